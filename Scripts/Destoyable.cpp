@@ -1,0 +1,5 @@
+#include "Scripts/Destoyable.h"
+
+void Destoyable::OnStateExit(Animation& animation, const std::string&, int) {
+    animation.GetScene().Destroy(animation.Object());
+}

@@ -1,0 +1,6 @@
+#include "Scripts/MilestoneProgressBar.h"
+
+void MilestoneProgressBar::SetMilestones(int prevMilestone, int nextMilestone) {
+    PrevMilestone = prevMilestone;
+    NextMilestone = nextMilestone;
+}

@@ -1,0 +1,114 @@
+// The board's life: creation, the start sequence, the fixed-step and frame-tick order, the app hooks.
+#include "Scripts/PixelBoard.h"
+
+#include "Scripts/MilestoneProgressBar.h"
+#include "Scripts/NumberFormat.h"
+#include "Scripts/Pixel.h"
+#include "Scripts/Sounds.h"
+#include "platform/DataFolder.h"
+#include "platform/Preferences.h"
+#include "platform/Vibration.h"
+
+namespace {
+void Show(SceneObject* o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+}  // namespace
+
+PixelBoard::PixelBoard() = default;
+
+Pixel& PixelBoard::PixelOf(SceneObject* grain) const { return *grain->GetComponent<Pixel>(); }
+
+void PixelBoard::OnCreate() {
+    StoreOriginalShapesHolderPos();
+    UpdateUIBasedOnAspectRatio();
+}
+
+void PixelBoard::OnStart() {
+    if (scoreString) Show(&scoreString->Object(), true);
+    if (highscoreString) Show(&highscoreString->Object(), true);
+    Show(MilestoneProgressBar, true);
+    Show(HelpBtn, true);
+    Show(SettingsBtn, true);
+    Show(BuyBombBtn, true);
+    Show(GemAwardBtnHolder, true);
+
+    Time().SetTargetFrameRate(30);
+    Time().SetTimeScale(1.0f);
+
+    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayStartIntroSound();
+
+    InitializeCellStates();
+    InitializeCellCoordinates();
+
+    filePath = GetScene().Files().Path() + "/gamedata.json";
+    LoadData();
+
+    if (Prefs().HasKey("HighScore")) {
+        if (highscoreString) highscoreString->text = FormatN0(Prefs().GetInt("HighScore"));
+    } else {
+        Prefs().SetInt("HighScore", 0);
+    }
+
+    UpdateScoreOnUI();
+
+    if (!Prefs().HasKey("TutorialPassed") || Prefs().GetInt("TutorialPassed") == 0) {
+        Show(HelpBtn, false);
+        Show(SettingsBtn, false);
+        Show(BuyBombBtn, false);
+        Show(GemAwardBtnHolder, false);
+        Show(PlayingTutorial, true);
+        if (auto* anim = ComponentOn<Animation>(PlayingTutorial)) anim->SetTrigger("DoubleArrow");
+        Prefs().SetInt("TutorialPassed", 0);
+    }
+
+    if (auto* bar = ComponentOn<::MilestoneProgressBar>(MilestoneProgressBar)) bar->SetMilestones(prevScoreTarget, nextScoreTarget);
+
+    GetScene().Vibration().Init();
+
+    ShapeHoldersInit();
+}
+
+void PixelBoard::OnFixedStep() {
+    SpawnRandomShapeOnInput();
+    DrawShapeProjection();
+    RefillShapeholders();
+    StartBombFall();
+    ThrowBoughtBomb();
+}
+
+void PixelBoard::OnFrameTick() {
+    GameOverCheck();
+    ColorUnlockCheck();
+    ScoreReachedCheck();
+    CheckAdbreak();
+    // After the checks: a time scale of 0 set by one of them lasts only while a milestone screen is up.
+    if (!milestoneScreenOn && Time().TimeScale() < 1.0f) Time().SetTimeScale(1.0f);
+}
+
+void PixelBoard::OnPause(bool paused) {
+    if (paused && !gameOverFlag) SaveData();
+}
+
+void PixelBoard::OnQuit() {
+    if (!gameOverFlag) SaveData();
+}
+
+void PixelBoard::InitializeCellStates() {
+    for (auto& row : cellStates) row.fill(CellState::Empty);
+}
+
+void PixelBoard::InitializeCellCoordinates() {
+    // Running sums in single precision, not products: column 84 lands on 4.1999979, row 102 on 5.1000013.
+    float y = 0.0f;
+    for (int r = 0; r < numRows; ++r) {
+        float x = 0.0f;
+        for (int col = 0; col < numCols; ++col) {
+            cellCoordinates[r][col] = Vector2{x, y};
+            x += 0.05f;
+        }
+        y += 0.05f;
+    }
+}
+
+void PixelBoard::SetBombBoughtFlag(bool) { bombBought = true; }

@@ -1,0 +1,226 @@
+// The board controller: the cell grid and its grains, the shape being dropped, and the flags of a
+// running game. One instance, on the board's scene object.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+
+class Pixel;
+
+class PixelBoard : public BehaviourOf<PixelBoard> {
+public:
+    static constexpr int numRows = 103;
+    static constexpr int numCols = 85;
+
+    enum class CellState : int { Empty = 0, Occupied = 1, Blocked = 2 };
+
+    // A list of grains shared by the routines that move them: a second fall started on the
+    // board's current list moves the same grains, and emptying the list ends both.
+    using GrainList = std::shared_ptr<std::vector<SceneObject*>>;
+    template <class T>
+    using Grid = std::array<std::array<T, numCols>, numRows>;
+
+    PixelBoard();
+
+    // Engine callbacks.
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFixedStep() override;
+    void OnFrameTick() override;
+    void OnPause(bool paused) override;
+    void OnQuit() override;
+
+    // Public operations for other classes and button bindings.
+    void SaveData();
+    Routine ReviveGame();
+    void SetBombBoughtFlag(bool flag);
+    bool IsInternetAvailable();
+    std::string CalculatePeopleStat(double x);
+    void UpdateProgressBarMilestones();
+    void SetBlockControlFlag(bool flag) { BlockControlsFlag = flag; }
+    int GetCurrentScore() const { return score; }
+
+    // Grid lookups.
+    int findClosestColNumber(float mousePosX) const;
+    int findClosestRowNumber(float mousePosY) const;
+    int GetLowestEmptyRow() const;
+    int GetLowestEmptyRowInCol(int c) const;
+    bool isLowestRowCompletelyFilled() const;
+
+private:
+    friend struct PixelBoardAccess;  // tests, the state dump and the tools read the fields by name
+
+    // Start-up.
+    void InitializeCellStates();
+    void InitializeCellCoordinates();
+
+    // Drop and fall.
+    void CreateTetromino(const std::vector<std::vector<int>>& shape, float mousePosX, int colorNum);
+    Routine ShapeFalling(GrainList pixelList);
+
+    // Settling and matching.
+    Routine OrganizePixels();
+    Routine CheckForMatchingRows();
+    std::unique_ptr<Grid<bool>> IsConnectedEdgeToEdge();
+    bool IterativeFloodFill(int startRow, int startCol, int targetColorNum, Grid<bool>& visited);
+    void FinishPlayingTutorial();
+
+    // Holders.
+    void ShapeHoldersInit();
+    void StoreOriginalShapesHolderPos();
+    Routine FillShapeHolders();
+    void RefillShapeholders();
+    void ResetShapeHolderPositions();
+    void CreateTetrominoRandom(int holderIndex);
+    int GetColorNum(Color color) const;
+
+    // Drag, preview and release.
+    void SpawnRandomShapeOnInput();
+    void DrawShapeProjection();
+    void CreateTempTetromino(const std::vector<std::vector<int>>& shape, float mousePosX, int colorNum);
+    void MoveTempTetromino(float mousePosX);
+    void DestroyTempTetromino();
+    void SetTempTetrominoActive(bool active);
+    int GetMiddlePixelIndex() const;
+    float GetRightMostPixelPosX() const;
+    float GetLeftMostPixelPosX() const;
+
+    // Bomb.
+    void StartBombFall();
+    void ThrowBoughtBomb();
+    Routine BombBlast();
+
+    // Game over, score, milestones, saving, layout, ad break.
+    void GameOverCheck();
+    void UpdateScoreOnUI();
+    void ColorUnlockCheck();
+    void ScoreReachedCheck();
+    void LoadData();
+    void DeleteGameDataFile();
+    void UpdateUIBasedOnAspectRatio();
+    void CheckAdbreak();
+
+    // Small helpers shared by the subsystems.
+    Pixel& PixelOf(SceneObject* grain) const;
+    template <class T>
+    T* ComponentOn(SceneObject* object) const {
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+
+    // ---- Fields, in declaration order. Scene references are set by the scene builder; the code
+    // fields are private but for the six flags that other classes read and write directly. ----
+public:
+    SceneObject* pixel = nullptr;
+    std::vector<Color> pixelColors = std::vector<Color>(5, Color{0, 0, 0, 0});
+    TextLabel* scoreString = nullptr;
+    TextLabel* highscoreString = nullptr;
+    SceneObject* soundsObject = nullptr;
+    SceneObject* WallAnim = nullptr;
+    SceneObject* GameOverCeilingAnim = nullptr;
+    SceneObject* mainCamera = nullptr;
+    SceneObject* InGameCanvas = nullptr;
+    SceneObject* GameOverScreen = nullptr;
+    SceneObject* ReviveScreen = nullptr;
+    SceneObject* ColorUnlockScreen = nullptr;
+    UiImage* ColorUnlockSand = nullptr;
+    SceneObject* ScoreReachedScreen = nullptr;
+    TextLabel* scoreReachedScreenString = nullptr;
+    SceneObject* MilestoneProgressBar = nullptr;  // chosen at creation for the screen's shape
+    SceneObject* Normal_MilestoneProgressBar = nullptr;
+    SceneObject* IPAD_MilestoneProgressBar = nullptr;
+    SceneObject* HelpBtn = nullptr;
+    SceneObject* SettingsBtn = nullptr;
+    SceneObject* BuyBombBtn = nullptr;
+    SceneObject* GemAwardBtnHolder = nullptr;
+    SceneObject* PlayingTutorial = nullptr;
+    SceneObject* PlayerInputManager = nullptr;
+    SceneObject* AdsManager = nullptr;
+    SceneObject* InGameFallingBomb = nullptr;
+    SceneObject* BombExplosionAnim = nullptr;
+    SceneObject* AdBreakScreen = nullptr;
+    SceneObject* BombThrowScreen = nullptr;
+    TextLabel* MilestoneScoreTargetStat = nullptr;
+    TextLabel* MilestoneColorUnlockStat = nullptr;
+
+private:
+    std::string vibrationToggleKey = "VibrationToggle";
+    int score = 0;
+    Grid<CellState> cellStates{};
+    Grid<Vector2> cellCoordinates{};
+    Grid<SceneObject*> pixelsArr{};
+    bool isOrganizing = false;
+    GrainList shapePixelsList = std::make_shared<std::vector<SceneObject*>>();
+    int tempScoreInt = 0;
+
+public:
+    std::array<SpriteView*, 3> shapesHolder{};
+
+private:
+    std::array<Vector2, 3> shapesHolderPositions{};
+    std::array<int, 3> shapeNumInHolder{0, 0, 0};
+
+public:
+    std::array<PictureRef, 8> shapeSprites{};
+    SceneObject* shapeProjection = nullptr;
+
+private:
+    int shapeHolderIndex = -1;
+    bool isFillingShapeHolder = false;
+    int tempTetrominoRow = 102;
+    GrainList tempShapePixelsList = std::make_shared<std::vector<SceneObject*>>();
+    int tempTetrminoMiddleIndex = 0;
+    bool organizeIsPaused = false;
+    int NoRowsMatchCounter = 0;
+    int NoRowsMatchLimit = 2;
+    int comboCount = 0;
+    bool gameOverFlag = false;
+    bool bombBought = false;
+
+public:
+    bool startBombFall = false;
+    float bombFallSpeed = 0.25f;  // world units per second
+
+private:
+    int bombCol = -1;
+    int bombRow = -1;
+
+public:
+    bool isBombFalling = false;
+    bool isBombActive = false;
+
+private:
+    bool turnComboFlag = false;
+    bool fallingIsPaused = false;
+    float gameOverStartTimer = 0.0f;  // real time, seconds
+    bool gameOverStartTimerFlag = false;
+    float timerLimit = 3.0f;
+    int playerLife = 2;
+    bool fourthColorUnlock = false;
+    bool fifthColorUnlock = false;
+    bool sixthColorUnlock = false;
+    bool seventhColorUnlock = false;
+
+public:
+    bool milestoneScreenOn = false;
+
+private:
+    bool BlockControlsFlag = false;
+    int prevScoreTarget = 0;
+    int nextScoreTarget = 25000;
+    int nextScoreTargetInc = 25000;
+    static constexpr double a = 47745422.83;
+    static constexpr double b = 414758.58;
+    static constexpr double c = -32.86;
+    float adBreakTimer = 0.0f;  // real time, seconds
+
+public:
+    bool adBreakActive = false;
+
+private:
+    bool adBreakSlideOut = true;
+    std::string filePath;
+};

@@ -1,0 +1,8 @@
+// The layout for the screen's shape: tall phones use the normal progress bar, 3:4 screens their own.
+#include "Scripts/Canvas.h"
+#include "Scripts/PixelBoard.h"
+
+void PixelBoard::UpdateUIBasedOnAspectRatio() {
+    MilestoneProgressBar = Normal_MilestoneProgressBar;
+    if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->SetMilestoneProgressBarObject(MilestoneProgressBar);
+}

@@ -1,0 +1,10 @@
+#include "Scripts/WallAnim.h"
+
+void WallAnim::OnStart() { animator = Object().GetComponent<Animation>(); }
+
+void WallAnim::StartMatchEffect(Color color) {
+    if (auto* v = LeftWall ? LeftWall->GetComponent<SpriteView>() : nullptr) v->color = color;
+    if (auto* v = RightWall ? RightWall->GetComponent<SpriteView>() : nullptr) v->color = color;
+    if (!animator) animator = Object().GetComponent<Animation>();  // a clear may come before our start
+    if (animator) animator->SetTrigger("MatchEffect");
+}

@@ -1,0 +1,17 @@
+// The board's two walls, which flash in the colour of a cleared band.
+#pragma once
+
+#include "platform/Engine.h"
+
+class WallAnim : public BehaviourOf<WallAnim> {
+public:
+    void OnStart() override;
+    // Tints both walls and plays their flash.
+    void StartMatchEffect(Color color);
+
+    SceneObject* LeftWall = nullptr;
+    SceneObject* RightWall = nullptr;
+
+private:
+    Animation* animator = nullptr;
+};

@@ -1,0 +1,96 @@
+// One running game: the data folder's services, the engine and the loaded scene.
+// The headless runner, the window, the bot and the tests all drive the game through this.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backends/headless/HeadlessPlatform.h"
+#include "engine/Engine.h"
+#include "engine/TouchQueue.h"
+
+class SqlitePreferenceStore;
+class LocalDataFolder;
+class SeededRandom;
+class VirtualDateTime;
+class SystemDateTime;
+class FixedReachability;
+class InterfaceReachability;
+class LoggedVibration;
+class LocalAdService;
+class JsonlAnalytics;
+class LocalPushService;
+class LocalReviewService;
+class StoredPermissions;
+
+struct SessionConfig {
+    std::string dataDir;
+    unsigned long long seed = 1;
+    bool headless = true;              // virtual clock, virtual wall clock, settable network
+    std::string wallclock = "2026-01-01 12:00:00";
+    std::map<std::string, std::string> launchExtras;
+    const Screen* screen = nullptr;    // the window's size; a fixed 1080 x 1920 screen when null
+    AudioSystem* audio = nullptr;      // the device's mixer; recorded cues when null
+    bool echoLog = false;
+};
+
+class GameSession {
+public:
+    // Opens the data folder and its stores; nullptr with a clear `error` naming the path when the
+    // folder cannot be created or written.
+    static std::unique_ptr<GameSession> Create(const SessionConfig& config, std::string* error);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Builds the game scene (call once; later loads are the game's own reloads).
+    void LoadScene();
+    // One frame of `seconds` real time (headless: exactly 1/30 s).
+    void RunFrame(double seconds = kHeadlessFrameSeconds);
+    void RunFrames(long long frames);
+    void Pause(bool paused) { engine_->SendPause(paused); }
+    void Focus(bool focused) { engine_->SendFocus(focused); }
+    // The quit callbacks, as when the app is closed; the stores are flushed after them.
+    void Quit();
+
+    Engine& GetEngine() { return *engine_; }
+    TouchQueue& Touches() { return touches_; }
+    SqlitePreferenceStore& Prefs() { return *prefs_; }
+    LocalDataFolder& Files() { return *files_; }
+    JsonlAnalytics& Analytics() { return *analytics_; }
+    LocalAdService& Ads() { return *ads_; }
+    LocalPushService& Push() { return *push_; }
+    LocalReviewService& Review() { return *review_; }
+    StoredPermissions& Permissions() { return *permissions_; }
+    RecordingAudio* Recorded() { return recordedAudio_.get(); }
+    // Headless only: the settable network and the movable wall clock (nullptr in window mode).
+    FixedReachability* FixedNetwork() { return fixedNetwork_.get(); }
+    VirtualDateTime* VirtualClock() { return virtualClock_.get(); }
+    const std::string& DataDir() const { return dataDir_; }
+    const Screen& GetScreen() const { return *screen_; }
+
+private:
+    GameSession() = default;
+
+    std::string dataDir_;
+    FixedScreen fixedScreen_;
+    const Screen* screen_ = nullptr;
+    TouchQueue touches_;
+    std::unique_ptr<MemoryLog> bootLog_;
+    std::unique_ptr<LocalDataFolder> files_;
+    std::unique_ptr<SqlitePreferenceStore> prefs_;
+    std::unique_ptr<SeededRandom> random_;
+    std::unique_ptr<VirtualDateTime> virtualClock_;
+    std::unique_ptr<SystemDateTime> systemClock_;
+    std::unique_ptr<FixedReachability> fixedNetwork_;
+    std::unique_ptr<InterfaceReachability> realNetwork_;
+    std::unique_ptr<LoggedVibration> vibration_;
+    std::unique_ptr<LocalAdService> ads_;
+    std::unique_ptr<JsonlAnalytics> analytics_;
+    std::unique_ptr<LocalPushService> push_;
+    std::unique_ptr<LocalReviewService> review_;
+    std::unique_ptr<StoredPermissions> permissions_;
+    std::unique_ptr<RecordingAudio> recordedAudio_;
+    std::unique_ptr<Engine> engine_;
+};

@@ -1,0 +1,63 @@
+// The headless backend: the same engine and game with no window and no sound device.
+//
+// What it is for: tests, the bot, benchmarks and replayable bug reports. Limitations: nothing is
+// drawn unless a screenshot is asked for (that goes through the SDL software renderer), and sound
+// cues are recorded instead of played. Dependencies: the engine only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+
+// A screen of a fixed size in pixels (1080 x 1920 unless told otherwise).
+class FixedScreen final : public Screen {
+public:
+    FixedScreen(int width = 1080, int height = 1920) : width_(width), height_(height) {}
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void Resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
+
+private:
+    int width_;
+    int height_;
+};
+
+// Audio that records every cue instead of playing it; "is playing" follows the clip's length.
+class RecordingAudio final : public AudioSystem {
+public:
+    struct Cue {
+        std::string clip;
+        std::string object;  // name of the source's scene object
+        float pitch;
+        float volume;
+        float listenerVolume;
+        double realTime;
+        long long playId;
+        bool stopped;
+    };
+
+    explicit RecordingAudio(Logger* log = nullptr) : log_(log) {}
+    void SetLog(Logger* log) { log_ = log; }
+
+    float ListenerVolume() const override { return listenerVolume_; }
+    void SetListenerVolume(float volume) override { listenerVolume_ = volume; }
+    AudioClipRef LoadClip(const std::string& path) override;
+    void StartVoice(const AudioSource& source, long long playId) override;
+    void StopVoice(long long playId) override;
+
+    const std::vector<Cue>& Cues() const { return cues_; }
+    void ClearCues() { cues_.clear(); }
+
+private:
+    Logger* log_;
+    float listenerVolume_ = 1.0f;
+    std::vector<Cue> cues_;
+};
+
+// Exactly 1/30 s a frame, so that the same inputs give the same run.
+inline constexpr double kHeadlessFrameSeconds = 1.0 / 30.0;

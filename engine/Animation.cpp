@@ -1,0 +1,82 @@
+// The animation player: triggers select clips, clips pose their object and leave their state at the end.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace {
+const std::string kIdle;
+}
+
+void Animation::AddTrigger(std::string trigger, AnimationClipRef clip) {
+    if (bindings_.use_count() > 1) bindings_ = std::make_shared<std::vector<Binding>>(*bindings_);
+    for (auto& b : *bindings_)
+        if (b.trigger == trigger) {
+            b.clip = std::move(clip);
+            return;
+        }
+    bindings_->push_back({std::move(trigger), std::move(clip)});
+}
+
+bool Animation::HasTrigger(const std::string& trigger) const {
+    return std::any_of(bindings_->begin(), bindings_->end(), [&](const Binding& b) { return b.trigger == trigger; });
+}
+
+void Animation::SetTrigger(const std::string& trigger) {
+    if (std::find(pending_.begin(), pending_.end(), trigger) == pending_.end()) pending_.push_back(trigger);
+    Touch();
+}
+
+void Animation::ResetTrigger(const std::string& trigger) { std::erase(pending_, trigger); }
+
+void Animation::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (enabled_) Touch();
+}
+
+const std::string& Animation::CurrentState() const { return current_ ? current_->name : kIdle; }
+
+void Animation::Touch() {
+    if (registryIndex_ < 0 && (current_ || !pending_.empty())) static_cast<Engine&>(GetScene()).RegisterAnimation(*this);
+}
+
+void Animation::Enter(const AnimationClipRef& clip) {
+    current_ = clip;
+    time_ = 0.0f;
+    if (current_->sample) current_->sample(Object(), 0.0f);
+}
+
+void Animation::ExitCurrent() {
+    if (!current_) return;
+    AnimationClipRef left = std::move(current_);
+    current_ = nullptr;
+    time_ = 0.0f;
+    for (const auto& sb : left->stateBehaviours) sb->OnStateExit(*this, left->name, 0);
+}
+
+void Animation::Advance(double gameStep, double realStep) {
+    if (!enabled_) return;
+    if (!pending_.empty()) {
+        std::vector<std::string> fired;
+        fired.swap(pending_);
+        for (const auto& t : fired) {
+            auto it = std::find_if(bindings_->begin(), bindings_->end(), [&](const Binding& b) { return b.trigger == t; });
+            if (it == bindings_->end() || !it->clip) continue;
+            ExitCurrent();
+            Enter(it->clip);
+        }
+    }
+    if (!current_) return;
+    time_ += static_cast<float>(current_->realTime ? realStep : gameStep);
+    const float length = std::max(current_->length, 1e-4f);
+    if (time_ >= length && current_->loop) time_ = std::fmod(time_, length);
+    if (current_->sample) current_->sample(Object(), std::min(time_ / length, 1.0f));
+    if (time_ >= length && !current_->loop) ExitCurrent();
+}
+
+std::unique_ptr<Component> Animation::CloneComponent() const {
+    auto copy = std::make_unique<Animation>();
+    copy->bindings_ = bindings_;
+    copy->enabled_ = enabled_;
+    return copy;
+}

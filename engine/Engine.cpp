@@ -1,0 +1,366 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+// Fixed steps owed by one frame beyond this many are dropped: a stall must not replay a storm.
+constexpr int kMaxFixedStepsPerFrame = 8;
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
+Engine::Engine(Services services, const Screen& screen, std::string sceneName)
+    : services_(services), screen_(screen), sceneName_(std::move(sceneName)), log_([this] { return clock_.FrameCount(); }) {}
+
+Engine::~Engine() {
+    quitting_ = true;
+    ClearScene();
+}
+
+void Engine::LoadScene(SceneBuilder builder) {
+    builder_ = std::move(builder);
+    ClearScene();
+    Build();
+}
+
+void Engine::Build() {
+    building_ = true;
+    if (builder_) builder_(*this);
+    building_ = false;
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        if (roots_[i]->ActiveInHierarchy()) roots_[i]->HierarchyActivated();
+}
+
+void Engine::ClearScene() {
+    // Objects leave as in a scene unload: disabled while the tree is still whole, then freed.
+    for (auto& root : roots_)
+        if (root->ActiveInHierarchy()) root->HierarchyDeactivated();
+    for (auto& e : routines_)
+        if (e.handle) e.handle.destroy();
+    routines_.clear();
+    behaviours_.clear();
+    animations_.clear();
+    timedDestroys_.clear();
+    destroyQueue_.clear();
+    mainCamera_ = nullptr;
+    roots_.clear();
+    fixedAccumulator_ = 0.0;
+}
+
+SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *obj;
+    if (parent) {
+        obj->parent_ = parent;
+        parent->children_.push_back(std::move(obj));
+    } else {
+        roots_.push_back(std::move(obj));
+    }
+    if (!building_ && ref.ActiveInHierarchy()) ref.HierarchyActivated();
+    return ref;
+}
+
+std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
+    auto copy = std::make_unique<SceneObject>(*this, original.name_);
+    copy->activeSelf_ = original.activeSelf_;
+    copy->localPosition_ = original.localPosition_;
+    copy->localScale_ = original.localScale_;
+    copy->alpha_ = original.alpha_;
+    copy->components_.reserve(original.components_.size());
+    for (const auto& c : original.components_) {
+        if (auto cc = c->CloneComponent()) {
+            cc->object_ = copy.get();
+            copy->components_.push_back(std::move(cc));
+        }
+    }
+    for (const auto& child : original.children_) {
+        auto cc = CloneTree(*child);
+        cc->parent_ = copy.get();
+        copy->children_.push_back(std::move(cc));
+    }
+    return copy;
+}
+
+SceneObject& Engine::Clone(const SceneObject& original, SceneObject* parent, Vector3 localPosition) {
+    auto copy = CloneTree(original);
+    copy->localPosition_ = localPosition;
+    SceneObject& ref = *copy;
+    if (parent) {
+        copy->parent_ = parent;
+        parent->children_.push_back(std::move(copy));
+    } else {
+        roots_.push_back(std::move(copy));
+    }
+    if (!building_ && ref.ActiveInHierarchy()) ref.HierarchyActivated();
+    return ref;
+}
+
+void Engine::Destroy(SceneObject& object, float delaySeconds) {
+    if (object.destroyPending_) return;
+    if (delaySeconds > 0.0f) {
+        object.hasTimedDestroy_ = true;
+        timedDestroys_.push_back({&object, clock_.GameTime() + delaySeconds});
+        return;
+    }
+    object.destroyPending_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void Engine::DestroyImmediate(SceneObject& object) {
+    if (object.ActiveInHierarchy()) object.HierarchyDeactivated();
+    Forget(object);
+    Unlink(object);
+}
+
+void Engine::Forget(SceneObject& root) {
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->registryIndex_ >= 0) {
+                behaviours_[static_cast<std::size_t>(b->registryIndex_)] = nullptr;
+                b->registryIndex_ = -1;
+            } else if (c->TypeKey() == TypeKeyOf<Animation>()) {
+                auto* a = static_cast<Animation*>(c.get());
+                if (a->registryIndex_ >= 0) {
+                    animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
+                    a->registryIndex_ = -1;
+                }
+            }
+        }
+        if (o->ownedRoutines_ > 0) StopRoutinesOf(*o);
+        if (o->hasTimedDestroy_) std::erase_if(timedDestroys_, [o](const TimedDestroy& t) { return t.object == o; });
+        if (o->destroyPending_) std::replace(destroyQueue_.begin(), destroyQueue_.end(), o, static_cast<SceneObject*>(nullptr));
+        if (mainCamera_ && &mainCamera_->Object() == o) mainCamera_ = nullptr;
+        for (auto& child : o->children_) stack.push_back(child.get());
+    }
+}
+
+void Engine::Unlink(SceneObject& object) {
+    auto& list = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
+    if (it != list.end()) list.erase(it);  // frees the subtree
+}
+
+SceneObject* Engine::Find(std::string_view name) const {
+    std::vector<const SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->name_ == name && !o->destroyPending_) return const_cast<SceneObject*>(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void Engine::ForEachObject(const std::function<void(SceneObject&)>& visit) const {
+    std::vector<SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        visit(*o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+int Engine::ObjectCount() const {
+    int n = 0;
+    ForEachObject([&](SceneObject&) { ++n; });
+    return n;
+}
+
+void Engine::RegisterBehaviour(Behaviour& b) {
+    if (b.registryIndex_ >= 0) return;
+    b.registryIndex_ = static_cast<int>(behaviours_.size());
+    behaviours_.push_back(&b);
+}
+
+void Engine::RegisterAnimation(Animation& a) {
+    if (a.registryIndex_ >= 0) return;
+    a.registryIndex_ = static_cast<int>(animations_.size());
+    animations_.push_back(&a);
+}
+
+void Engine::StartRoutine(SceneObject& owner, Routine routine) {
+    if (!routine.Valid()) return;
+    if (!owner.ActiveInHierarchy() || owner.destroyPending_) {
+        log_.Warning("A routine could not start because " + owner.Name() + " is inactive");
+        return;
+    }
+    Routine::Handle h = routine.Release();
+    h.promise().clock = &clock_;
+    ++owner.ownedRoutines_;
+    routines_.push_back({&owner, h});
+    const std::size_t index = routines_.size() - 1;
+    h.resume();  // the first step runs inside the starting call
+    if (h.done() && index < routines_.size() && routines_[index].handle == h && routines_[index].owner) {
+        --routines_[index].owner->ownedRoutines_;
+        routines_[index].owner = nullptr;
+    }
+}
+
+void Engine::StopRoutinesOf(SceneObject& owner) {
+    if (owner.ownedRoutines_ <= 0) return;
+    for (auto& e : routines_)
+        if (e.owner == &owner) e.owner = nullptr;  // freed at the next routine phase
+    owner.ownedRoutines_ = 0;
+}
+
+int Engine::LiveRoutineCount() const {
+    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return e.owner && !e.handle.done(); }));
+}
+
+bool Engine::Eligible(const Behaviour& b) const {
+    return b.enabled_ && b.enabledCalled_ && !b.Object().destroyPending_ && b.Object().ActiveInHierarchy();
+}
+
+void Engine::RunStarts() {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && !b->started_ && Eligible(*b)) {
+            b->started_ = true;
+            b->OnStart();
+        }
+    }
+}
+
+template <class F>
+void Engine::ForEachLiveBehaviour(F&& call) {
+    // A snapshot of the count: behaviours created during this pass wait for the next one.
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && Eligible(*b)) call(*b);
+    }
+}
+
+void Engine::StepRoutines() {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry e = routines_[i];
+        if (!e.owner || e.handle.done()) continue;
+        const RoutineWait& w = e.handle.promise().wait;
+        if (w.suspendedFrame >= clock_.FrameCount()) continue;
+        bool ready = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::None:
+            case RoutineWait::Kind::Frame: ready = true; break;
+            case RoutineWait::Kind::GameSeconds: ready = clock_.GameTime() + kTimeEpsilon >= w.until; break;
+            case RoutineWait::Kind::RealSeconds: ready = clock_.RealTime() + kTimeEpsilon >= w.until; break;
+            case RoutineWait::Kind::Async: ready = !w.operation || w.operation->IsDone(); break;
+        }
+        if (!ready) continue;
+        e.handle.resume();
+        if (e.handle.done() && routines_[i].owner) {
+            --routines_[i].owner->ownedRoutines_;
+            routines_[i].owner = nullptr;
+        }
+    }
+    // Ended and orphaned routines are freed here, never from inside a step.
+    std::erase_if(routines_, [](RoutineEntry& e) {
+        if (e.owner && !e.handle.done()) return false;
+        e.handle.destroy();
+        return true;
+    });
+}
+
+void Engine::StepAnimations() {
+    const double gameStep = clock_.DeltaTime();
+    const double realStep = clock_.UnscaledDeltaTime();
+    const std::size_t n = animations_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Animation* a = animations_[i];
+        if (!a || a->Object().destroyPending_ || !a->Object().ActiveInHierarchy()) continue;
+        a->Advance(gameStep, realStep);
+        if (!a->IsPlaying() && a->pending_.empty() && a->registryIndex_ >= 0) {
+            animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
+            a->registryIndex_ = -1;
+        }
+    }
+}
+
+void Engine::FlushDestroys() {
+    const double now = clock_.GameTime();
+    for (std::size_t i = 0; i < timedDestroys_.size();) {
+        if (timedDestroys_[i].dueGameTime <= now + kTimeEpsilon) {
+            SceneObject* o = timedDestroys_[i].object;
+            timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+            o->hasTimedDestroy_ = false;
+            Destroy(*o);
+        } else {
+            ++i;
+        }
+    }
+    // Objects destroyed by OnDisable calls below join the queue and are handled in this same loop.
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        SceneObject* o = destroyQueue_[i];
+        if (!o) continue;
+        destroyQueue_[i] = nullptr;
+        if (o->ActiveInHierarchy()) o->HierarchyDeactivated();
+        Forget(*o);
+        Unlink(*o);
+    }
+    destroyQueue_.clear();
+}
+
+void Engine::CompactRegistries() {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < behaviours_.size(); ++r)
+        if (behaviours_[r]) {
+            behaviours_[r]->registryIndex_ = static_cast<int>(w);
+            behaviours_[w++] = behaviours_[r];
+        }
+    behaviours_.resize(w);
+    w = 0;
+    for (std::size_t r = 0; r < animations_.size(); ++r)
+        if (animations_[r]) {
+            animations_[r]->registryIndex_ = static_cast<int>(w);
+            animations_[w++] = animations_[r];
+        }
+    animations_.resize(w);
+}
+
+void Engine::RunFrame(double realStep) {
+    const double gameStep = clock_.BeginFrame(realStep);
+    if (inputHook_) inputHook_();
+    RunStarts();
+
+    fixedAccumulator_ += gameStep;
+    int steps = 0;
+    while (fixedAccumulator_ + kTimeEpsilon >= EngineClock::kFixedStep) {
+        fixedAccumulator_ -= EngineClock::kFixedStep;
+        if (++steps > kMaxFixedStepsPerFrame) continue;
+        clock_.SetInFixedStep(true);
+        ForEachLiveBehaviour([](Behaviour& b) { b.OnFixedStep(); });
+        clock_.SetInFixedStep(false);
+    }
+
+    RunStarts();
+    ForEachLiveBehaviour([](Behaviour& b) { b.OnFrameTick(); });
+    StepRoutines();
+    StepAnimations();
+    FlushDestroys();
+    CompactRegistries();
+
+    if (reloadPending_) {
+        reloadPending_ = false;
+        ClearScene();
+        Build();
+    }
+    if (renderer_) renderer_(*this);
+}
+
+void Engine::SendPause(bool paused) {
+    ForEachLiveBehaviour([paused](Behaviour& b) { b.OnPause(paused); });
+}
+
+void Engine::SendFocus(bool focused) {
+    ForEachLiveBehaviour([focused](Behaviour& b) { b.OnFocus(focused); });
+}
+
+void Engine::SendQuit() {
+    ForEachLiveBehaviour([](Behaviour& b) { b.OnQuit(); });
+}

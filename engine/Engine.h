@@ -1,0 +1,128 @@
+// The engine: owns the scene tree, the behaviours, routines and animations, and runs frames.
+//
+// One frame, in this order (RunFrame):
+//   input        the touch list of this frame is built from the queued events;
+//   starts       behaviours that became active since the last frame get their start;
+//   fixed steps  as many 0.02 s steps of game time as are due (none while the time scale is 0);
+//   starts       again, for behaviours activated by the fixed steps;
+//   frame ticks  every active behaviour, in order;
+//   routines     every routine whose wait is over takes its next step;
+//   animations   clips advance; a clip that ends leaves its state (and may destroy its object);
+//   destroys     delayed destroys that are due, then every destroy queued this frame: last, so that
+//                nothing that ran this frame finds an object freed under it;
+//   reload       a scene reload asked for during the frame;
+//   render       the backend draws the scene.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EngineClock.h"
+#include "engine/MemoryLog.h"
+#include "platform/Engine.h"
+
+class Engine final : public Scene {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+    using Renderer = std::function<void(const Engine&)>;
+
+    Engine(Services services, const Screen& screen, std::string sceneName = "Game");
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Builds the scene with `builder` now and again at every reload.
+    void LoadScene(SceneBuilder builder);
+    // Runs one frame that lasted `realStep` seconds of real time.
+    void RunFrame(double realStep);
+    void SetRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
+    // Runs before the fixed steps of every frame, after the touch list is built (backends feed input here).
+    void SetInputHook(std::function<void()> hook) { inputHook_ = std::move(hook); }
+
+    // App lifecycle, delivered to every created behaviour on an active object.
+    void SendPause(bool paused);
+    void SendFocus(bool focused);
+    void SendQuit();
+
+    EngineClock& GameClock() { return clock_; }
+    const EngineClock& GameClock() const { return clock_; }
+    MemoryLog& Logs() { return log_; }
+    const MemoryLog& Logs() const { return log_; }
+    int LiveRoutineCount() const;
+    int ObjectCount() const;
+    const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+    bool ReloadPending() const { return reloadPending_; }
+    // True while the scene builder runs: objects are assembled first and come alive together after,
+    // so that every reference is set before the first create callback.
+    bool Building() const { return building_; }
+
+    // Scene.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr) override;
+    SceneObject& Clone(const SceneObject& original, SceneObject* parent, Vector3 localPosition) override;
+    void Destroy(SceneObject& object, float delaySeconds = 0.0f) override;
+    void DestroyImmediate(SceneObject& object) override;
+    SceneObject* Find(std::string_view name) const override;
+    void ForEachObject(const std::function<void(SceneObject&)>& visit) const override;
+    void Reload() override { reloadPending_ = true; }
+    const std::string& Name() const override { return sceneName_; }
+    Camera* MainCamera() const override { return mainCamera_; }
+    void SetMainCamera(Camera* camera) override { mainCamera_ = camera; }
+    Clock& Time() override { return clock_; }
+    Logger& Log() override { return log_; }
+    const Screen& GetScreen() const override { return screen_; }
+    const Services& GetServices() const override { return services_; }
+    void StartRoutine(SceneObject& owner, Routine routine) override;
+
+    // Engine side, used by components.
+    void RegisterBehaviour(Behaviour& b);
+    void RegisterAnimation(Animation& a);
+    // Ends (at the next routine phase) every routine owned by this object.
+    void StopRoutinesOf(SceneObject& owner);
+
+private:
+    struct RoutineEntry {
+        SceneObject* owner;
+        Routine::Handle handle;
+    };
+    struct TimedDestroy {
+        SceneObject* object;
+        double dueGameTime;
+    };
+
+    void RunStarts();
+    template <class F>
+    void ForEachLiveBehaviour(F&& call);
+    void StepRoutines();
+    void StepAnimations();
+    void FlushDestroys();
+    void Forget(SceneObject& root);  // drops every registry entry of a subtree
+    void Unlink(SceneObject& object);
+    void ClearScene();
+    void Build();
+    void CompactRegistries();
+    bool Eligible(const Behaviour& b) const;
+    std::unique_ptr<SceneObject> CloneTree(const SceneObject& original);
+
+    Services services_;
+    const Screen& screen_;
+    std::string sceneName_;
+    EngineClock clock_;
+    MemoryLog log_;
+    SceneBuilder builder_;
+    Renderer renderer_;
+    std::function<void()> inputHook_;
+
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<Behaviour*> behaviours_;     // creation order; null once gone
+    std::vector<Animation*> animations_;     // those playing or with a pending trigger
+    std::vector<RoutineEntry> routines_;
+    std::vector<TimedDestroy> timedDestroys_;
+    std::vector<SceneObject*> destroyQueue_;
+    Camera* mainCamera_ = nullptr;
+    double fixedAccumulator_ = 0.0;
+    bool reloadPending_ = false;
+    bool quitting_ = false;
+    bool building_ = false;
+};

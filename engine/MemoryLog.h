@@ -1,0 +1,32 @@
+// The log: every entry kept in memory and, when a file is set, written to it line by line.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+
+class MemoryLog final : public Logger {
+public:
+    explicit MemoryLog(std::function<long long()> frameSource = {}) : frameSource_(std::move(frameSource)) {}
+    ~MemoryLog() override;
+    MemoryLog(const MemoryLog&) = delete;
+    MemoryLog& operator=(const MemoryLog&) = delete;
+
+    // Opens `path` for this run; an existing log is kept beside it as log-prev.txt. False when it cannot be opened.
+    bool OpenFile(const std::string& path, std::string* error = nullptr);
+    void Write(LogLevel level, std::string text) override;
+    const std::vector<LogEntry>& Entries() const override { return entries_; }
+    // Also echo each entry to standard error (window mode, for a developer at a terminal).
+    void SetEcho(bool echo) { echo_ = echo; }
+    bool Contains(const std::string& text) const;
+    void Clear() { entries_.clear(); }
+
+private:
+    std::function<long long()> frameSource_;
+    std::vector<LogEntry> entries_;
+    std::FILE* file_ = nullptr;
+    bool echo_ = false;
+};

@@ -1,0 +1,39 @@
+// The push-messaging service: a dependency check, then token and message events.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Routine.h"
+#include "Signal.h"
+
+enum class DependencyStatus { Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing, UnavailablePermission, UnavailableUpdating, UnavailableUpdaterequired, UnavailableOther };
+
+// The name of a status as the service spells it ("Available", "UnavailableMissing", ...).
+const char* DependencyStatusName(DependencyStatus status);
+
+class DependencyCheck : public AsyncOperation {
+public:
+    virtual DependencyStatus Result() const = 0;
+};
+
+struct PushNotificationPart {
+    std::string title;
+    std::string body;
+};
+
+struct PushMessage {
+    std::string from;
+    std::optional<PushNotificationPart> notification;
+};
+
+class PushService {
+public:
+    virtual ~PushService() = default;
+    // Starts the check; the result is read on the main thread once the operation is done.
+    virtual std::shared_ptr<const DependencyCheck> CheckAndFixDependencies() = 0;
+
+    Signal<std::string> TokenReceived;
+    Signal<PushMessage> MessageReceived;
+};

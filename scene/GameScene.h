@@ -1,0 +1,14 @@
+// The game scene, assembled in code: every object, component, reference, colour and clip.
+#pragma once
+
+#include "platform/Engine.h"
+
+// World placement of the board and the camera that frames it with the holders below.
+namespace layout {
+inline constexpr Vector3 kCameraPosition{2.1f, 2.05f, -10.0f};
+inline constexpr float kCameraHalfHeight = 4.2f;
+inline constexpr Vector2 kHolderCentres[3] = {{0.705f, -0.775f}, {2.105f, -0.775f}, {3.505f, -0.775f}};
+}  // namespace layout
+
+// Builds the scene into `scene` (called at load and at every reload).
+void BuildGameScene(Scene& scene);

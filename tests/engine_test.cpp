@@ -1,0 +1,247 @@
+// The engine's promises: lifecycle order, routines and their waits, fixed steps, destroys, animations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/headless/HeadlessPlatform.h"
+#include "engine/Engine.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Recorder : public BehaviourOf<Recorder> {
+public:
+    std::string tag = "r";
+    void OnCreate() override { g_events.push_back(tag + ".create"); }
+    void OnEnable() override { g_events.push_back(tag + ".enable"); }
+    void OnStart() override { g_events.push_back(tag + ".start"); }
+    void OnFixedStep() override { g_events.push_back(tag + ".fixed"); }
+    void OnFrameTick() override { g_events.push_back(tag + ".tick"); }
+    void OnDisable() override { g_events.push_back(tag + ".disable"); }
+};
+
+// Sets a flag when the routine's frame is destroyed, so a test can see that a routine ended.
+struct Sentinel {
+    bool* gone;
+    ~Sentinel() { *gone = true; }
+};
+
+class Stepper : public BehaviourOf<Stepper> {
+public:
+    int steps = 0;
+    Routine GameWait(float s) {
+        ++steps;
+        co_await WaitForSeconds{s};
+        ++steps;
+    }
+    Routine RealWait(float s) {
+        ++steps;
+        co_await WaitForRealSeconds{s};
+        ++steps;
+    }
+    Routine Forever(bool* gone) {
+        Sentinel guard{gone};
+        for (;;) {
+            ++steps;
+            co_await WaitForFrame{};
+        }
+    }
+};
+
+struct EngineFixture : ::testing::Test {
+    FixedScreen screen;
+    RecordingAudio audio;
+    Services services;
+    std::unique_ptr<Engine> engine;
+
+    void SetUp() override {
+        g_events.clear();
+        services.audio = &audio;
+        engine = std::make_unique<Engine>(services, screen);
+    }
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) engine->RunFrame(kHeadlessFrameSeconds);
+    }
+};
+
+TEST_F(EngineFixture, LifecycleRunsCreateEnableStartThenFixedStepsBeforeTicks) {
+    engine->LoadScene([](Scene& s) {
+        auto& a = s.CreateObject("a").AddComponent<Recorder>();
+        a.tag = "a";
+    });
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.create", "a.enable"}));
+    g_events.clear();
+    Frame();  // 1/30 s of game time owes one 0.02 s fixed step
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.start", "a.fixed", "a.tick"}));
+    g_events.clear();
+    Frame();  // the accumulator now holds 0.0467 s: two fixed steps, both before the tick
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.fixed", "a.fixed", "a.tick"}));
+}
+
+TEST_F(EngineFixture, InactiveObjectsAreCreatedOnlyWhenFirstShown) {
+    SceneObject* hidden = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        hidden = &s.CreateObject("hidden");
+        hidden->AddComponent<Recorder>().tag = "h";
+        hidden->SetActive(false);
+    });
+    Frame();
+    EXPECT_TRUE(g_events.empty());
+    hidden->SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"h.create", "h.enable"}));
+    hidden->SetActive(false);
+    EXPECT_EQ(g_events.back(), "h.disable");
+}
+
+TEST_F(EngineFixture, RoutineFirstStepRunsInsideTheStartingCall) {
+    Stepper* st = nullptr;
+    engine->LoadScene([&](Scene& s) { st = &s.CreateObject("s").AddComponent<Stepper>(); });
+    st->StartRoutine(st->GameWait(0.01f));
+    EXPECT_EQ(st->steps, 1);
+    Frame();
+    EXPECT_EQ(st->steps, 2);  // a 0.01 s wait lasts exactly one frame at 30 frames per second
+}
+
+TEST_F(EngineFixture, GameTimeWaitStopsAtTimeScaleZeroWhileRealTimeWaitGoesOn) {
+    Stepper *game = nullptr, *real = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        game = &s.CreateObject("g").AddComponent<Stepper>();
+        real = &s.CreateObject("r").AddComponent<Stepper>();
+    });
+    engine->Time().SetTimeScale(0.0f);
+    game->StartRoutine(game->GameWait(0.5f));
+    real->StartRoutine(real->RealWait(0.5f));
+    Frame(30);
+    EXPECT_EQ(game->steps, 1);
+    EXPECT_EQ(real->steps, 2);
+    engine->Time().SetTimeScale(1.0f);
+    Frame(16);
+    EXPECT_EQ(game->steps, 2);
+}
+
+TEST_F(EngineFixture, TimeScaleZeroStopsFixedSteps) {
+    engine->LoadScene([](Scene& s) { s.CreateObject("a").AddComponent<Recorder>().tag = "a"; });
+    Frame();
+    engine->Time().SetTimeScale(0.0f);
+    g_events.clear();
+    Frame(5);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a.fixed"), 0);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a.tick"), 5);
+}
+
+TEST_F(EngineFixture, RoutineEndsWithItsOwnerObject) {
+    Stepper* st = nullptr;
+    engine->LoadScene([&](Scene& s) { st = &s.CreateObject("s").AddComponent<Stepper>(); });
+    bool gone = false;
+    st->StartRoutine(st->Forever(&gone));
+    Frame(3);
+    EXPECT_EQ(st->steps, 4);
+    engine->Destroy(st->Object());
+    Frame(2);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(engine->LiveRoutineCount(), 0);
+    EXPECT_EQ(engine->Find("s"), nullptr);
+}
+
+TEST_F(EngineFixture, RoutineEndsWhenItsOwnerIsHidden) {
+    Stepper* st = nullptr;
+    engine->LoadScene([&](Scene& s) { st = &s.CreateObject("s").AddComponent<Stepper>(); });
+    bool gone = false;
+    st->StartRoutine(st->Forever(&gone));
+    st->Object().SetActive(false);
+    Frame();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(st->steps, 1);
+}
+
+TEST_F(EngineFixture, DelayedDestroyHappensOnTimeInGameTime) {
+    engine->LoadScene([](Scene& s) { s.CreateObject("temp"); });
+    engine->Destroy(*engine->Find("temp"), 0.5f);
+    Frame(14);  // 0.467 s
+    EXPECT_NE(engine->Find("temp"), nullptr);
+    Frame(1);   // 0.5 s
+    EXPECT_EQ(engine->Find("temp"), nullptr);
+}
+
+TEST_F(EngineFixture, DestroyIsDeferredToTheEndOfTheFrame) {
+    engine->LoadScene([](Scene& s) { s.CreateObject("x"); });
+    SceneObject* x = engine->Find("x");
+    engine->Destroy(*x);
+    EXPECT_TRUE(x->IsDestroyed());
+    EXPECT_EQ(engine->ObjectCount(), 1);
+    Frame();
+    EXPECT_EQ(engine->ObjectCount(), 0);
+}
+
+class DestroyOnExit : public AnimationStateBehaviour {
+public:
+    void OnStateExit(Animation& a, const std::string&, int) override { a.GetScene().Destroy(a.Object()); }
+};
+
+TEST_F(EngineFixture, ClipThatEndsInADestroyingStateRemovesItsObject) {
+    engine->LoadScene([](Scene& s) {
+        SceneObject& tmpl = s.CreateObject("grain");
+        auto& anim = tmpl.AddComponent<Animation>();
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = "Destroy";
+        clip->length = 0.25f;
+        clip->sample = [](SceneObject& o, float t) { o.SetAlpha(1.0f - t); };
+        clip->stateBehaviours.push_back(std::make_shared<DestroyOnExit>());
+        anim.AddTrigger("Destroy", clip);
+        anim.SetEnabled(false);
+        tmpl.SetActive(false);
+    });
+    SceneObject& grain = engine->Clone(*engine->Find("grain"), nullptr, {1, 2, 0});
+    grain.SetActive(true);
+    auto* anim = grain.GetComponent<Animation>();
+    anim->SetTrigger("Destroy");
+    Frame(3);
+    EXPECT_FALSE(anim->IsPlaying());  // disabled: the trigger waits
+    anim->SetEnabled(true);
+    Frame(1);
+    EXPECT_EQ(anim->CurrentState(), "Destroy");
+    Frame(8);  // 0.27 s
+    EXPECT_EQ(engine->ObjectCount(), 1);  // only the template is left
+}
+
+TEST_F(EngineFixture, ReloadRebuildsEveryObject) {
+    int builds = 0;
+    engine->LoadScene([&](Scene& s) {
+        ++builds;
+        s.CreateObject("a").AddComponent<Recorder>();
+        s.CreateObject("b");
+    });
+    SceneObject* before = engine->Find("a");
+    engine->Find("b")->SetName("renamed");
+    engine->Reload();
+    Frame();
+    EXPECT_EQ(builds, 2);
+    EXPECT_NE(engine->Find("b"), nullptr);
+    EXPECT_EQ(engine->Find("renamed"), nullptr);
+    EXPECT_EQ(engine->ObjectCount(), 2);
+    (void)before;
+}
+
+TEST_F(EngineFixture, CameraConvertsScreenPointsToWorldAndBack) {
+    engine->LoadScene([](Scene& s) {
+        SceneObject& c = s.CreateObject("cam");
+        c.SetLocalPosition({2.0f, 3.0f, -10.0f});
+        auto& cam = c.AddComponent<Camera>();
+        cam.orthographicSize = 4.0f;
+        s.SetMainCamera(&cam);
+    });
+    Camera* cam = engine->MainCamera();
+    const Vector2 centre = cam->ScreenToWorld({540.0f, 960.0f});
+    EXPECT_FLOAT_EQ(centre.x, 2.0f);
+    EXPECT_FLOAT_EQ(centre.y, 3.0f);
+    const Vector2 top = cam->ScreenToWorld({540.0f, 0.0f});
+    EXPECT_FLOAT_EQ(top.y, 7.0f);
+    const Vector2 back = cam->WorldToScreen({1.0f, 1.0f});
+    const Vector2 again = cam->ScreenToWorld(back);
+    EXPECT_NEAR(again.x, 1.0f, 1e-5);
+    EXPECT_NEAR(again.y, 1.0f, 1e-5);
+}
+
+}  // namespace
