@@ -1,0 +1,63 @@
+// Reaches the board's private fields by name, for the tests, the state dump and the tools.
+// Game code never uses this: other classes go through the board's public operations.
+#pragma once
+
+#include "Scripts/PixelBoard.h"
+
+struct PixelBoardAccess {
+    static auto& vibrationToggleKey(PixelBoard& b) { return b.vibrationToggleKey; }
+    static auto& score(PixelBoard& b) { return b.score; }
+    static auto& cellStates(PixelBoard& b) { return b.cellStates; }
+    static auto& cellCoordinates(PixelBoard& b) { return b.cellCoordinates; }
+    static auto& pixelsArr(PixelBoard& b) { return b.pixelsArr; }
+    static auto& isOrganizing(PixelBoard& b) { return b.isOrganizing; }
+    static auto& shapePixelsList(PixelBoard& b) { return b.shapePixelsList; }
+    static auto& tempScoreInt(PixelBoard& b) { return b.tempScoreInt; }
+    static auto& shapesHolderPositions(PixelBoard& b) { return b.shapesHolderPositions; }
+    static auto& shapeHolderIndex(PixelBoard& b) { return b.shapeHolderIndex; }
+    static auto& isFillingShapeHolder(PixelBoard& b) { return b.isFillingShapeHolder; }
+    static auto& tempTetrominoRow(PixelBoard& b) { return b.tempTetrominoRow; }
+    static auto& tempShapePixelsList(PixelBoard& b) { return b.tempShapePixelsList; }
+    static auto& tempTetrminoMiddleIndex(PixelBoard& b) { return b.tempTetrminoMiddleIndex; }
+    static auto& organizeIsPaused(PixelBoard& b) { return b.organizeIsPaused; }
+    static auto& NoRowsMatchCounter(PixelBoard& b) { return b.NoRowsMatchCounter; }
+    static auto& NoRowsMatchLimit(PixelBoard& b) { return b.NoRowsMatchLimit; }
+    static auto& comboCount(PixelBoard& b) { return b.comboCount; }
+    static auto& gameOverFlag(PixelBoard& b) { return b.gameOverFlag; }
+    static auto& bombBought(PixelBoard& b) { return b.bombBought; }
+    static auto& bombCol(PixelBoard& b) { return b.bombCol; }
+    static auto& bombRow(PixelBoard& b) { return b.bombRow; }
+    static auto& turnComboFlag(PixelBoard& b) { return b.turnComboFlag; }
+    static auto& fallingIsPaused(PixelBoard& b) { return b.fallingIsPaused; }
+    static auto& gameOverStartTimer(PixelBoard& b) { return b.gameOverStartTimer; }
+    static auto& gameOverStartTimerFlag(PixelBoard& b) { return b.gameOverStartTimerFlag; }
+    static auto& timerLimit(PixelBoard& b) { return b.timerLimit; }
+    static auto& playerLife(PixelBoard& b) { return b.playerLife; }
+    static auto& fourthColorUnlock(PixelBoard& b) { return b.fourthColorUnlock; }
+    static auto& fifthColorUnlock(PixelBoard& b) { return b.fifthColorUnlock; }
+    static auto& sixthColorUnlock(PixelBoard& b) { return b.sixthColorUnlock; }
+    static auto& seventhColorUnlock(PixelBoard& b) { return b.seventhColorUnlock; }
+    static auto& BlockControlsFlag(PixelBoard& b) { return b.BlockControlsFlag; }
+    static auto& prevScoreTarget(PixelBoard& b) { return b.prevScoreTarget; }
+    static auto& nextScoreTarget(PixelBoard& b) { return b.nextScoreTarget; }
+    static auto& nextScoreTargetInc(PixelBoard& b) { return b.nextScoreTargetInc; }
+    static auto& adBreakTimer(PixelBoard& b) { return b.adBreakTimer; }
+    static auto& adBreakSlideOut(PixelBoard& b) { return b.adBreakSlideOut; }
+    static auto& filePath(PixelBoard& b) { return b.filePath; }
+
+    // Private operations the tests drive directly.
+    template <class... A>
+    static void CreateTetromino(PixelBoard& b, A&&... a) { b.CreateTetromino(std::forward<A>(a)...); }
+    static Routine OrganizePixels(PixelBoard& b) { return b.OrganizePixels(); }
+    static Routine CheckForMatchingRows(PixelBoard& b) { return b.CheckForMatchingRows(); }
+    static Routine ShapeFalling(PixelBoard& b, PixelBoard::GrainList l) { return b.ShapeFalling(std::move(l)); }
+    static std::unique_ptr<PixelBoard::Grid<bool>> IsConnectedEdgeToEdge(PixelBoard& b) { return b.IsConnectedEdgeToEdge(); }
+    static bool IterativeFloodFill(PixelBoard& b, int r, int c, int color, PixelBoard::Grid<bool>& visited) {
+        return b.IterativeFloodFill(r, c, color, visited);
+    }
+    static void UpdateScoreOnUI(PixelBoard& b) { b.UpdateScoreOnUI(); }
+    static void LoadData(PixelBoard& b) { b.LoadData(); }
+    static void GameOverCheck(PixelBoard& b) { b.GameOverCheck(); }
+    static int GetColorNum(PixelBoard& b, Color c) { return b.GetColorNum(c); }
+    static void CreateTetrominoRandom(PixelBoard& b, int i) { b.CreateTetrominoRandom(i); }
+};
