@@ -33,6 +33,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The services are usually made after the engine, since they write to its log.
+    void SetServices(const Services& services) { services_ = services; }
     // Builds the scene with `builder` now and again at every reload.
     void LoadScene(SceneBuilder builder);
     // Runs one frame that lasted `realStep` seconds of real time.

@@ -1,0 +1,105 @@
+#include "app/GameSession.h"
+
+#include "platform/DateTime.h"
+#include "scene/GameScene.h"
+#include "services/FixedReachability.h"
+#include "services/InterfaceReachability.h"
+#include "services/JsonlAnalytics.h"
+#include "services/LocalAdService.h"
+#include "services/LocalDataFolder.h"
+#include "services/LocalPushService.h"
+#include "services/LocalReviewService.h"
+#include "services/LoggedVibration.h"
+#include "services/SeededRandom.h"
+#include "services/SqlitePreferenceStore.h"
+#include "services/StoredPermissions.h"
+#include "services/SystemDateTime.h"
+#include "services/VirtualDateTime.h"
+
+std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, std::string* error) {
+    if (!LocalDataFolder::Prepare(config.dataDir, error)) return nullptr;
+
+    std::unique_ptr<GameSession> s(new GameSession());
+    s->dataDir_ = config.dataDir;
+    s->screen_ = config.screen ? config.screen : &s->fixedScreen_;
+    s->engine_ = std::make_unique<Engine>(Services{}, *s->screen_);
+    Engine& engine = *s->engine_;
+    MemoryLog& log = engine.Logs();
+    std::string logError;
+    if (!log.OpenFile(config.dataDir + "/log.txt", &logError)) {
+        if (error) *error = logError;
+        return nullptr;
+    }
+    log.SetEcho(config.echoLog);
+
+    s->files_ = std::make_unique<LocalDataFolder>(config.dataDir);
+    s->prefs_ = SqlitePreferenceStore::Open(config.dataDir, log, error);
+    if (!s->prefs_) return nullptr;
+    s->random_ = std::make_unique<SeededRandom>(config.seed);
+
+    DateTimeService* clock = nullptr;
+    NetworkReachability* network = nullptr;
+    if (config.headless) {
+        const auto start = ParseDateTime(config.wallclock).value_or(LocalDateTime{});
+        s->virtualClock_ = std::make_unique<VirtualDateTime>(start, [&engine] { return engine.GameClock().RealTime(); });
+        clock = s->virtualClock_.get();
+        s->fixedNetwork_ = std::make_unique<FixedReachability>(true);
+        network = s->fixedNetwork_.get();
+    } else {
+        s->systemClock_ = std::make_unique<SystemDateTime>();
+        clock = s->systemClock_.get();
+        s->realNetwork_ = std::make_unique<InterfaceReachability>();
+        network = s->realNetwork_.get();
+    }
+    s->vibration_ = std::make_unique<LoggedVibration>(log);
+    s->ads_ = std::make_unique<LocalAdService>(log);
+    s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log);
+    s->push_ = std::make_unique<LocalPushService>(log);
+    s->review_ = std::make_unique<LocalReviewService>(log);
+    s->permissions_ = std::make_unique<StoredPermissions>(*s->prefs_, log);
+    s->permissions_->SetLaunchExtras(config.launchExtras);
+    AudioSystem* audio = config.audio;
+    if (!audio) {
+        s->recordedAudio_ = std::make_unique<RecordingAudio>(&log);
+        audio = s->recordedAudio_.get();
+    }
+
+    Services services;
+    services.prefs = s->prefs_.get();
+    services.files = s->files_.get();
+    services.random = s->random_.get();
+    services.touches = &s->touches_;
+    services.audio = audio;
+    services.dateTime = clock;
+    services.network = network;
+    services.vibration = s->vibration_.get();
+    services.ads = s->ads_.get();
+    services.analytics = s->analytics_.get();
+    services.push = s->push_.get();
+    services.review = s->review_.get();
+    services.permissions = s->permissions_.get();
+    engine.SetServices(services);
+    engine.SetInputHook([sp = s.get()] {
+        sp->touches_.BeginFrame();
+        sp->ads_->Update();
+    });
+    return s;
+}
+
+GameSession::~GameSession() {
+    // The scene goes before the services it reaches.
+    engine_.reset();
+}
+
+void GameSession::LoadScene() { engine_->LoadScene(BuildGameScene); }
+
+void GameSession::RunFrame(double seconds) { engine_->RunFrame(seconds); }
+
+void GameSession::RunFrames(long long frames) {
+    for (long long i = 0; i < frames; ++i) engine_->RunFrame(kHeadlessFrameSeconds);
+}
+
+void GameSession::Quit() {
+    engine_->SendQuit();
+    prefs_->Save();
+}

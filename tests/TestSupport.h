@@ -1,0 +1,58 @@
+// Shared test helpers: a fresh data folder, and the real game scene built headless on it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/GameSession.h"
+
+// A temporary folder, removed with everything in it when the test ends.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "grainline-test-XXXXXX").string();
+        char* made = mkdtemp(tmpl.data());
+        path_ = made ? made : tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// The game on a fresh data folder, scene loaded, no frame run yet.
+inline std::unique_ptr<GameSession> StartSession(const std::string& dataDir, unsigned long long seed = 1) {
+    SessionConfig config;
+    config.dataDir = dataDir;
+    config.seed = seed;
+    std::string error;
+    auto session = GameSession::Create(config, &error);
+    EXPECT_TRUE(session) << error;
+    if (session) session->LoadScene();
+    return session;
+}
+
+template <class T>
+T* FindComponent(Scene& scene, const std::string& objectName) {
+    SceneObject* o = scene.Find(objectName);
+    return o ? o->GetComponent<T>() : nullptr;
+}
+
+inline bool IsShown(Scene& scene, const std::string& objectName) {
+    SceneObject* o = scene.Find(objectName);
+    return o && o->ActiveInHierarchy();
+}
+
+// Runs the grainline executable with `args`; returns its exit code and fills `output` with stdout+stderr.
+int RunGrainline(const std::string& args, std::string* output = nullptr);
