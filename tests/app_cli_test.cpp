@@ -1,0 +1,83 @@
+// The grainline command line from outside: exit codes, the data folder and the stored keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/TestSupport.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(CommandLine, HeadlessRunExitsCleanlyAndASecondRunFindsTheStoredKeys) {
+    TempDir dir;
+    std::string out;
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + dir.Path() + " --frames 90", &out), 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("log.txt")));
+    ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0) << out;
+    EXPECT_NE(out.find("\"HighScore\":0"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"TutorialPassed\":0"), std::string::npos) << out;
+
+    // The second start finds "TutorialPassed" already there and keeps the first run's log aside.
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + dir.Path() + " --seed 7 --frames 30", &out), 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("log-prev.txt")));
+}
+
+TEST(CommandLine, BadOptionsGiveTheUsageAndExitCode2) {
+    TempDir dir;
+    const std::string d = " --data-dir " + dir.Path();
+    const std::string cases[] = {
+        "--bogus",
+        "--headless --frames 10",              // no data folder
+        "--headless" + d + " --frames",        // a value missing
+        "--headless" + d + " --frames -4",
+        "--headless" + d + " --frames ten",
+        "--headless" + d + " --seed 1x",
+        "--headless" + d + " --screen 1080by1920",
+        "--headless" + d + " --wallclock 2026-13-01",
+        "--headless" + d + " --launch-extra novalue",
+        "--frames 10" + d,                     // a headless option in window mode
+        "prefs",
+    };
+    for (const auto& args : cases) {
+        std::string out;
+        EXPECT_EQ(RunGrainline(args, &out), 2) << args;
+        EXPECT_NE(out.find("usage:"), std::string::npos) << args << "\n" << out;
+    }
+}
+
+TEST(CommandLine, UnwritableDataFolderIsOneClearErrorNamingThePath) {
+    TempDir dir;
+    std::ofstream(dir.File("plain-file")) << "x";
+    const std::string bad = dir.File("plain-file") + "/data";  // under a file: not creatable, even as root
+    std::string out;
+    EXPECT_EQ(RunGrainline("--headless --data-dir " + bad + " --frames 5", &out), 1);
+    EXPECT_NE(out.find(bad), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+}
+
+TEST(CommandLine, UnreadablePreferenceStoreIsSetAsideNotDeleted) {
+    TempDir dir;
+    std::ofstream(dir.File("prefs.sqlite"), std::ios::binary) << "this is not a database, just some bytes that look wrong";
+    std::string out;
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + dir.Path() + " --frames 5", &out), 0) << out;
+    bool setAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = e.path().filename().string();
+        if (name != "prefs.sqlite" && name.rfind("prefs.sqlite", 0) == 0 && name.find("bad") != std::string::npos) {
+            setAside = true;
+            EXPECT_EQ(ReadText(e.path().string()).rfind("this is not a database", 0), 0u);
+        }
+    }
+    EXPECT_TRUE(setAside);
+    const std::string log = ReadText(dir.File("log.txt"));
+    EXPECT_NE(log.find("prefs.sqlite"), std::string::npos) << log;
+    ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0);
+    EXPECT_NE(out.find("\"TutorialPassed\":0"), std::string::npos) << out;
+}
+
+}  // namespace
