@@ -75,19 +75,19 @@ private:
     Routine FillShapeHolders();
     void RefillShapeholders();
     void ResetShapeHolderPositions();
-    void CreateTetrominoRandom(int holderIndex);
+    void CreateTetrominoRandom(SpriteView* spriteRenderer, int randomShapeIndex);
     int GetColorNum(Color color) const;
 
     // Drag, preview and release.
     void SpawnRandomShapeOnInput();
     void DrawShapeProjection();
     void CreateTempTetromino(const std::vector<std::vector<int>>& shape, float mousePosX, int colorNum);
-    void MoveTempTetromino(float mousePosX);
+    void MoveTempTetromino(float mousePosX, float mousePosY);
     void DestroyTempTetromino();
     void SetTempTetrominoActive(bool active);
-    int GetMiddlePixelIndex() const;
-    float GetRightMostPixelPosX() const;
-    float GetLeftMostPixelPosX() const;
+    int GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const;
+    float GetRightMostPixelPosX(const std::vector<SceneObject*>& list) const;
+    float GetLeftMostPixelPosX(const std::vector<SceneObject*>& list) const;
 
     // Bomb.
     void StartBombFall();
@@ -173,6 +173,7 @@ private:
     int tempTetrominoRow = 102;
     GrainList tempShapePixelsList = std::make_shared<std::vector<SceneObject*>>();
     int tempTetrminoMiddleIndex = 0;
+    bool tempTetrominoActiveFlag = false;  // the preview's last shown state; kept for the state dump
     bool organizeIsPaused = false;
     int NoRowsMatchCounter = 0;
     int NoRowsMatchLimit = 2;

@@ -59,5 +59,16 @@ struct PixelBoardAccess {
     static void LoadData(PixelBoard& b) { b.LoadData(); }
     static void GameOverCheck(PixelBoard& b) { b.GameOverCheck(); }
     static int GetColorNum(PixelBoard& b, Color c) { return b.GetColorNum(c); }
-    static void CreateTetrominoRandom(PixelBoard& b, int i) { b.CreateTetrominoRandom(i); }
+    static void CreateTetrominoRandom(PixelBoard& b, SpriteView* holder, int shape) { b.CreateTetrominoRandom(holder, shape); }
+    static auto& shapeNumInHolder(PixelBoard& b) { return b.shapeNumInHolder; }
+    static auto& tempTetrominoActiveFlag(PixelBoard& b) { return b.tempTetrominoActiveFlag; }
+    static void ResetShapeHolderPositions(PixelBoard& b) { b.ResetShapeHolderPositions(); }
+    static void CreateTempTetromino(PixelBoard& b, const std::vector<std::vector<int>>& shape, float x, int colorNum) {
+        b.CreateTempTetromino(shape, x, colorNum);
+    }
+    static void MoveTempTetromino(PixelBoard& b, float x, float y) { b.MoveTempTetromino(x, y); }
+    static void DestroyTempTetromino(PixelBoard& b) { b.DestroyTempTetromino(); }
+    static int GetMiddlePixelIndex(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetMiddlePixelIndex(l); }
+    static float GetRightMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetRightMostPixelPosX(l); }
+    static float GetLeftMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetLeftMostPixelPosX(l); }
 };

@@ -1,12 +1,235 @@
 // The drag: the holder picture following the finger, the preview of grains, and the release.
-#include "Scripts/PixelBoard.h"
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
 
-void PixelBoard::SpawnRandomShapeOnInput() {}
-void PixelBoard::DrawShapeProjection() {}
-void PixelBoard::CreateTempTetromino(const std::vector<std::vector<int>>&, float, int) {}
-void PixelBoard::MoveTempTetromino(float) {}
-void PixelBoard::DestroyTempTetromino() {}
-void PixelBoard::SetTempTetrominoActive(bool) {}
-int PixelBoard::GetMiddlePixelIndex() const { return 0; }
-float PixelBoard::GetRightMostPixelPosX() const { return 0.0f; }
-float PixelBoard::GetLeftMostPixelPosX() const { return 0.0f; }
+#include "Scripts/Pixel.h"
+#include "Scripts/PixelBoard.h"
+#include "Scripts/PlayerInputManager.h"
+#include "Scripts/Tetromino.h"
+
+namespace {
+// World units.
+constexpr float kBoardLine = -0.4f;        // a finger above this (and out of its square) is over the board
+constexpr float kHolderLift = 0.6f;        // the dragged picture rides this far above the finger
+constexpr int kPreviewGap = 10;            // rows added above the sand and the mask's height
+constexpr int kPreviewTopRow = 102;
+constexpr float kPreviewRightX = 4.19f;    // the right wall's column sits at 4.2
+constexpr float kPreviewLeftX = 0.0f;
+constexpr float kMarkerMinX = 0.36f;       // the marker follows only strictly between these
+constexpr float kMarkerMaxX = 3.84f;
+constexpr double kMiddleTolerance = 0.05;
+
+std::string Decimal(float v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+}  // namespace
+
+void PixelBoard::SpawnRandomShapeOnInput() {
+    auto* input = ComponentOn<::PlayerInputManager>(PlayerInputManager);
+    const Camera* camera = GetScene().MainCamera();
+    if (!input || !camera) return;
+    const Vector2 p = input->GetCurrentInputPosition();
+    const Vector2 w = camera->ScreenToWorld(p);
+    auto* marker = ComponentOn<SpriteView>(shapeProjection);
+
+    if (BlockControlsFlag) {
+        // The preview and the marker stay as they are until the first step without the block.
+        shapeHolderIndex = -1;
+        ResetShapeHolderPositions();
+        input->ResetInputFlags();
+        return;
+    }
+
+    if (!shapePixelsList->empty()) {
+        // One shape in the air at a time: a touch in a holder waits for the landing.
+        input->ResetInputFlags();
+        shapeHolderIndex = -1;
+    }
+
+    if (input->InputStarted()) {
+        DestroyTempTetromino();
+        shapeHolderIndex = input->GetShapeHolderIndex();
+        // A camera shake between the touch scan and this step can carry the start point out of
+        // every square; there is then no holder to drag.
+        if (shapeHolderIndex >= 0 && shapesHolder[static_cast<std::size_t>(shapeHolderIndex)]) {
+            const SpriteView& holder = *shapesHolder[static_cast<std::size_t>(shapeHolderIndex)];
+            if (marker) {
+                marker->color = holder.color;
+                shapeProjection->SetActive(true);
+            }
+            const int colorNum = GetColorNum(holder.color);
+            const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapeNumInHolder[static_cast<std::size_t>(shapeHolderIndex)]);
+            if (!mask) {
+                Log().Info("No shape in holder");
+                SetTempTetrominoActive(false);
+            } else {
+                CreateTempTetromino(*mask, w.x, colorNum);
+                SetTempTetrominoActive(false);
+            }
+        } else {
+            shapeHolderIndex = -1;
+        }
+    }
+
+    if (!input->IsTouchDown()) {
+        DestroyTempTetromino();
+        ResetShapeHolderPositions();
+    }
+
+    SpriteView* holder = shapeHolderIndex >= 0 ? shapesHolder[static_cast<std::size_t>(shapeHolderIndex)] : nullptr;
+    if (holder && holder->picture && input->IsTouchDown()) {
+        holder->drawOrder += 1;  // every step, so the dragged picture stays above its neighbours
+    } else {
+        if (shapeProjection) shapeProjection->SetActive(false);
+        DestroyTempTetromino();
+    }
+
+    if (!holder) return;
+    const bool inOwnSquare = input->IsInsideShapeHolderIndex(shapeHolderIndex, p);
+    if (holder->picture) {
+        holder->Object().SetWorldPosition(Vector3(w.x, w.y + kHolderLift, 0.0f));
+        if ((inOwnSquare || w.y <= kBoardLine) && !holder->shown) {
+            holder->shown = true;
+            SetTempTetrominoActive(false);
+        } else if (!inOwnSquare && w.y > kBoardLine && holder->shown) {
+            holder->shown = false;
+            SetTempTetrominoActive(true);
+        }
+    }
+
+    if (!input->IsTouchDown() && (inOwnSquare || w.y <= kBoardLine)) {
+        shapeHolderIndex = -1;
+        ResetShapeHolderPositions();
+        return;
+    }
+
+    // The order of the tests matters: the end flag is read (and cleared) only over the board.
+    if (w.y > kBoardLine && !inOwnSquare && input->InputEnded() && !input->IsTouchDown()) {
+        Log().Info(Decimal(p.y));
+        DestroyTempTetromino();
+        ResetShapeHolderPositions();
+        if (shapeProjection) shapeProjection->SetActive(false);
+        const int colorNum = GetColorNum(holder->color);
+        const std::size_t index = static_cast<std::size_t>(shapeHolderIndex);
+        if (const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapeNumInHolder[index])) {
+            CreateTetromino(*mask, w.x, colorNum);
+        } else {
+            Log().Info("No shape in holder");
+        }
+        shapeNumInHolder[index] = -1;
+        holder->picture = nullptr;
+        shapeHolderIndex = -1;
+    }
+}
+
+void PixelBoard::DrawShapeProjection() {
+    if (!shapeProjection || !shapeProjection->ActiveInHierarchy()) return;
+    auto* input = ComponentOn<::PlayerInputManager>(PlayerInputManager);
+    const Camera* camera = GetScene().MainCamera();
+    if (!input || !camera) return;
+    const Vector2 w = camera->ScreenToWorld(input->GetCurrentInputPosition());
+    MoveTempTetromino(w.x, w.y);
+    if (w.x > kMarkerMinX && w.x < kMarkerMaxX) {
+        const Vector3 at = shapeProjection->WorldPosition();
+        shapeProjection->SetWorldPosition(Vector3(w.x, at.y, 0.0f));
+    }
+}
+
+void PixelBoard::CreateTempTetromino(const std::vector<std::vector<int>>& shape, float mousePosX, int colorNum) {
+    const int h = Tetromino::Rows(shape);
+    const int w = Tetromino::Cols(shape);
+    if (!pixel || h <= 0 || w <= 0 || w > numCols || h > numRows) return;
+
+    tempTetrominoRow = std::min(GetLowestEmptyRow() + h + kPreviewGap, kPreviewTopRow);
+    int c = findClosestColNumber(mousePosX) - w / 2;
+    if (c + w > numCols) c = numCols - w;
+    else if (c < 0) c = 0;
+
+    // The old grains were destroyed by the caller; only the list is replaced here.
+    tempShapePixelsList = std::make_shared<std::vector<SceneObject*>>();
+    const bool paletteColour = colorNum >= 0 && colorNum < static_cast<int>(pixelColors.size());
+    const Color color = paletteColour ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite;
+    int r = tempTetrominoRow;
+    for (int i = h - 1; i >= 0; --i, --r) {
+        if (r < 0) break;
+        const auto& maskRow = shape[static_cast<std::size_t>(i)];
+        for (int j = 0; j < w && j < static_cast<int>(maskRow.size()); ++j) {
+            if (maskRow[static_cast<std::size_t>(j)] != 1) continue;
+            SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3(cellCoordinates[r][c + j]));
+            grain.SetActive(true);
+            Pixel& px = PixelOf(&grain);
+            px.SetPixelColor(colorNum, color);
+            px.row = r;
+            px.col = c + j;
+            tempShapePixelsList->push_back(&grain);
+        }
+    }
+    tempTetrminoMiddleIndex = GetMiddlePixelIndex(*tempShapePixelsList);
+}
+
+void PixelBoard::MoveTempTetromino(float mousePosX, float mousePosY) {
+    (void)mousePosY;  // the preview keeps its height; only the finger's x moves it
+    auto& list = *tempShapePixelsList;
+    if (list.empty() || !std::isfinite(mousePosX)) return;
+    const std::size_t middle = tempTetrminoMiddleIndex >= 0 && static_cast<std::size_t>(tempTetrminoMiddleIndex) < list.size()
+                                   ? static_cast<std::size_t>(tempTetrminoMiddleIndex)
+                                   : 0;
+    const float right = GetRightMostPixelPosX(list);
+    const float left = GetLeftMostPixelPosX(list);
+    const float mid = list[middle]->WorldPosition().x;
+    float target = mousePosX;
+    if (right > kPreviewRightX || mousePosX > mid - right + kPreviewRightX) {
+        target = mid - right + kPreviewRightX;
+    } else if (left < kPreviewLeftX || mousePosX < mid - left) {
+        target = mid - left;
+    }
+    const float dx = target - mid;
+    for (SceneObject* grain : list) {
+        Vector3 at = grain->WorldPosition();
+        at.x += dx;
+        grain->SetWorldPosition(at);
+    }
+}
+
+void PixelBoard::SetTempTetrominoActive(bool active) {
+    for (SceneObject* grain : *tempShapePixelsList) grain->SetActive(active);
+    tempTetrominoActiveFlag = active;
+}
+
+void PixelBoard::DestroyTempTetromino() {
+    // Destroyed at once, not at the end of the frame: a new preview may be built in the same step.
+    for (SceneObject* grain : *tempShapePixelsList) GetScene().DestroyImmediate(*grain);
+    tempShapePixelsList->clear();
+}
+
+int PixelBoard::GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const {
+    float smallest = 10.0f;
+    float largest = -10.0f;
+    for (const SceneObject* grain : list) {
+        const float x = grain->WorldPosition().x;
+        smallest = std::min(smallest, x);
+        largest = std::max(largest, x);
+    }
+    const float centre = smallest + (largest - smallest) * 0.5f;
+    int result = 0;
+    for (std::size_t k = 0; k < list.size(); ++k)
+        if (std::fabs(static_cast<double>(list[k]->WorldPosition().x) - static_cast<double>(centre)) < kMiddleTolerance)
+            result = static_cast<int>(k);
+    return result;
+}
+
+float PixelBoard::GetRightMostPixelPosX(const std::vector<SceneObject*>& list) const {
+    float largest = -10.0f;
+    for (const SceneObject* grain : list) largest = std::max(largest, grain->WorldPosition().x);
+    return largest;
+}
+
+float PixelBoard::GetLeftMostPixelPosX(const std::vector<SceneObject*>& list) const {
+    float smallest = 10.0f;
+    for (const SceneObject* grain : list) smallest = std::min(smallest, grain->WorldPosition().x);
+    return smallest;
+}

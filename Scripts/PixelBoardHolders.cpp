@@ -1,14 +1,84 @@
 // The three shape holders: their resting places, their refill and the colour rule for new shapes.
+#include <algorithm>
+
 #include "Scripts/PixelBoard.h"
+#include "platform/Audio.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
 
 void PixelBoard::StoreOriginalShapesHolderPos() {
     for (std::size_t i = 0; i < shapesHolder.size(); ++i)
-        if (shapesHolder[i]) shapesHolderPositions[i] = shapesHolder[i]->Object().LocalPosition().xy();
+        if (shapesHolder[i]) shapesHolderPositions[i] = shapesHolder[i]->Object().WorldPosition().xy();
 }
 
-void PixelBoard::ShapeHoldersInit() {}
-Routine PixelBoard::FillShapeHolders() { co_return; }
-void PixelBoard::RefillShapeholders() {}
-void PixelBoard::ResetShapeHolderPositions() {}
-void PixelBoard::CreateTetrominoRandom(int) {}
-int PixelBoard::GetColorNum(Color) const { return 7; }
+void PixelBoard::ShapeHoldersInit() {
+    if (pixelColors.empty()) return;
+    for (SpriteView* holder : shapesHolder)
+        if (holder) holder->color = pixelColors[0];
+}
+
+void PixelBoard::RefillShapeholders() {
+    for (const SpriteView* holder : shapesHolder)
+        if (!holder || holder->picture) return;
+    if (isFillingShapeHolder) return;
+    isFillingShapeHolder = true;
+    StartRoutine(FillShapeHolders());
+}
+
+Routine PixelBoard::FillShapeHolders() {
+    for (std::size_t i = 0; i < shapesHolder.size(); ++i) {
+        // Real time: the holders fill on schedule even while a screen holds the game's time.
+        co_await WaitForRealSeconds{0.33f};
+        if (gameOverFlag) continue;
+        SpriteView* holder = shapesHolder[i];
+        if (!holder) continue;
+        const int r = GetScene().Random().Range(0, 8);
+        shapeNumInHolder[i] = r;
+        CreateTetrominoRandom(holder, r);
+        if (auto* anim = holder->Object().GetComponent<Animation>()) anim->SetTrigger("Pop");
+        if (auto* audio = holder->Object().GetComponent<AudioSource>()) audio->Play();
+    }
+    isFillingShapeHolder = false;
+    co_await WaitForFrame{};
+}
+
+void PixelBoard::CreateTetrominoRandom(SpriteView* spriteRenderer, int randomShapeIndex) {
+    if (!spriteRenderer) return;
+    spriteRenderer->picture = randomShapeIndex >= 0 && randomShapeIndex < static_cast<int>(shapeSprites.size())
+                                  ? shapeSprites[static_cast<std::size_t>(randomShapeIndex)]
+                                  : nullptr;
+    int k = 0;
+    // The tutorial teaches with one colour so that the first clear cannot be missed.
+    if (Prefs().GetInt("TutorialPassed") != 0) {
+        int n = 3;
+        if (score >= 1000000) n = 7;
+        else if (score >= 500000) n = 6;
+        else if (score >= 250000) n = 5;
+        else if (score >= 50000) n = 4;
+        k = GetScene().Random().Range(0, n);
+    }
+    if (k < static_cast<int>(pixelColors.size())) spriteRenderer->color = pixelColors[static_cast<std::size_t>(k)];
+}
+
+int PixelBoard::GetColorNum(Color color) const {
+    // A holder's colour is always a palette entry copied as it stands, so the tolerance only has to
+    // absorb rounding, never a shade.
+    constexpr float kTolerance = 1e-5f * 1e-5f;
+    const int n = std::min(7, static_cast<int>(pixelColors.size()));
+    for (int i = 0; i < n; ++i) {
+        const Color& p = pixelColors[static_cast<std::size_t>(i)];
+        const float dr = color.r - p.r, dg = color.g - p.g, db = color.b - p.b, da = color.a - p.a;
+        if (dr * dr + dg * dg + db * db + da * da < kTolerance) return i;
+    }
+    return 7;
+}
+
+void PixelBoard::ResetShapeHolderPositions() {
+    for (std::size_t i = 0; i < shapesHolder.size(); ++i) {
+        SpriteView* holder = shapesHolder[i];
+        if (!holder) continue;
+        holder->Object().SetWorldPosition(Vector3(shapesHolderPositions[i].x, shapesHolderPositions[i].y, 0.0f));
+        holder->shown = true;
+        holder->drawOrder = 5;
+    }
+}

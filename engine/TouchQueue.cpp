@@ -10,7 +10,9 @@ const Touch kNoTouch{};
 }  // namespace
 
 Vector2 TouchQueue::Sanitize(Vector2 p, Vector2 fallback, bool* ok) {
-    if (std::isnan(p.x) || std::isnan(p.y)) {
+    // Infinities are refused along with NaN: clamping them would turn a broken event into a
+    // plausible point at the edge of the world.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
         *ok = false;
         return fallback;
     }

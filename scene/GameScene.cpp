@@ -1,5 +1,7 @@
 #include "scene/GameScene.h"
 
+#include <cmath>
+
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/Destoyable.h"
@@ -10,6 +12,7 @@
 #include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "platform/Audio.h"
+#include "scene/HolderPictures.h"
 #include "scene/SceneKit.h"
 
 using namespace scenekit;
@@ -90,14 +93,21 @@ void BuildGameScene(Scene& scene) {
     ceiling.Object().SetActive(false);
     board.GameOverCeilingAnim = &ceiling.Object();
 
+    // The holders start empty, so the first fixed step fills them; at rest they draw at order 5,
+    // below the grains, and a dragged one climbs above everything step by step.
+    board.shapeSprites = holderpictures::ShapePictures();
     for (int i = 0; i < 3; ++i) {
         SpriteView& holder = Sprite(scene, &essentials, "shapesHolder" + std::to_string(i),
-                                    Vector3(layout::kHolderCentres[i]), {0.8f, 0.8f}, kWhite, 20);
-        holder.Object().AddComponent<Animation>().AddTrigger("Pop", Clip("Pop", 0.2f, true));
+                                    Vector3(layout::kHolderCentres[i]), {0.8f, 0.8f}, kWhite, 5);
+        holder.Object().AddComponent<Animation>().AddTrigger("Pop", Clip("Pop", 0.2f, true, [](SceneObject& o, float t) {
+            const float s = 1.0f + 0.15f * std::sin(t * 3.14159265f);  // a swell that ends at rest
+            o.SetLocalScale({s, s});
+        }));
         holder.Object().AddComponent<AudioSource>();
         board.shapesHolder[static_cast<std::size_t>(i)] = &holder;
     }
-    SpriteView& projection = Sprite(scene, &essentials, "shapeProjection", {2.1f, 2.55f}, {1.0f, 5.1f}, Color::Hex(0x2B2D42, 0.08f), 1);
+    SpriteView& projection = Sprite(scene, &essentials, "shapeProjection", {2.1f, 2.55f}, {1.0f, 5.1f}, kWhite, 1,
+                                    holderpictures::ProjectionPicture());
     projection.Object().SetActive(false);
     board.shapeProjection = &projection.Object();
 
