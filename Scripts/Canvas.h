@@ -13,7 +13,12 @@ public:
 
     // Shows the score popup once: points, combo and, every third combo step, a praise word.
     void StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color color, int comboCount);
+    // Shows the stored high score on the game-over screen and counts the final score up to `score`.
     void SetGameoverScreenScore(int score);
+    // The revive screen's watch-ad button: closes the offer and asks for the rewarded ad.
+    void ReviveWatchAdButton();
+    // The settings screen's home button saves the game through this before the scene reloads.
+    void PixelBoardSaveData();
     void SetMilestoneProgressBarObject(SceneObject* obj) { MilestoneBar = obj; }
 
     // ---- Scene references, in declaration order. ----
@@ -47,6 +52,8 @@ public:
     SceneObject* BombThrowScreen = nullptr;
 
 private:
+    Routine GameoverScreenScoreAnim(int targetScore);
+
     Vector2 ScoreAnimOriginalPos{};
     float duration = 3.0f;
     std::array<std::string, 10> praiseStrings{"wow", "great", "excellent", "amazing", "good",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/SaveCodec.h"
 
 class Pixel;
 
@@ -17,6 +18,10 @@ public:
     static constexpr int numCols = 85;
 
     enum class CellState : int { Empty = 0, Occupied = 1, Blocked = 2 };
+
+    // The saved game's records (gamedata.json), fields in file order.
+    using CellData = SavedCell;
+    using GameData = SavedGame;
 
     // A list of grains shared by the routines that move them: a second fall started on the
     // board's current list moves the same grains, and emptying the list ends both.
@@ -101,6 +106,12 @@ private:
     void ScoreReachedCheck();
     void LoadData();
     void DeleteGameDataFile();
+    GameData MakeGameData() const;
+    bool ReadGameDataFile(GameData& data, std::string& error) const;
+    bool CheckGameData(const GameData& data, std::string& error) const;
+    void ApplyGameData(const GameData& data);
+    void SetAsideUnreadableFile();
+    Routine ScoreCountUp();
     void UpdateUIBasedOnAspectRatio();
     void CheckAdbreak();
 

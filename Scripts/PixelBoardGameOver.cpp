@@ -1,7 +1,78 @@
 // Game over: the wait after sand is left in the top rows, the revive offer and the revive itself.
+#include "Scripts/AdsManager.h"
+#include "Scripts/Canvas.h"
+#include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/Sounds.h"
+#include "platform/Analytics.h"
 #include "platform/Network.h"
+#include "platform/Preferences.h"
 
-void PixelBoard::GameOverCheck() {}
-Routine PixelBoard::ReviveGame() { co_return; }
+namespace {
+void Trigger(SceneObject* o, const char* trigger) {
+    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
+}
+}  // namespace
+
+void PixelBoard::GameOverCheck() {
+    if (!gameOverFlag || (GameOverScreen && GameOverScreen->ActiveInHierarchy())) return;
+    const float now = static_cast<float>(Time().RealTime());
+
+    if (!gameOverStartTimerFlag) {
+        gameOverStartTimer = now;
+        gameOverStartTimerFlag = true;
+        if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayGameOverSound();
+        Trigger(GameOverCeilingAnim, "GameOver");
+        timerLimit = 3.0f;
+        // Each condition is asked only when those before it hold: the ad service last.
+        auto* ads = ComponentOn<::AdsManager>(AdsManager);
+        if (playerLife >= 1 && score > 10000 && IsInternetAvailable() && ads && ads->IsRewardedAvailable()) {
+            Log().Info("RT PlayerLife = " + std::to_string(playerLife));
+            timerLimit = 5.0f;
+            if (ReviveScreen) ReviveScreen->SetActive(true);
+            Trigger(ReviveScreen, "Start");
+            --playerLife;  // spent by the offer, taken or not
+        }
+        // The frame tick puts it back to 1 at its end unless a milestone screen is up.
+        Time().SetTimeScale(0.0f);
+        return;
+    }
+
+    if (now - gameOverStartTimer > timerLimit) {
+        Time().SetTimeScale(1.0f);
+        Log().Info("GAME-OVER");
+        fallingIsPaused = true;
+        DeleteGameDataFile();
+        if (GameOverScreen) GameOverScreen->SetActive(true);
+        if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->SetGameoverScreenScore(score);
+        GetScene().Analytics().LogEvent("Gameover", {{"score", FormatPlain(score)}});
+        Prefs().SetInt("CurrentMilestone", 0);
+        if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowInterstitial(true);
+    }
+}
+
+Routine PixelBoard::ReviveGame() {
+    gameOverFlag = false;
+    gameOverStartTimerFlag = false;
+    if (GameOverScreen) GameOverScreen->SetActive(false);
+    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayReviveSound();
+    Trigger(GameOverCeilingAnim, "Stop");
+    for (int r = numRows - 1; r >= 0; --r) {
+        for (int c = 0; c < numCols; ++c) {
+            if (cellStates[r][c] != CellState::Occupied) continue;
+            cellStates[r][c] = CellState::Empty;
+            // The grain removes itself at the end of its vanishing clip.
+            if (auto* anim = ComponentOn<Animation>(pixelsArr[r][c])) {
+                anim->SetEnabled(true);
+                anim->SetTrigger("Destroy");
+            }
+            pixelsArr[r][c] = nullptr;
+        }
+    }
+    organizeIsPaused = false;
+    fallingIsPaused = false;
+    SaveData();
+    co_await WaitForFrame{};
+}
+
 bool PixelBoard::IsInternetAvailable() { return GetScene().Network().IsReachable(); }

@@ -1,6 +1,198 @@
 // The saved game: writing the board to gamedata.json and restoring it at the next start.
-#include "Scripts/PixelBoard.h"
+#include <exception>
+#include <optional>
+#include <string>
 
-void PixelBoard::SaveData() {}
-void PixelBoard::LoadData() {}
-void PixelBoard::DeleteGameDataFile() {}
+#include "Scripts/Pixel.h"
+#include "Scripts/PixelBoard.h"
+#include "platform/Analytics.h"
+#include "platform/DataFolder.h"
+#include "platform/Preferences.h"
+#include "platform/SaveCodec.h"
+
+static_assert(static_cast<int>(PixelBoard::CellState::Empty) == static_cast<int>(SavedCellState::Empty) &&
+                  static_cast<int>(PixelBoard::CellState::Occupied) == static_cast<int>(SavedCellState::Occupied) &&
+                  static_cast<int>(PixelBoard::CellState::Blocked) == static_cast<int>(SavedCellState::Blocked),
+              "the file's cell states are the board's");
+
+PixelBoard::GameData PixelBoard::MakeGameData() const {
+    GameData data;
+    data.score = score;
+    data.playerLife = playerLife;
+    data.fourthColorUnlocked = fourthColorUnlock;
+    data.fifthColorUnlocked = fifthColorUnlock;
+    data.sixthColorUnlocked = sixthColorUnlock;
+    data.seventhColorUnlocked = seventhColorUnlock;
+    data.nextScoreTargetG = nextScoreTarget;
+    // Every row, not only those below GetLowestEmptyRow: that row is capped at the top row, so
+    // stopping there would leave out sand that lies in the top row itself. Above the highest sand
+    // there is nothing occupied, so the file is the same as far as the sand goes.
+    for (int r = 0; r < numRows; ++r) {
+        for (int c = 0; c < numCols; ++c) {
+            if (cellStates[r][c] != CellState::Occupied) continue;
+            SceneObject* grain = pixelsArr[r][c];
+            const Pixel* pixel = grain ? grain->GetComponent<Pixel>() : nullptr;
+            if (!pixel) continue;  // an occupied cell always has its grain; without one there is no colour to keep
+            data.cells.push_back(CellData{r, c, SavedCellState::Occupied, pixel->GetPixelColorNum()});
+        }
+    }
+    return data;
+}
+
+void PixelBoard::SaveData() {
+    // Until the start-up has run there is no path and no restored game: saving then (a pause before
+    // the first frame) would write an empty board over the game that is waiting to be loaded.
+    if (filePath.empty()) return;
+    const std::string text = WriteSavedGame(MakeGameData());
+    std::string error;
+    // The data folder writes a temporary file and renames it into place, so a failed or interrupted
+    // write leaves the previous game whole.
+    if (!GetScene().Files().WriteAll(filePath, text, &error)) {
+        Log().Error("Data Save Error: " + error);
+        return;
+    }
+    Log().Info("Data saved to " + filePath);
+}
+
+bool PixelBoard::ReadGameDataFile(GameData& data, std::string& error) const {
+    DataFolder& files = GetScene().Files();
+    // Measured before it is read, so that a huge stray file is refused without being loaded.
+    const long long size = files.Size(filePath);
+    if (size > static_cast<long long>(kSavedGameMaxBytes)) {
+        error = "the file holds " + std::to_string(size) + " bytes, more than a saved game can (" +
+                std::to_string(kSavedGameMaxBytes) + ")";
+        return false;
+    }
+    const std::optional<std::string> text = files.ReadAll(filePath);
+    if (!text) {
+        error = "the file cannot be read";
+        return false;
+    }
+    return ParseSavedGame(*text, data, error);
+}
+
+bool PixelBoard::CheckGameData(const GameData& data, std::string& error) const {
+    if (data.score < 0) {
+        error = "score " + std::to_string(data.score) + " is negative";
+        return false;
+    }
+    if (data.playerLife < 0) {
+        error = "playerLife " + std::to_string(data.playerLife) + " is negative";
+        return false;
+    }
+    // The first milestone is 25000; a lower target would put the previous milestone below zero.
+    if (data.nextScoreTargetG < 25000) {
+        error = "nextScoreTargetG " + std::to_string(data.nextScoreTargetG) + " is below the first milestone";
+        return false;
+    }
+    const int colours = static_cast<int>(pixelColors.size());
+    Grid<bool> seen{};
+    for (std::size_t i = 0; i < data.cells.size(); ++i) {
+        const CellData& cell = data.cells[i];
+        const std::string where = "cells[" + std::to_string(i) + "]";
+        if (cell.row < 0 || cell.row >= numRows) {
+            error = where + ".row " + std::to_string(cell.row) + " is outside the board (0 to " + std::to_string(numRows - 1) + ")";
+            return false;
+        }
+        if (cell.col < 0 || cell.col >= numCols) {
+            error = where + ".col " + std::to_string(cell.col) + " is outside the board (0 to " + std::to_string(numCols - 1) + ")";
+            return false;
+        }
+        if (cell.colorNum < 0 || cell.colorNum >= colours) {
+            error = where + ".colorNum " + std::to_string(cell.colorNum) + " is outside the palette (0 to " +
+                    std::to_string(colours - 1) + ")";
+            return false;
+        }
+        bool& taken = seen[cell.row][cell.col];
+        if (taken) {
+            error = where + " is a second record for the cell (" + std::to_string(cell.row) + ", " + std::to_string(cell.col) + ")";
+            return false;
+        }
+        taken = true;
+    }
+    return true;
+}
+
+void PixelBoard::ApplyGameData(const GameData& data) {
+    score = data.score;
+    playerLife = data.playerLife;
+    fourthColorUnlock = data.fourthColorUnlocked;
+    fifthColorUnlock = data.fifthColorUnlocked;
+    sixthColorUnlock = data.sixthColorUnlocked;
+    seventhColorUnlock = data.seventhColorUnlocked;
+    nextScoreTarget = data.nextScoreTargetG;
+    prevScoreTarget = nextScoreTarget <= 100000 ? nextScoreTarget - 25000 : nextScoreTarget - 50000;
+    if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", prevScoreTarget);
+
+    for (const CellData& cell : data.cells) {
+        // An "Empty" record names no grain: the cell is already empty, and a grain drawn there would
+        // sit outside the grid where nothing could ever move or clear it.
+        if (cell.state == SavedCellState::Empty || !pixel) continue;
+        cellStates[cell.row][cell.col] = static_cast<CellState>(cell.state);
+        SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3{});
+        grain.SetWorldPosition(Vector3(cellCoordinates[cell.row][cell.col]));
+        grain.SetActive(true);  // the template itself stays hidden
+        pixelsArr[cell.row][cell.col] = &grain;
+        PixelOf(&grain).SetPixelColor(cell.colorNum, pixelColors[static_cast<std::size_t>(cell.colorNum)]);
+    }
+}
+
+void PixelBoard::SetAsideUnreadableFile() {
+    // Kept for whoever looks into it; the next save would otherwise write over it. An older file set
+    // aside is never replaced.
+    DataFolder& files = GetScene().Files();
+    for (int n = 0; n < 100; ++n) {
+        const std::string aside = filePath + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
+        if (files.Exists(aside)) continue;
+        if (files.Rename(filePath, aside)) {
+            Log().Warning("The unreadable saved game was kept as " + aside);
+            return;
+        }
+    }
+    Log().Warning("The unreadable saved game could not be set aside: " + filePath);
+}
+
+void PixelBoard::LoadData() {
+    AnalyticsService& analytics = GetScene().Analytics();
+    if (!GetScene().Files().Exists(filePath)) {
+        analytics.LogEvent("New_Start");
+        return;
+    }
+
+    // All or nothing: the whole file is read and checked before the board changes, so a bad file
+    // leaves a clean new game rather than half of an old one.
+    GameData data;
+    std::string error;
+    bool ok = false;
+    try {
+        ok = ReadGameDataFile(data, error) && CheckGameData(data, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        ok = false;
+    }
+    if (!ok) {
+        Log().Error("Data Load Error: " + error);
+        analytics.LogEvent("New_Start");
+        SetAsideUnreadableFile();
+        return;
+    }
+
+    ApplyGameData(data);
+    Log().Info("Data loaded from " + filePath);
+    StartRoutine(OrganizePixels());
+    analytics.LogEvent("Saved_Start");
+}
+
+void PixelBoard::DeleteGameDataFile() {
+    DataFolder& files = GetScene().Files();
+    if (!files.Exists(filePath)) {
+        Log().Info("File not found: " + filePath);
+        return;
+    }
+    if (!files.Delete(filePath)) {
+        // The finished game would come back at the next start.
+        Log().Error("File not deleted: " + filePath);
+        return;
+    }
+    Log().Info("File deleted: " + filePath);
+}

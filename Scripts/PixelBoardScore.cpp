@@ -1,4 +1,32 @@
 // The score display: the count-up of the score label and the high score.
-#include "Scripts/PixelBoard.h"
+#include <algorithm>
+#include <cmath>
 
-void PixelBoard::UpdateScoreOnUI() {}
+#include "Scripts/NumberFormat.h"
+#include "Scripts/PixelBoard.h"
+#include "platform/Preferences.h"
+
+void PixelBoard::UpdateScoreOnUI() { StartRoutine(ScoreCountUp()); }
+
+Routine PixelBoard::ScoreCountUp() {
+    const float duration = 1.0f;
+    const int tempHighscoreInt = Prefs().HasKey("HighScore") ? Prefs().GetInt("HighScore") : 0;
+    float elapsedTime = 0.0f;
+    while (elapsedTime < duration) {
+        elapsedTime += Time().DeltaTime();
+        const float t = std::clamp(elapsedTime / duration, 0.0f, 1.0f);
+        // Each step closes the fraction t of what is left, so the count starts slowly and lands on the
+        // score when t reaches 1. Other count-ups move the same shown value meanwhile.
+        const float shown = static_cast<float>(tempScoreInt);
+        const float v = shown + (static_cast<float>(score) - shown) * t;
+        tempScoreInt = static_cast<int>(std::nearbyint(v));  // the default rounding: ties to even
+        if (scoreString) scoreString->text = FormatN0(tempScoreInt);
+        if (score > tempHighscoreInt && highscoreString) highscoreString->text = FormatN0(tempScoreInt);
+        co_await WaitForFrame{};
+    }
+    if (scoreString) scoreString->text = FormatN0(score);
+    if (Prefs().HasKey("HighScore") && Prefs().GetInt("HighScore") < score) {
+        Prefs().SetInt("HighScore", score);
+        if (highscoreString) highscoreString->text = FormatN0(score);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Scripts/AdsManager.h"
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/Destoyable.h"
@@ -89,8 +90,14 @@ void BuildGameScene(Scene& scene) {
     board.WallAnim = &wallObj;
 
     SpriteView& ceiling = Sprite(scene, &essentials, "GameOverCeilingAnim", {2.1f, 4.76f}, {4.25f, 0.8f}, Color::Hex(0xE8505B, 0.25f), 4);
-    ceiling.Object().AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.0f, true));
-    ceiling.Object().SetActive(false);
+    // The ceiling warning stays in the scene, unseen until game over makes it blink.
+    auto& ceilingAnim = ceiling.Object().AddComponent<Animation>();
+    ceilingAnim.AddTrigger("Start", Clip("Start", 1.0f, true));
+    ceilingAnim.AddTrigger("GameOver", Clip("GameOver", 0.8f, true, [](SceneObject& o, float t) {
+        o.SetAlpha(t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t);
+    }));
+    ceilingAnim.AddTrigger("Stop", Clip("Stop", 0.01f, true, [](SceneObject& o, float) { o.SetAlpha(0.0f); }));
+    ceiling.Object().SetAlpha(0.0f);
     board.GameOverCeilingAnim = &ceiling.Object();
 
     // The holders start empty, so the first fixed step fills them; at rest they draw at order 5,
@@ -124,6 +131,7 @@ void BuildGameScene(Scene& scene) {
     inputObj.AddComponent<PlayerInputManager>();
     board.PlayerInputManager = &inputObj;
     SceneObject& adsObj = scene.CreateObject("AdsManager");
+    adsObj.AddComponent<AdsManager>().PixelBoard = &boardObj;
     board.AdsManager = &adsObj;
 
     // The interface canvas.
@@ -184,8 +192,11 @@ void BuildGameScene(Scene& scene) {
     canvas.scoreIncrement = &UiText(scene, &popup, "scoreIncrement", {0, 0}, "", 64, kInk, true);
     canvas.comboCountTxt = &UiText(scene, &popup, "comboCountTxt", {0, -70}, "", 44, kInk);
     canvas.ComboPraiseTxt = &UiText(scene, &popup, "ComboPraiseTxt", {0, 70}, "", 52, kInk, true);
-    popup.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.0f));
-    popup.SetActive(false);
+    // Unseen between popups: "Start" fades it in and out again where the sand was cleared.
+    popup.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.0f, false, [](SceneObject& o, float t) {
+        o.SetAlpha(t < 0.15f ? t / 0.15f : t > 0.7f ? (1.0f - t) / 0.3f : 1.0f);
+    }));
+    popup.SetAlpha(0.0f);
     canvas.ScoreIncHolder = &popup;
 
     board.GameOverScreen = &ScreenPanel(scene, &canvasObj, "GameOverScreen", kPanel);
@@ -193,6 +204,10 @@ void BuildGameScene(Scene& scene) {
     canvas.gameOverScreenHighScore = &UiText(scene, board.GameOverScreen, "gameOverScreenHighScore", {0, -60}, "0", 48, kPaper);
     board.ReviveScreen = &ScreenPanel(scene, &canvasObj, "ReviveScreen", kPanel);
     canvas.ReviveScreen = board.ReviveScreen;
+    board.ReviveScreen->GetComponent<Animation>()->AddTrigger("Start", Clip("Start", 0.3f, true));
+    UiText(scene, board.ReviveScreen, "ReviveTitle", {0, 200}, "Continue?", 80, kPaper, true);
+    SceneObject& watchAd = UiBox(scene, board.ReviveScreen, "ReviveWatchAdButton", {0, -150}, {560, 140}, Color::Hex(0x43B96E), 40);
+    UiText(scene, &watchAd, "ReviveWatchAdLabel", {0, 0}, "Watch an ad to revive", 44, kPaper, true);
     board.ColorUnlockScreen = &ScreenPanel(scene, &canvasObj, "ColorUnlockScreen", kPanel);
     canvas.ColorUnlockScreen = board.ColorUnlockScreen;
     board.ColorUnlockSand = UiBox(scene, board.ColorUnlockScreen, "ColorUnlockSand", {0, 100}, {300, 300}, kWhite, 30).GetComponent<UiImage>();

@@ -1,0 +1,50 @@
+// The saved game's text: a compact one-line JSON writer and a checked reader for the plain records
+// of the board's saved game. The reader answers for the form of the text (syntax, types, names);
+// whether the values fit the board (rows, columns, palette, one record per cell) is the game's to check.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A cell state as it is named in the file. The numbers match the board's own cell states.
+enum class SavedCellState : int { Empty = 0, Occupied = 1, Blocked = 2 };
+
+// One cell record, fields in the order they are written.
+struct SavedCell {
+    int row = 0;
+    int col = 0;
+    SavedCellState state = SavedCellState::Occupied;
+    int colorNum = 0;
+
+    bool operator==(const SavedCell&) const = default;
+};
+
+// The whole saved game, fields in the order they are written.
+struct SavedGame {
+    int score = 0;
+    int playerLife = 0;
+    bool fourthColorUnlocked = false;
+    bool fifthColorUnlocked = false;
+    bool sixthColorUnlocked = false;
+    bool seventhColorUnlocked = false;
+    int nextScoreTargetG = 0;
+    std::vector<SavedCell> cells;
+
+    bool operator==(const SavedGame&) const = default;
+};
+
+// The largest text the reader takes: a full board is under half a megabyte, so anything near this
+// is not a saved game, and refusing it early keeps a stray huge file from being read into memory.
+inline constexpr std::size_t kSavedGameMaxBytes = 4u * 1024u * 1024u;
+
+// The record as one line of JSON: no spaces, keys in field order, states by name. `out` is replaced.
+void WriteSavedGame(const SavedGame& game, std::string& out);
+std::string WriteSavedGame(const SavedGame& game);
+
+// Reads a saved game. Keys may come in any order and with any spacing, and keys it does not know
+// are skipped; every known key must be present once, with its own type (integers that fit an int,
+// booleans, a state named "Empty", "Occupied" or "Blocked"). False with a reason in `error` (and
+// `out` unspecified) when the text is not such a record.
+bool ParseSavedGame(std::string_view text, SavedGame& out, std::string& error);
