@@ -1,0 +1,187 @@
+#include "services/LocalDataFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+std::string ParentOf(const std::string& path) {
+    std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+bool WriteFully(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The rename itself is only durable once the folder's entry list reaches the disk.
+bool SyncFolder(const std::string& dir, int* err) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno;
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    // Some file systems cannot sync a folder at all; there is nothing more to be had from them.
+    if (!ok && (errno == EINVAL || errno == ENOTSUP)) ok = true;
+    *err = errno;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+LocalDataFolder::LocalDataFolder(std::string path) : path_(std::move(path)) {}
+
+bool LocalDataFolder::Prepare(const std::string& dir, std::string* error) {
+    if (dir.empty()) {
+        SetError(error, "no data folder was given");
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        SetError(error, "cannot create the data folder " + Quoted(dir) + ": " + ec.message());
+        return false;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        SetError(error, "the data folder " + Quoted(dir) + " is not a folder");
+        return false;
+    }
+    const std::string probe = dir + "/.write-probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        SetError(error, "the data folder " + Quoted(dir) + " cannot be written: " + ErrnoText(errno));
+        return false;
+    }
+    const bool wrote = WriteFully(fd, "p", 1);
+    const int writeErr = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!wrote) {
+        SetError(error, "the data folder " + Quoted(dir) + " cannot be written: " + ErrnoText(writeErr));
+        return false;
+    }
+    return true;
+}
+
+bool LocalDataFolder::RenameNoReplace(const std::string& from, const std::string& to, std::string* error) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+        // The file system has no no-replace rename; a hard link refuses an existing name just the same.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return true;
+            err = errno;
+            ::unlink(to.c_str());  // only the new name goes; the file itself stays under `from`
+        } else {
+            err = errno;
+        }
+    }
+    SetError(error, "cannot rename " + Quoted(from) + " to " + Quoted(to) + ": " + ErrnoText(err));
+    return false;
+}
+
+bool LocalDataFolder::Exists(const std::string& path) const {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::optional<std::string> LocalDataFolder::ReadAll(const std::string& path) const {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return contents;
+}
+
+bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {
+    // A name of its own per write, so that two writers (or a stale file from a crash) never share one.
+    static std::atomic<unsigned long> counter{0};
+    std::string temp;
+    int fd = -1;
+    int err = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        err = errno;
+        if (fd < 0 && err != EEXIST) break;
+    }
+    if (fd < 0) {
+        SetError(error, "cannot write " + Quoted(path) + ": cannot create " + Quoted(temp) + ": " + ErrnoText(err));
+        return false;
+    }
+
+    const auto fail = [&](const std::string& step, int code) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        SetError(error, "cannot write " + Quoted(path) + ": " + step + ": " + ErrnoText(code));
+        return false;
+    };
+
+    if (!WriteFully(fd, contents.data(), contents.size())) return fail("write failed", errno);
+    if (::fsync(fd) != 0) return fail("flush failed", errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail("close failed", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename failed", errno);
+
+    if (!SyncFolder(ParentOf(path), &err)) {
+        SetError(error, "wrote " + Quoted(path) + " but could not sync its folder: " + ErrnoText(err));
+        return false;
+    }
+    return true;
+}
+
+bool LocalDataFolder::Delete(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool LocalDataFolder::Rename(const std::string& from, const std::string& to) { return RenameNoReplace(from, to); }
+
+long long LocalDataFolder::Size(const std::string& path) const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<long long>(size);
+}

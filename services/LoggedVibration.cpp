@@ -1,0 +1,15 @@
+#include "services/LoggedVibration.h"
+
+#include "platform/Engine.h"
+
+LoggedVibration::LoggedVibration(Logger& log) : log_(log) {}
+
+void LoggedVibration::Init() {
+    initialised_ = true;
+    log_.Info("Vibration service initialised");
+}
+
+void LoggedVibration::VibratePop() {
+    ++pops_;
+    log_.Info("Vibrate: pop");
+}

@@ -1,0 +1,330 @@
+#include "services/SqlitePreferenceStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <set>
+#include <utility>
+
+#include "platform/Engine.h"
+#include "services/LocalDataFolder.h"
+
+namespace {
+
+constexpr int kKindInt = 0;
+constexpr int kKindString = 1;
+constexpr int kSchemaVersion = 1;
+constexpr const char* kFileName = "prefs.sqlite";
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)";
+// SQLite keeps a store's recent writes and locks beside it under these names; they belong to the file.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+bool IsUnreadableCode(int rc) {
+    rc &= 0xFF;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
+}
+
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// Statements that live for one query.
+class Query {
+public:
+    Query(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+    ~Query() { sqlite3_finalize(statement_); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    bool Prepared() const { return rc_ == SQLITE_OK; }
+    int Code() const { return rc_; }
+    // SQLITE_ROW or SQLITE_DONE, or the error.
+    int Step() { return rc_ = sqlite3_step(statement_); }
+    sqlite3_stmt* Get() const { return statement_; }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : "";
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+// Moves the store and its companions to the first free `.bad-N` set of names.
+bool SetAside(const std::string& path, std::string* aside, std::string* error) {
+    for (int n = 1; n < 100000; ++n) {
+        const std::string base = path + ".bad-" + std::to_string(n);
+        bool taken = NameTaken(base);
+        for (const char* suffix : kCompanions) taken = taken || NameTaken(base + suffix);
+        if (taken) continue;
+
+        if (!LocalDataFolder::RenameNoReplace(path, base, error)) return false;
+        // A write-ahead log left beside a fresh file would be replayed into it, so it must go too.
+        for (const char* suffix : kCompanions)
+            if (NameTaken(path + suffix) && !LocalDataFolder::RenameNoReplace(path + suffix, base + suffix, error))
+                return false;
+        *aside = base;
+        return true;
+    }
+    if (error) *error = "no free name to move " + Quoted(path) + " aside";
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& dataDir, Logger& log,
+                                                                   std::string* error) {
+    std::string why;
+    if (!LocalDataFolder::Prepare(dataDir, &why)) {
+        if (error) *error = "cannot open the preference store: " + why;
+        return nullptr;
+    }
+    const std::string path = dataDir + "/" + kFileName;
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, log));
+
+    Attempt attempt = store->Attach();
+    if (attempt.outcome == Outcome::Unreadable) {
+        std::string aside;
+        if (!SetAside(path, &aside, &why)) {
+            if (error)
+                *error = "the preference store " + Quoted(path) + " is not readable (" + attempt.reason +
+                         ") and could not be moved aside: " + why;
+            return nullptr;
+        }
+        log.Warning("Preferences: " + Quoted(path) + " is not a readable store (" + attempt.reason + "); moved it to " +
+                    Quoted(aside) + " and started a fresh one");
+        attempt = store->Attach();
+    }
+    if (attempt.outcome != Outcome::Ok) {
+        if (error) *error = "cannot open the preference store " + Quoted(path) + ": " + attempt.reason;
+        return nullptr;
+    }
+    if (store->skippedRows_ > 0)
+        log.Warning("Preferences: ignored " + std::to_string(store->skippedRows_) + " rows of unknown form in " +
+                    Quoted(path));
+    return store;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(std::string path, Logger& log) : path_(std::move(path)), log_(log) {}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() { Detach(false); }
+
+SqlitePreferenceStore::Attempt SqlitePreferenceStore::Attach() {
+    Detach(false);
+    cache_.clear();
+    skippedRows_ = 0;
+
+    // An empty file has no header saying it uses a write-ahead log, so SQLite would open it without
+    // one and then reset the log beside it when the mode is set: writes found there would be lost.
+    struct stat file {}, wal {};
+    if (::stat(path_.c_str(), &file) == 0 && file.st_size == 0 && ::stat((path_ + "-wal").c_str(), &wal) == 0 &&
+        wal.st_size > 0)
+        return {Outcome::Unreadable, "an empty file beside a write-ahead log"};
+
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Attempt failed{Outcome::Failed, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)};
+        Detach(false);
+        return failed;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);  // another copy of the game may hold the file for a moment
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        Detach(false);
+        return {Outcome::Failed, "the file is read-only"};
+    }
+
+    bool fresh = false;
+    Attempt attempt = Load(&fresh);
+    if (attempt.outcome == Outcome::Ok) attempt = Configure(fresh);
+    if (attempt.outcome != Outcome::Ok) {
+        // A file about to be set aside is left exactly as it was found.
+        Detach(attempt.outcome == Outcome::Unreadable);
+        cache_.clear();
+    }
+    return attempt;
+}
+
+// Reads only: decides whether the file is a store of ours before anything is written to it.
+SqlitePreferenceStore::Attempt SqlitePreferenceStore::Load(bool* fresh) {
+    const auto sqlError = [this](int rc) {
+        return Attempt{IsUnreadableCode(rc) ? Outcome::Unreadable : Outcome::Failed, sqlite3_errmsg(db_)};
+    };
+    {
+        Query check(db_, "PRAGMA quick_check");
+        if (!check.Prepared()) return sqlError(check.Code());
+        if (check.Step() != SQLITE_ROW) return sqlError(check.Code());
+        const std::string verdict = check.Text(0);
+        if (verdict != "ok") return {Outcome::Unreadable, "damaged: " + verdict};
+    }
+
+    std::set<std::string> tables;
+    {
+        Query list(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+        if (!list.Prepared()) return sqlError(list.Code());
+        while (list.Step() == SQLITE_ROW) tables.insert(list.Text(0));
+        if (list.Code() != SQLITE_DONE) return sqlError(list.Code());
+    }
+    int version = 0;
+    {
+        Query pragma(db_, "PRAGMA user_version");
+        if (!pragma.Prepared() || pragma.Step() != SQLITE_ROW) return sqlError(pragma.Code());
+        version = sqlite3_column_int(pragma.Get(), 0);
+    }
+    if (version > kSchemaVersion)
+        return {Outcome::Unreadable, "written by a newer version of the store (" + std::to_string(version) + ")"};
+    if (tables.empty()) {
+        *fresh = true;
+        return {Outcome::Ok, {}};
+    }
+    if (tables != std::set<std::string>{"prefs"}) {
+        std::string names;
+        for (const auto& t : tables) names += (names.empty() ? "" : ", ") + t;
+        return {Outcome::Unreadable, "unexpected tables: " + names};
+    }
+    {
+        Query columns(db_, "PRAGMA table_info(prefs)");
+        if (!columns.Prepared()) return sqlError(columns.Code());
+        std::string found;
+        while (columns.Step() == SQLITE_ROW) {
+            found += (found.empty() ? "" : ",") + columns.Text(1);
+            if (columns.Text(1) == "key" && sqlite3_column_int(columns.Get(), 5) != 1) found += "(not the key)";
+        }
+        if (columns.Code() != SQLITE_DONE) return sqlError(columns.Code());
+        if (found != "key,kind,ival,sval") return {Outcome::Unreadable, "unexpected columns: " + found};
+    }
+
+    Query rows(db_, "SELECT key, kind, ival, sval FROM prefs");
+    if (!rows.Prepared()) return sqlError(rows.Code());
+    while (rows.Step() == SQLITE_ROW) {
+        sqlite3_stmt* row = rows.Get();
+        const int kind = sqlite3_column_int(row, 1);
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+            ++skippedRows_;
+        } else if (kind == kKindInt && sqlite3_column_type(row, 2) == SQLITE_INTEGER &&
+                   sqlite3_column_int64(row, 2) >= INT_MIN && sqlite3_column_int64(row, 2) <= INT_MAX) {
+            cache_[rows.Text(0)] = static_cast<int>(sqlite3_column_int64(row, 2));
+        } else if (kind == kKindString && sqlite3_column_type(row, 3) == SQLITE_TEXT) {
+            cache_[rows.Text(0)] = rows.Text(3);
+        } else {
+            ++skippedRows_;
+        }
+    }
+    if (rows.Code() != SQLITE_DONE) return sqlError(rows.Code());
+    return {Outcome::Ok, {}};
+}
+
+SqlitePreferenceStore::Attempt SqlitePreferenceStore::Configure(bool fresh) {
+    const auto run = [this](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); };
+    const auto failed = [this](int rc) {
+        return Attempt{IsUnreadableCode(rc) ? Outcome::Unreadable : Outcome::Failed, sqlite3_errmsg(db_)};
+    };
+    // The log beside the file takes each write with no flush; a checkpoint (Save) makes it durable.
+    if (int rc = run("PRAGMA journal_mode=WAL"); rc != SQLITE_OK) return failed(rc);
+    if (int rc = run("PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return failed(rc);
+    if (fresh) {
+        const std::string create = std::string("BEGIN; ") + kCreateTable + "; PRAGMA user_version=" +
+                                   std::to_string(kSchemaVersion) + "; COMMIT;";
+        if (int rc = run(create.c_str()); rc != SQLITE_OK) {
+            run("ROLLBACK");
+            return failed(rc);
+        }
+    }
+    const char* upsert =
+        "INSERT INTO prefs(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, sval = excluded.sval";
+    if (int rc = sqlite3_prepare_v2(db_, upsert, -1, &upsert_, nullptr); rc != SQLITE_OK) return failed(rc);
+    if (int rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr); rc != SQLITE_OK)
+        return failed(rc);
+    return {Outcome::Ok, {}};
+}
+
+void SqlitePreferenceStore::Detach(bool keepFileAsIs) {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(delete_);
+    upsert_ = delete_ = nullptr;
+    if (!db_) return;
+    // Closing normally copies the log into the file; a file being set aside must not be touched.
+    if (keepFileAsIs) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SqlitePreferenceStore::HasKey(const std::string& key) const { return cache_.count(key) > 0; }
+
+int SqlitePreferenceStore::GetInt(const std::string& key, int fallback) const {
+    const auto it = cache_.find(key);
+    if (it == cache_.end()) return fallback;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : fallback;
+}
+
+std::string SqlitePreferenceStore::GetString(const std::string& key, const std::string& fallback) const {
+    const auto it = cache_.find(key);
+    if (it == cache_.end()) return fallback;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : fallback;
+}
+
+void SqlitePreferenceStore::SetInt(const std::string& key, int value) {
+    cache_[key] = value;
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    sqlite3_bind_int(upsert_, 2, kKindInt);
+    sqlite3_bind_int(upsert_, 3, value);
+    Write(upsert_, key);
+}
+
+void SqlitePreferenceStore::SetString(const std::string& key, const std::string& value) {
+    cache_[key] = value;
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    sqlite3_bind_int(upsert_, 2, kKindString);
+    sqlite3_bind_text64(upsert_, 4, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    Write(upsert_, key);
+}
+
+void SqlitePreferenceStore::DeleteKey(const std::string& key) {
+    cache_.erase(key);
+    sqlite3_reset(delete_);
+    Write(delete_, key);
+}
+
+// Binds the key as ?1 and runs the statement. The memory copy already holds the change, so the
+// game goes on correctly for this run even when the disk refuses it; the log says that it did.
+void SqlitePreferenceStore::Write(sqlite3_stmt* statement, const std::string& key) {
+    sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        ReportFailure("could not store " + Quoted(key));
+        return;
+    }
+    failing_ = false;
+}
+
+void SqlitePreferenceStore::Save() {
+    int logFrames = 0;
+    int copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+    if (rc != SQLITE_OK) {
+        ReportFailure("could not save");
+        return;
+    }
+    failing_ = false;
+}
+
+void SqlitePreferenceStore::ReportFailure(const std::string& what) {
+    if (failing_) return;  // one line per run of failures, not one per write
+    failing_ = true;
+    log_.Error("Preferences: " + what + " in " + Quoted(path_) + ": " + sqlite3_errmsg(db_));
+}
+
+std::map<std::string, PreferenceStore::Value> SqlitePreferenceStore::All() const { return cache_; }

@@ -1,0 +1,62 @@
+// The preference store kept in prefs.sqlite in the data folder: one row per key, int or string.
+// Reads come from a copy in memory; every write goes to the database at once, so a killed process
+// loses nothing, and Save() also pushes it through to the disk.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Preferences.h"
+
+class Logger;
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqlitePreferenceStore final : public PreferenceStore {
+public:
+    // Opens (or creates) `dataDir`/prefs.sqlite. A file there that is not a readable store is moved
+    // aside as prefs.sqlite.bad-N (never over an existing file), with one warning in `log`, and a
+    // fresh store is started. Nothing when the folder cannot be written or the file cannot be opened,
+    // with `error` naming the path. `log` must outlive the store.
+    static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& dataDir, Logger& log,
+                                                       std::string* error = nullptr);
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    bool HasKey(const std::string& key) const override;
+    int GetInt(const std::string& key, int fallback = 0) const override;
+    void SetInt(const std::string& key, int value) override;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
+    void SetString(const std::string& key, const std::string& value) override;
+    void DeleteKey(const std::string& key) override;
+    void Save() override;
+    std::map<std::string, Value> All() const override;
+
+    const std::string& FilePath() const { return path_; }
+
+private:
+    enum class Outcome { Ok, Unreadable, Failed };
+    struct Attempt {
+        Outcome outcome = Outcome::Failed;
+        std::string reason;
+    };
+
+    SqlitePreferenceStore(std::string path, Logger& log);
+    Attempt Attach();
+    Attempt Load(bool* fresh);
+    Attempt Configure(bool fresh);
+    void Detach(bool keepFileAsIs);
+    void Write(sqlite3_stmt* statement, const std::string& key);
+    void ReportFailure(const std::string& what);
+
+    std::string path_;
+    Logger& log_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    std::map<std::string, Value> cache_;
+    int skippedRows_ = 0;
+    bool failing_ = false;  // the last write failed and was reported; quiet until one succeeds
+};
