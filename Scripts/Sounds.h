@@ -26,6 +26,9 @@ public:
     void PlayButtonClickSound();
     void PlayAdBreakSound();
 
+    // The swoosh's pitch for a combo count: 1 at combo 1, then 1 + 0.05 per combo, 2.5 from combo 30 on.
+    static float SwooshPitch(int comboCount);
+
     // Clips, set by the scene.
     AudioClipRef sandThud;
     AudioClipRef swoosh;
@@ -42,6 +45,12 @@ public:
     AudioClipRef AdBreakSound;
 
 private:
+    AudioSource* SharedSource();
+    // Sets pitch 1, the clip, and plays it on the shared source, cutting off what it played.
+    void PlayShared(const AudioClipRef& clip);
+    // A new object named `objectName` with its own source, destroyed after the clip's length.
+    void PlayTemporary(const std::string& objectName, const AudioClipRef& clip, float pitch, float volume);
+
     AudioSource* audioSrc = nullptr;
     std::string soundToggleKey = "SoundToggle";
     std::string vibrationToggleKey = "VibrationToggle";

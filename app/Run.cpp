@@ -5,6 +5,8 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "app/Screenshot.h"
+#include "app/WindowRun.h"
 #include "platform/Json.h"
 #include "platform/Preferences.h"
 #include "services/LocalDataFolder.h"
@@ -56,14 +58,17 @@ int RunHeadless(const Options& o) {
     session->LoadScene();
     session->RunFrames(o.frames < 0 ? 0 : o.frames);
     session->Quit();
+    if (!o.screenshot.empty()) {
+        const int written = WriteScreenshot(session->GetEngine(), session->GetScreen(), o.screenshot, &error);
+        if (written != 0) {
+            std::cerr << "grainline: " << error << "\n";
+            return written;
+        }
+    }
     return 0;
 }
 
-int RunWindow(const Options& o) {
-    (void)o;
-    std::cerr << "grainline: this build has no window yet; run it with --headless --data-dir DIR\n";
-    return 2;
-}
+int RunWindow(const Options& o) { return RunWindowMode(o); }
 
 }  // namespace
 
