@@ -101,3 +101,9 @@ void Canvas::ReviveWatchAdButton() {
 void Canvas::PixelBoardSaveData() {
     if (auto* board = ComponentOn<::PixelBoard>(PixelBoard)) board->SaveData();
 }
+
+void Canvas::RestartButtonPressed() {
+    if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
+    Prefs().SetInt("RestartFlag", 1);
+    GetScene().Reload();
+}

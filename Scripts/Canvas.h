@@ -19,6 +19,9 @@ public:
     void ReviveWatchAdButton();
     // The settings screen's home button saves the game through this before the scene reloads.
     void PixelBoardSaveData();
+    // Restart: resets the stored milestone, marks the restart and reloads the scene, whose start
+    // then goes straight to play.
+    void RestartButtonPressed();
     void SetMilestoneProgressBarObject(SceneObject* obj) { MilestoneBar = obj; }
 
     // ---- Scene references, in declaration order. ----

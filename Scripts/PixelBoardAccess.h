@@ -71,4 +71,50 @@ struct PixelBoardAccess {
     static int GetMiddlePixelIndex(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetMiddlePixelIndex(l); }
     static float GetRightMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetRightMostPixelPosX(l); }
     static float GetLeftMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetLeftMostPixelPosX(l); }
+
+    // Every int, float and bool field of the board in declaration order, by name (the state dump):
+    // `visit(name, value)` with an int, float or bool value.
+    template <class F>
+    static void VisitFields(const PixelBoard& b, F&& visit) {
+        visit("score", b.score);
+        visit("numRows", PixelBoard::numRows);
+        visit("numCols", PixelBoard::numCols);
+        visit("isOrganizing", b.isOrganizing);
+        visit("tempScoreInt", b.tempScoreInt);
+        visit("shapeHolderIndex", b.shapeHolderIndex);
+        visit("isFillingShapeHolder", b.isFillingShapeHolder);
+        visit("tempTetrominoRow", b.tempTetrominoRow);
+        visit("tempTetrminoMiddleIndex", b.tempTetrminoMiddleIndex);
+        visit("tempTetrominoActiveFlag", b.tempTetrominoActiveFlag);
+        visit("organizeIsPaused", b.organizeIsPaused);
+        visit("NoRowsMatchCounter", b.NoRowsMatchCounter);
+        visit("NoRowsMatchLimit", b.NoRowsMatchLimit);
+        visit("comboCount", b.comboCount);
+        visit("gameOverFlag", b.gameOverFlag);
+        visit("bombBought", b.bombBought);
+        visit("startBombFall", b.startBombFall);
+        visit("bombFallSpeed", b.bombFallSpeed);
+        visit("bombCol", b.bombCol);
+        visit("bombRow", b.bombRow);
+        visit("isBombFalling", b.isBombFalling);
+        visit("isBombActive", b.isBombActive);
+        visit("turnComboFlag", b.turnComboFlag);
+        visit("fallingIsPaused", b.fallingIsPaused);
+        visit("gameOverStartTimer", b.gameOverStartTimer);
+        visit("gameOverStartTimerFlag", b.gameOverStartTimerFlag);
+        visit("timerLimit", b.timerLimit);
+        visit("playerLife", b.playerLife);
+        visit("fourthColorUnlock", b.fourthColorUnlock);
+        visit("fifthColorUnlock", b.fifthColorUnlock);
+        visit("sixthColorUnlock", b.sixthColorUnlock);
+        visit("seventhColorUnlock", b.seventhColorUnlock);
+        visit("milestoneScreenOn", b.milestoneScreenOn);
+        visit("BlockControlsFlag", b.BlockControlsFlag);
+        visit("prevScoreTarget", b.prevScoreTarget);
+        visit("nextScoreTarget", b.nextScoreTarget);
+        visit("nextScoreTargetInc", b.nextScoreTargetInc);
+        visit("adBreakTimer", b.adBreakTimer);
+        visit("adBreakActive", b.adBreakActive);
+        visit("adBreakSlideOut", b.adBreakSlideOut);
+    }
 };

@@ -82,6 +82,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     engine.SetInputHook([sp = s.get()] {
         sp->touches_.BeginFrame();
         sp->ads_->Update();
+        auto actions = std::move(sp->nextFrame_);
+        sp->nextFrame_.clear();
+        for (auto& action : actions) action();
     });
     return s;
 }

@@ -2,9 +2,11 @@
 // The headless runner, the window, the bot and the tests all drive the game through this.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/Engine.h"
@@ -51,6 +53,9 @@ public:
     void RunFrames(long long frames);
     void Pause(bool paused) { engine_->SendPause(paused); }
     void Focus(bool focused) { engine_->SendFocus(focused); }
+    // Runs `action` in the next frame, right after its touches are taken, as a tap on a button
+    // would be handled.
+    void AtNextFrame(std::function<void()> action) { nextFrame_.push_back(std::move(action)); }
     // The quit callbacks, as when the app is closed; the stores are flushed after them.
     void Quit();
 
@@ -93,4 +98,5 @@ private:
     std::unique_ptr<StoredPermissions> permissions_;
     std::unique_ptr<RecordingAudio> recordedAudio_;
     std::unique_ptr<Engine> engine_;
+    std::vector<std::function<void()>> nextFrame_;
 };

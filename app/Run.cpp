@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/Bot.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "app/StateDump.h"
 #include "app/WindowRun.h"
 #include "platform/Json.h"
 #include "platform/Preferences.h"
@@ -49,15 +53,44 @@ int RunHeadless(const Options& o) {
     config.launchExtras = o.launchExtras;
     FixedScreen screen(o.screenWidth, o.screenHeight);
     config.screen = &screen;
+    // A script that is not JSON lines is refused before anything of the game runs.
+    Script script;
+    if (!o.script.empty()) {
+        ScriptReadResult read = ReadScriptFile(o.script);
+        if (!read.ok) {
+            std::cerr << read.error << "\n";
+            return 2;
+        }
+        script = std::move(read.script);
+    }
     std::string error;
     auto session = GameSession::Create(config, &error);
     if (!session) {
         std::cerr << "grainline: " << error << "\n";
         return 1;
     }
-    session->LoadScene();
-    session->RunFrames(o.frames < 0 ? 0 : o.frames);
-    session->Quit();
+    int exitCode = 0;
+    if (o.bot) {
+        BotOptions bot;
+        bot.games = o.games;
+        bot.maxFrames = o.maxFrames;
+        exitCode = RunBot(*session, bot, std::cout, std::cerr);
+    } else {
+        ScriptRunner runner(*session, std::cerr);
+        runner.SetScreenshotWriter([&session](const std::string& path, std::string* why) {
+            return WriteScreenshot(session->GetEngine(), session->GetScreen(), path, why) == 0;
+        });
+        runner.Run(script);
+        if (runner.ErrorCount() > 0) exitCode = 1;
+        if (!runner.QuitDone()) {
+            session->RunFrames(o.frames < 0 ? 0 : o.frames);
+            session->Quit();
+        }
+    }
+    if (!o.dump.empty() && !WriteStateDump(session->GetEngine(), o.dump, &error)) {
+        std::cerr << "grainline: " << error << "\n";
+        exitCode = 1;
+    }
     if (!o.screenshot.empty()) {
         const int written = WriteScreenshot(session->GetEngine(), session->GetScreen(), o.screenshot, &error);
         if (written != 0) {
@@ -65,7 +98,7 @@ int RunHeadless(const Options& o) {
             return written;
         }
     }
-    return 0;
+    return exitCode;
 }
 
 int RunWindow(const Options& o) { return RunWindowMode(o); }

@@ -13,6 +13,7 @@
 #include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "platform/Audio.h"
+#include "platform/Button.h"
 #include "scene/HolderPictures.h"
 #include "scene/SceneKit.h"
 
@@ -45,6 +46,13 @@ SceneObject& BuildGrainTemplate(Scene& scene, SceneObject& board) {
     }));
     grain.AddComponent<Pixel>();
     return grain;
+}
+
+// Makes `o` a button: a tap on it (or a scripted press) calls `onPress`, bound by handler name.
+void BindButton(SceneObject& o, std::string handler, std::function<void()> onPress) {
+    auto& button = o.AddComponent<Button>();
+    button.handler = std::move(handler);
+    button.onPress = std::move(onPress);
 }
 
 SceneObject& ScreenPanel(Scene& scene, SceneObject* parent, const std::string& name, Color tint) {
@@ -202,12 +210,16 @@ void BuildGameScene(Scene& scene) {
     board.GameOverScreen = &ScreenPanel(scene, &canvasObj, "GameOverScreen", kPanel);
     canvas.gameOverScreenScore = &UiText(scene, board.GameOverScreen, "gameOverScreenScore", {0, 80}, "0", 96, kPaper, true);
     canvas.gameOverScreenHighScore = &UiText(scene, board.GameOverScreen, "gameOverScreenHighScore", {0, -60}, "0", 48, kPaper);
+    SceneObject& restart = UiBox(scene, board.GameOverScreen, "RestartBtn", {0, -300}, {560, 140}, Color::Hex(0x43B96E), 40);
+    UiText(scene, &restart, "RestartLabel", {0, 0}, "Play again", 48, kPaper, true);
+    BindButton(restart, "RestartButtonPressed", [&canvas] { canvas.RestartButtonPressed(); });
     board.ReviveScreen = &ScreenPanel(scene, &canvasObj, "ReviveScreen", kPanel);
     canvas.ReviveScreen = board.ReviveScreen;
     board.ReviveScreen->GetComponent<Animation>()->AddTrigger("Start", Clip("Start", 0.3f, true));
     UiText(scene, board.ReviveScreen, "ReviveTitle", {0, 200}, "Continue?", 80, kPaper, true);
     SceneObject& watchAd = UiBox(scene, board.ReviveScreen, "ReviveWatchAdButton", {0, -150}, {560, 140}, Color::Hex(0x43B96E), 40);
     UiText(scene, &watchAd, "ReviveWatchAdLabel", {0, 0}, "Watch an ad to revive", 44, kPaper, true);
+    BindButton(watchAd, "ReviveWatchAdButton", [&canvas] { canvas.ReviveWatchAdButton(); });
     board.ColorUnlockScreen = &ScreenPanel(scene, &canvasObj, "ColorUnlockScreen", kPanel);
     canvas.ColorUnlockScreen = board.ColorUnlockScreen;
     board.ColorUnlockSand = UiBox(scene, board.ColorUnlockScreen, "ColorUnlockSand", {0, 100}, {300, 300}, kWhite, 30).GetComponent<UiImage>();

@@ -1,0 +1,259 @@
+#include "app/Bot.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "Scripts/Pixel.h"
+#include "Scripts/PixelBoard.h"
+#include "Scripts/PixelBoardAccess.h"
+#include "Scripts/Tetromino.h"
+#include "app/GameSession.h"
+#include "app/SessionInput.h"
+#include "platform/Button.h"
+#include "platform/Json.h"
+
+namespace {
+
+constexpr int kRows = PixelBoard::numRows;
+constexpr int kCols = PixelBoard::numCols;
+// The lowest of the top rows that end the game when sand rests in them.
+constexpr int kDangerRow = kRows - 16;
+// Releases happen over the middle of the board, well clear of the holders.
+constexpr float kReleaseY = 2.5f;
+constexpr int kDragFrames = 5;
+// Frames with no move, no press and no game over before the bot calls itself stuck: far more than
+// the game-over wait, the revive offer and the longest settling chain need.
+constexpr long long kStallFrames = 1800;
+// Buttons that only stand between the bot and the board, pressed whenever they are shown.
+constexpr std::array<const char*, 4> kDismissHandlers = {"PlayButtonPressed", "TutorialContinueButton",
+                                                         "ScoreReachedScreenContinueButton",
+                                                         "ColorUnlockScreenContinueButton"};
+
+// The sand as a player sees it from above: each column's height and the colour on top.
+struct Surface {
+    std::array<int, kCols> height{};    // rows from the floor to just above the highest grain
+    std::array<int, kCols> topColor{};  // colour number of that grain, -1 for a bare floor
+};
+
+Surface ReadSurface(PixelBoard& board) {
+    Surface s;
+    const auto& states = PixelBoardAccess::cellStates(board);
+    const auto& grains = PixelBoardAccess::pixelsArr(board);
+    for (int c = 0; c < kCols; ++c) {
+        s.height[static_cast<std::size_t>(c)] = 0;
+        s.topColor[static_cast<std::size_t>(c)] = -1;
+        for (int r = kRows - 1; r >= 0; --r) {
+            const auto state = states[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            if (state == PixelBoard::CellState::Empty) continue;
+            s.height[static_cast<std::size_t>(c)] = r + 1;
+            SceneObject* grain = grains[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            const Pixel* p = grain ? grain->GetComponent<Pixel>() : nullptr;
+            s.topColor[static_cast<std::size_t>(c)] = p ? p->GetPixelColorNum() : -2;
+            break;
+        }
+    }
+    return s;
+}
+
+struct Move {
+    int holder = -1;
+    int left = 0;  // the block's left column
+    int width = 0;
+    double score = 0.0;
+};
+
+// How good it is to drop `mask` in colour `color` with its left column at `left`: grains of the
+// same colour under it count for, other colours against, and a landing near the top counts heavily
+// against.
+double ScorePlacement(const Surface& s, const Tetromino::Mask& mask, int color, int left) {
+    const int rows = Tetromino::Rows(mask);
+    const int cols = Tetromino::Cols(mask);
+    std::array<int, kCols> bottom{};
+    int base = 0;
+    for (int j = 0; j < cols; ++j) {
+        int b = -1;
+        for (int i = 0; i < rows && b < 0; ++i)
+            if (mask[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) b = i;
+        bottom[static_cast<std::size_t>(j)] = b;
+        if (b >= 0) base = std::max(base, s.height[static_cast<std::size_t>(left + j)] - b);
+    }
+    double score = 0.0;
+    for (int j = 0; j < cols; ++j) {
+        const int b = bottom[static_cast<std::size_t>(j)];
+        if (b < 0) continue;
+        const auto col = static_cast<std::size_t>(left + j);
+        if (base + b != s.height[col]) {
+            score -= 0.25;  // a gap the sand will have to fill
+        } else if (s.topColor[col] == color) {
+            score += 3.0;
+        } else if (s.topColor[col] == -1) {
+            score += 1.0;
+        } else {
+            score -= 2.0;
+        }
+    }
+    const int top = base + rows - 1;
+    score -= 0.05 * top;
+    if (top >= kDangerRow) score -= 1000.0;
+    return score;
+}
+
+std::optional<Move> ChooseMove(PixelBoard& board) {
+    const Surface s = ReadSurface(board);
+    const auto& shapes = PixelBoardAccess::shapeNumInHolder(board);
+    std::optional<Move> best;
+    for (int h = 0; h < 3; ++h) {
+        const SpriteView* view = board.shapesHolder[static_cast<std::size_t>(h)];
+        if (!view || !view->picture) continue;
+        const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapes[static_cast<std::size_t>(h)]);
+        if (!mask) continue;
+        const int color = PixelBoardAccess::GetColorNum(board, view->color);
+        const int width = Tetromino::Cols(*mask);
+        for (int left = 0; left + width <= kCols; ++left) {
+            const double score = ScorePlacement(s, *mask, color, left);
+            if (!best || score > best->score) best = Move{h, left, width, score};
+        }
+    }
+    return best;
+}
+
+// The world x that a release turns back into `left` (the drop centres the block on the nearest
+// column, pushed inside the walls).
+float ReleaseX(PixelBoard& board, const Move& m) {
+    const int centre = m.left + m.width / 2;
+    return PixelBoardAccess::cellCoordinates(board)[0][static_cast<std::size_t>(centre)].x;
+}
+
+std::vector<Button*> CollectButtons(Scene& scene) {
+    std::vector<Button*> buttons;
+    scene.ForEachObject([&](SceneObject& o) {
+        if (auto* b = o.GetComponent<Button>()) buttons.push_back(b);
+    });
+    return buttons;
+}
+
+bool HolderHasShape(PixelBoard& board) {
+    const auto& shapes = PixelBoardAccess::shapeNumInHolder(board);
+    for (std::size_t h = 0; h < 3; ++h)
+        if (board.shapesHolder[h] && board.shapesHolder[h]->picture && shapes[h] >= 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, std::ostream& errors) {
+    session.LoadScene();
+    Engine& engine = session.GetEngine();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const long long firstFrame = engine.GameClock().FrameCount();
+    const double firstRealTime = engine.GameClock().RealTime();
+    auto framesRun = [&] { return engine.GameClock().FrameCount() - firstFrame; };
+    auto framesLeft = [&] { return options.maxFrames < 0 ? LLONG_MAX : options.maxFrames - framesRun(); };
+
+    JsonValue scores = JsonValue::MakeArray();
+    int games = 0;
+    long long totalClears = 0;
+    int maxCombo = 0;
+    int exitCode = 0;
+
+    PixelBoard* board = nullptr;
+    std::vector<Button*> buttons;
+    int clears = 0, gameMaxCombo = 0, lastCombo = 0;
+    long long gameStartFrame = 0, lastProgress = 0;
+    bool restartAsked = false;
+
+    while (framesLeft() > 0) {
+        // A reload builds a new board: a new game, and new buttons.
+        PixelBoard* current = FindBoard(engine);
+        if (current != board) {
+            board = current;
+            buttons = CollectButtons(engine);
+            clears = gameMaxCombo = lastCombo = 0;
+            gameStartFrame = lastProgress = framesRun();
+            restartAsked = false;
+        }
+        if (!board) {
+            errors << "bot: the scene has no board\n";
+            exitCode = 1;
+            break;
+        }
+
+        const int combo = PixelBoardAccess::comboCount(*board);
+        if (combo > lastCombo) clears += combo - lastCombo;
+        lastCombo = combo;
+        gameMaxCombo = std::max(gameMaxCombo, combo);
+
+        if (framesRun() - lastProgress > kStallFrames) {
+            errors << "bot: nothing has moved for " << kStallFrames << " frames (frame " << engine.GameClock().FrameCount()
+                   << ", score " << board->GetCurrentScore() << ")\n";
+            exitCode = 1;
+            break;
+        }
+
+        const bool gameOver = PixelBoardAccess::gameOverFlag(*board) && board->GameOverScreen &&
+                              board->GameOverScreen->ActiveInHierarchy();
+        if (gameOver && !restartAsked) {
+            ++games;
+            const int score = board->GetCurrentScore();
+            scores.Push(JsonValue(score));
+            totalClears += clears;
+            maxCombo = std::max(maxCombo, gameMaxCombo);
+            errors << "game " << games << ": score " << score << ", clears " << clears << ", max combo " << gameMaxCombo
+                   << ", frames " << (framesRun() - gameStartFrame) << "\n";
+            if (games >= options.games) break;
+            std::string why;
+            if (!PressButton(session, "RestartButtonPressed", &why)) {
+                errors << "bot: cannot restart: " << why << "\n";
+                exitCode = 1;
+                break;
+            }
+            restartAsked = true;
+            lastProgress = framesRun();
+            continue;
+        }
+
+        bool pressed = false;
+        for (const char* handler : kDismissHandlers) {
+            for (Button* b : buttons)
+                if (b->handler == handler && b->Shown()) {
+                    pressed = PressButton(session, handler, nullptr);
+                    break;
+                }
+            if (pressed) break;
+        }
+        if (pressed) {
+            lastProgress = framesRun();
+            continue;
+        }
+
+        if (!gameOver && !PixelBoardAccess::gameOverFlag(*board) && !PixelBoardAccess::BlockControlsFlag(*board) &&
+            framesLeft() >= kDragFrames && BoardIsIdle(*board) && HolderHasShape(*board)) {
+            if (const auto move = ChooseMove(*board)) {
+                DragShape(session, 0, move->holder, {ReleaseX(*board, *move), kReleaseY});
+                lastProgress = framesRun();
+                continue;
+            }
+        }
+        session.RunFrame();
+    }
+
+    session.Quit();
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const long long frames = framesRun();
+    JsonValue summary = JsonValue::MakeObject();
+    summary.Set("games", JsonValue(games));
+    summary.Set("frames", JsonValue(static_cast<std::int64_t>(frames)));
+    summary.Set("simulatedSeconds", JsonValue(engine.GameClock().RealTime() - firstRealTime));
+    summary.Set("wallSeconds", JsonValue(wallSeconds));
+    summary.Set("framesPerSecond", JsonValue(wallSeconds > 0.0 ? static_cast<double>(frames) / wallSeconds : 0.0));
+    summary.Set("scores", std::move(scores));
+    summary.Set("clears", JsonValue(static_cast<std::int64_t>(totalClears)));
+    summary.Set("maxCombo", JsonValue(maxCombo));
+    out << WriteJson(summary) << "\n";
+    return exitCode;
+}

@@ -1,0 +1,22 @@
+// The bot: plays whole games through the same touch input as a player and reports how they went.
+//
+// For each move it looks at what a player sees - the sand's surface and the shapes in the holders -
+// and drags the shape and column where the shape's colour meets the most grains of its own colour,
+// preferring low landings; it waits for the board to rest between moves. After a game over it
+// restarts through the game-over screen's restart button. One line per finished game goes to
+// `errors`, and at the end one JSON object to `out`: games, frames, simulatedSeconds, wallSeconds,
+// framesPerSecond, scores, clears, maxCombo.
+#pragma once
+
+#include <iosfwd>
+
+class GameSession;
+
+struct BotOptions {
+    int games = 1;             // finished games to play
+    long long maxFrames = -1;  // frames to run at most; -1: no limit
+};
+
+// Loads the scene, plays, then runs the quit callbacks. Returns the exit code: 0, or 1 when the
+// bot wrote an error line (it could not go on, or a restart did not take).
+int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, std::ostream& errors);

@@ -1,0 +1,43 @@
+// Scripted sessions: JSON lines, one command per line, read whole before the first frame runs.
+//
+// Commands (each line one JSON object; blank lines are skipped):
+//   {"frames": N}  {"seconds": S}  {"until": "idle" | {"active": NAME} | {"inactive": NAME}, "max": N}
+//   {"touch": "down"|"move"|"stay"|"up"|"cancel", "id": K, "world": [X, Y]} (or "screen": [PX, PY])
+//   {"drag": {"holder": I, "world": [X, Y]}}  {"press": HANDLER}
+//   {"app": "pause"|"resume"|"focus"|"unfocus"|"quit"|"kill"}
+//   {"pref": {"key": K, "int": V}} or {"pref": {"key": K, "string": V}}
+//   {"network": true|false}  {"wallclock": S}  {"dump": FILE}  {"screenshot": FILE}
+// Reading only checks that every line is JSON; whether a command can be carried out is found out
+// when it runs, so that one bad command costs that command and not the whole session.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Json.h"
+
+struct ScriptLine {
+    int lineNumber = 0;  // 1-based, counting blank lines
+    JsonValue command;
+};
+
+struct Script {
+    std::vector<ScriptLine> lines;
+};
+
+struct ScriptReadResult {
+    bool ok = false;
+    Script script;
+    std::string error;  // "script line N: REASON" when !ok
+};
+
+ScriptReadResult ParseScript(std::string_view text);
+// Reads and parses a script file; a file that cannot be read is an error on line 0.
+ScriptReadResult ReadScriptFile(const std::string& path);
+
+// The command word of a line: the one member that names a command, "" when there is none, and
+// "?" when there are several.
+std::string CommandName(const JsonValue& command);
+// Whether the command runs frames (the leading `pref` commands are stored before the scene loads).
+bool CommandRunsFrames(const std::string& name);

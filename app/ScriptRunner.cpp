@@ -1,0 +1,261 @@
+#include "app/ScriptRunner.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "Scripts/PixelBoard.h"
+#include "app/GameSession.h"
+#include "app/SessionInput.h"
+#include "app/StateDump.h"
+#include "services/FixedReachability.h"
+#include "services/SqlitePreferenceStore.h"
+#include "services/VirtualDateTime.h"
+
+namespace {
+
+// A whole number, written as 3 or as 3.0; false for anything else.
+bool WholeNumber(const JsonValue* v, long long min, long long& out) {
+    if (!v || !v->IsNumber()) return false;
+    if (v->IsInt()) {
+        out = v->AsInt();
+    } else {
+        const double d = v->AsDouble();
+        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15) return false;
+        out = static_cast<long long>(d);
+    }
+    return out >= min;
+}
+
+bool Point(const JsonValue* v, Vector2& out) {
+    if (!v || !v->IsArray() || v->Items().size() != 2) return false;
+    const JsonValue& x = v->Items()[0];
+    const JsonValue& y = v->Items()[1];
+    if (!x.IsNumber() || !y.IsNumber() || !std::isfinite(x.AsDouble()) || !std::isfinite(y.AsDouble())) return false;
+    out = {static_cast<float>(x.AsDouble()), static_cast<float>(y.AsDouble())};
+    return true;
+}
+
+std::string Describe(const JsonValue& v) { return WriteJson(v); }
+
+void DefaultKill(int exitCode) { std::_Exit(exitCode); }
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& errors)
+    : session_(session), err_(errors), kill_(DefaultKill) {}
+
+void ScriptRunner::Fail(int lineNumber, const std::string& reason) {
+    err_ << "script line " << lineNumber << ": " << reason << "\n";
+    err_.flush();
+    ++errors_;
+}
+
+void ScriptRunner::Run(const Script& script) {
+    // Stored before the scene loads, so that the game starts as a device with those values would.
+    std::size_t firstFrames = script.lines.size();
+    for (std::size_t i = 0; i < script.lines.size(); ++i)
+        if (CommandRunsFrames(CommandName(script.lines[i].command))) {
+            firstFrames = i;
+            break;
+        }
+    for (std::size_t i = 0; i < firstFrames; ++i) {
+        const ScriptLine& line = script.lines[i];
+        if (CommandName(line.command) != "pref") continue;
+        if (std::string why = Pref(line.command); !why.empty()) Fail(line.lineNumber, why);
+    }
+    session_.LoadScene();
+
+    for (std::size_t i = 0; i < script.lines.size() && !quit_; ++i) {
+        const ScriptLine& line = script.lines[i];
+        const std::string name = CommandName(line.command);
+        if (i < firstFrames && name == "pref") continue;
+        if (std::string why = Execute(name, line.command); !why.empty()) Fail(line.lineNumber, why);
+    }
+}
+
+std::string ScriptRunner::Execute(const std::string& name, const JsonValue& command) {
+    if (!command.IsObject()) return "a command is a JSON object, not " + Describe(command);
+    if (name == "?") return "more than one command on one line";
+    if (name.empty())
+        return command.Members().empty() ? "empty command" : "unknown command '" + command.Members().front().first + "'";
+    const JsonValue* arg = command.Get(name);
+    long long n = 0;
+
+    if (name == "frames") {
+        if (!WholeNumber(arg, 0, n)) return "frames needs a whole number of at least 0, not " + Describe(*arg);
+        session_.RunFrames(n);
+        return {};
+    }
+    if (name == "seconds") {
+        if (!arg->IsNumber() || !std::isfinite(arg->AsDouble()) || arg->AsDouble() < 0.0)
+            return "seconds needs a number of at least 0, not " + Describe(*arg);
+        // 30 x 0.1 is 3.0000000000000004 in doubles; a part in a billion of a frame is not a frame.
+        const double frames = std::ceil(30.0 * arg->AsDouble() - 1e-9);
+        session_.RunFrames(static_cast<long long>(frames < 0.0 ? 0.0 : frames));
+        return {};
+    }
+    if (name == "until") return Until(command);
+    if (name == "touch") return TouchCommand(command);
+    if (name == "drag") return Drag(command);
+    if (name == "press") {
+        if (!arg->IsString()) return "press needs a handler name, not " + Describe(*arg);
+        std::string why;
+        if (!PressButton(session_, arg->AsString(), &why)) return why;
+        return {};
+    }
+    if (name == "app") return App(command);
+    if (name == "pref") return Pref(command);
+    if (name == "network") {
+        if (!arg->IsBool()) return "network needs true or false, not " + Describe(*arg);
+        if (!session_.FixedNetwork()) return "the network can be set only in a headless session";
+        session_.FixedNetwork()->SetReachable(arg->AsBool());
+        return {};
+    }
+    if (name == "wallclock") {
+        if (!arg->IsNumber() || !std::isfinite(arg->AsDouble())) return "wallclock needs a number of seconds, not " + Describe(*arg);
+        if (!session_.VirtualClock()) return "the wall clock can be moved only in a headless session";
+        session_.VirtualClock()->Shift(arg->AsDouble());
+        return {};
+    }
+    if (name == "dump") {
+        if (!arg->IsString() || arg->AsString().empty()) return "dump needs a file name, not " + Describe(*arg);
+        std::string error;
+        if (!WriteStateDump(session_.GetEngine(), arg->AsString(), &error)) return error;
+        return {};
+    }
+    if (name == "screenshot") {
+        if (!arg->IsString() || arg->AsString().empty()) return "screenshot needs a file name, not " + Describe(*arg);
+        if (!screenshot_) return "screenshots are not available in this build";
+        std::string error;
+        if (!screenshot_(arg->AsString(), &error)) return error;
+        return {};
+    }
+    return "unknown command '" + name + "'";
+}
+
+std::string ScriptRunner::Pref(const JsonValue& command) {
+    const JsonValue* p = command.Get("pref");
+    if (!p->IsObject()) return "pref needs {\"key\": K, \"int\": V} or {\"key\": K, \"string\": V}";
+    const JsonValue* key = p->Get("key");
+    if (!key || !key->IsString() || key->AsString().empty()) return "pref needs a \"key\" string";
+    const JsonValue* i = p->Get("int");
+    const JsonValue* s = p->Get("string");
+    if ((i != nullptr) == (s != nullptr)) return "pref needs one of \"int\" and \"string\"";
+    if (i) {
+        long long v = 0;
+        if (!WholeNumber(i, LLONG_MIN, v) || v < INT_MIN || v > INT_MAX) return "pref \"int\" needs a whole number that fits 32 bits";
+        session_.Prefs().SetInt(key->AsString(), static_cast<int>(v));
+    } else {
+        if (!s->IsString()) return "pref \"string\" needs a string";
+        session_.Prefs().SetString(key->AsString(), s->AsString());
+    }
+    return {};
+}
+
+std::string ScriptRunner::Until(const JsonValue& command) {
+    const JsonValue* what = command.Get("until");
+    long long max = 0;
+    if (!WholeNumber(command.Get("max"), 0, max)) return "until needs \"max\": a whole number of frames of at least 0";
+    Scene& scene = session_.GetEngine();
+    std::function<bool()> reached;
+    std::string description;
+    if (what->IsString() && what->AsString() == "idle") {
+        reached = [&scene] {
+            PixelBoard* board = FindBoard(scene);
+            return board && BoardIsIdle(*board);
+        };
+        description = "the board is not idle";
+    } else if (what->IsObject() && what->Members().size() == 1 &&
+               (what->Get("active") || what->Get("inactive")) && what->Members().front().second.IsString()) {
+        const bool wantActive = what->Get("active") != nullptr;
+        const std::string objectName = what->Members().front().second.AsString();
+        if (!scene.Find(objectName)) return "no scene object is named '" + objectName + "'";
+        reached = [&scene, objectName, wantActive] {
+            SceneObject* o = scene.Find(objectName);
+            return (o && o->ActiveInHierarchy()) == wantActive;
+        };
+        description = objectName + (wantActive ? " is not active" : " is still active");
+    } else {
+        return "until needs \"idle\", {\"active\": NAME} or {\"inactive\": NAME}, not " + Describe(*what);
+    }
+    for (long long i = 0; i < max && !reached(); ++i) session_.RunFrame();
+    if (!reached()) return description + " after " + std::to_string(max) + " frames";
+    return {};
+}
+
+std::string ScriptRunner::TouchCommand(const JsonValue& command) {
+    const JsonValue* phase = command.Get("touch");
+    long long id = 0;
+    if (!WholeNumber(command.Get("id"), 0, id) || id > INT_MAX) return "touch needs \"id\": a whole number of at least 0";
+    const int finger = static_cast<int>(id);
+    if (!phase->IsString()) return "touch needs a phase: down, move, stay, up or cancel";
+    const std::string& p = phase->AsString();
+    if (p != "down" && p != "move" && p != "stay" && p != "up" && p != "cancel")
+        return "unknown touch phase '" + p + "' (down, move, stay, up or cancel)";
+
+    Vector2 screen{};
+    const bool needsPoint = p == "down" || p == "move" || p == "up";
+    const JsonValue* world = command.Get("world");
+    const JsonValue* screenArg = command.Get("screen");
+    if (world && screenArg) return "touch takes \"world\" or \"screen\", not both";
+    if (needsPoint) {
+        Vector2 point{};
+        if (world && Point(world, point)) screen = WorldToScreen(session_.GetEngine(), point);
+        else if (screenArg && Point(screenArg, point)) screen = point;
+        else return "touch " + p + " needs \"world\": [X, Y] or \"screen\": [PX, PY]";
+    }
+
+    const bool isDown = down_.count(finger) != 0;
+    if (p == "down") {
+        if (isDown) return "touch " + std::to_string(finger) + " is already down";
+        down_.insert(finger);
+        session_.Touches().Down(finger, screen);
+        return {};
+    }
+    if (!isDown) return "touch " + std::to_string(finger) + " is not down";
+    if (p == "move") session_.Touches().Move(finger, screen);
+    else if (p == "up") session_.Touches().Up(finger, screen);
+    else if (p == "cancel") session_.Touches().Cancel(finger);
+    // "stay": a touch that is down stays in the list, stationary, with nothing to queue.
+    if (p == "up" || p == "cancel") down_.erase(finger);
+    return {};
+}
+
+int ScriptRunner::FreeFinger() const {
+    int id = 0;
+    while (down_.count(id)) ++id;
+    return id;
+}
+
+std::string ScriptRunner::Drag(const JsonValue& command) {
+    const JsonValue* d = command.Get("drag");
+    if (!d->IsObject()) return "drag needs {\"holder\": I, \"world\": [X, Y]}";
+    long long holder = 0;
+    if (!WholeNumber(d->Get("holder"), 0, holder) || holder > 2) return "drag needs \"holder\": 0, 1 or 2";
+    Vector2 world{};
+    if (!Point(d->Get("world"), world)) return "drag needs \"world\": [X, Y]";
+    DragShape(session_, FreeFinger(), static_cast<int>(holder), world);
+    return {};
+}
+
+std::string ScriptRunner::App(const JsonValue& command) {
+    const JsonValue* what = command.Get("app");
+    const std::string s = what->IsString() ? what->AsString() : "";
+    if (s == "pause") session_.Pause(true);
+    else if (s == "resume") session_.Pause(false);
+    else if (s == "focus") session_.Focus(true);
+    else if (s == "unfocus") session_.Focus(false);
+    else if (s == "quit") {
+        session_.Quit();
+        quit_ = true;
+    } else if (s == "kill") {
+        // As when the system kills the app: nothing of the game runs, nothing is flushed for it.
+        err_.flush();
+        kill_(errors_ > 0 ? 1 : 0);
+    } else {
+        return "app needs pause, resume, focus, unfocus, quit or kill, not " + Describe(*what);
+    }
+    return {};
+}

@@ -1,0 +1,53 @@
+// Runs a scripted session on a game session: the leading `pref` commands before the scene loads,
+// then every command in order. A command that cannot be carried out writes
+// "script line N: REASON" to the error stream and the session goes on.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <set>
+#include <string>
+
+#include "app/Script.h"
+
+class GameSession;
+class JsonValue;
+
+class ScriptRunner {
+public:
+    // Writes a screenshot of the last frame to a file; false with the reason when it cannot.
+    using ScreenshotWriter = std::function<bool(const std::string& path, std::string* error)>;
+    // Ends the process at once with this exit code (the `kill` command).
+    using Killer = std::function<void(int exitCode)>;
+
+    ScriptRunner(GameSession& session, std::ostream& errors);
+
+    void SetScreenshotWriter(ScreenshotWriter writer) { screenshot_ = std::move(writer); }
+    void SetKiller(Killer killer) { kill_ = std::move(killer); }
+
+    // Loads the scene (after the leading prefs) and runs the script. Returns after the last
+    // command, or after `{"app": "quit"}`, whose quit callbacks have then run.
+    void Run(const Script& script);
+
+    int ErrorCount() const { return errors_; }
+    bool QuitDone() const { return quit_; }
+
+private:
+    // Carries out one command; "" when it was done, or why it could not be.
+    std::string Execute(const std::string& name, const JsonValue& command);
+    std::string Pref(const JsonValue& command);
+    std::string Until(const JsonValue& command);
+    std::string TouchCommand(const JsonValue& command);
+    std::string Drag(const JsonValue& command);
+    std::string App(const JsonValue& command);
+    void Fail(int lineNumber, const std::string& reason);
+    int FreeFinger() const;
+
+    GameSession& session_;
+    std::ostream& err_;
+    ScreenshotWriter screenshot_;
+    Killer kill_;
+    std::set<int> down_;  // fingers the script holds down
+    int errors_ = 0;
+    bool quit_ = false;
+};

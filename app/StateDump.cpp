@@ -1,0 +1,155 @@
+#include "app/StateDump.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <type_traits>
+#include <unordered_set>
+
+#include "Scripts/Pixel.h"
+#include "Scripts/PixelBoard.h"
+#include "Scripts/PixelBoardAccess.h"
+#include "app/SessionInput.h"
+#include "engine/Engine.h"
+#include "platform/Preferences.h"
+
+namespace {
+
+// A float as the double that reads back as its shortest decimal form, so that 0.1f dumps as 0.1
+// and not as 0.10000000149011612.
+JsonValue FloatValue(float f) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, f);
+    if (ec != std::errc{}) return JsonValue(static_cast<double>(f));
+    *end = '\0';
+    return JsonValue(std::strtod(buf, nullptr));
+}
+
+JsonValue Pair(JsonValue a, JsonValue b) {
+    JsonValue p = JsonValue::MakeArray();
+    p.Push(std::move(a));
+    p.Push(std::move(b));
+    return p;
+}
+
+JsonValue BoardDump(PixelBoard& board) {
+    JsonValue out = JsonValue::MakeObject();
+    JsonValue rows = JsonValue::MakeArray();
+    const auto& states = PixelBoardAccess::cellStates(board);
+    const auto& grains = PixelBoardAccess::pixelsArr(board);
+    for (int r = 0; r < PixelBoard::numRows; ++r) {
+        std::string row(PixelBoard::numCols, '.');
+        for (int c = 0; c < PixelBoard::numCols; ++c) {
+            const auto state = states[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            if (state == PixelBoard::CellState::Blocked) {
+                row[static_cast<std::size_t>(c)] = '#';
+            } else if (state == PixelBoard::CellState::Occupied) {
+                SceneObject* grain = grains[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+                const Pixel* pixel = grain ? grain->GetComponent<Pixel>() : nullptr;
+                const int n = pixel ? pixel->GetPixelColorNum() : -1;
+                // An occupied cell without a grain would be a fault of the board; show it, not hide it.
+                row[static_cast<std::size_t>(c)] = (n >= 0 && n <= 9) ? static_cast<char>('0' + n) : '?';
+            }
+        }
+        rows.Push(JsonValue(std::move(row)));
+    }
+    out.Set("rows", std::move(rows));
+
+    JsonValue falling = JsonValue::MakeArray();
+    if (const auto& list = PixelBoardAccess::shapePixelsList(board))
+        for (SceneObject* grain : *list)
+            if (const Pixel* p = grain ? grain->GetComponent<Pixel>() : nullptr) falling.Push(Pair(p->row, p->col));
+    out.Set("falling", std::move(falling));
+
+    JsonValue preview = JsonValue::MakeArray();
+    if (const auto& list = PixelBoardAccess::tempShapePixelsList(board))
+        for (SceneObject* grain : *list)
+            if (grain) {
+                const Vector3 p = grain->WorldPosition();
+                preview.Push(Pair(FloatValue(p.x), FloatValue(p.y)));
+            }
+    out.Set("preview", std::move(preview));
+    return out;
+}
+
+JsonValue FieldsDump(const PixelBoard& board) {
+    JsonValue out = JsonValue::MakeObject();
+    PixelBoardAccess::VisitFields(board, [&out](const char* name, auto value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, bool>) out.Set(name, JsonValue(value));
+        else if constexpr (std::is_same_v<T, float>) out.Set(name, FloatValue(value));
+        else out.Set(name, JsonValue(static_cast<int>(value)));
+    });
+    return out;
+}
+
+JsonValue HoldersDump(PixelBoard& board) {
+    JsonValue out = JsonValue::MakeArray();
+    const auto& shapes = PixelBoardAccess::shapeNumInHolder(board);
+    for (std::size_t i = 0; i < board.shapesHolder.size(); ++i) {
+        JsonValue h = JsonValue::MakeObject();
+        const SpriteView* view = board.shapesHolder[i];
+        const Vector3 p = view && view->HasObject() ? view->Object().WorldPosition() : Vector3{};
+        h.Set("shape", JsonValue(shapes[i]));
+        h.Set("colorNum", JsonValue(view ? PixelBoardAccess::GetColorNum(board, view->color) : -1));
+        h.Set("hasPicture", JsonValue(view && view->picture != nullptr));
+        h.Set("shown", JsonValue(view && view->shown));
+        h.Set("x", FloatValue(p.x));
+        h.Set("y", FloatValue(p.y));
+        h.Set("order", JsonValue(view ? view->drawOrder : 0));
+        out.Push(std::move(h));
+    }
+    return out;
+}
+
+}  // namespace
+
+JsonValue MakeStateDump(Engine& engine) {
+    const EngineClock& clock = engine.GameClock();
+    JsonValue out = JsonValue::MakeObject();
+    out.Set("frame", JsonValue(static_cast<std::int64_t>(clock.FrameCount())));
+    out.Set("realTime", JsonValue(clock.RealTime()));
+    out.Set("gameTime", JsonValue(clock.GameTime()));
+    out.Set("timeScale", FloatValue(clock.TimeScale()));
+
+    PixelBoard* board = FindBoard(engine);
+    if (board) {
+        out.Set("board", BoardDump(*board));
+        out.Set("fields", FieldsDump(*board));
+        out.Set("holders", HoldersDump(*board));
+    } else {
+        out.Set("board", JsonValue());
+        out.Set("fields", JsonValue::MakeObject());
+        out.Set("holders", JsonValue::MakeArray());
+    }
+
+    JsonValue labels = JsonValue::MakeObject();
+    JsonValue active = JsonValue::MakeObject();
+    std::unordered_set<std::string> labelled, named;
+    engine.ForEachObject([&](SceneObject& o) {
+        if (o.Name().empty()) return;
+        // Grains are many and all named alike: only the first (the template) can speak for them.
+        if (named.insert(o.Name()).second) active.Set(o.Name(), JsonValue(o.ActiveInHierarchy()));
+        if (const auto* label = o.GetComponent<TextLabel>(); label && labelled.insert(o.Name()).second)
+            labels.Set(o.Name(), JsonValue(label->text));
+    });
+    out.Set("labels", std::move(labels));
+    out.Set("active", std::move(active));
+
+    const Services& services = engine.GetServices();
+    out.Set("gems", JsonValue(services.prefs ? services.prefs->GetInt("Gems", 0) : 0));
+    return out;
+}
+
+std::string StateDumpText(Engine& engine) { return WriteJson(MakeStateDump(engine)) + "\n"; }
+
+bool WriteStateDump(Engine& engine, const std::string& path, std::string* error) {
+    const std::string text = StateDumpText(engine);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << text;
+    if (!out || !out.flush()) {
+        if (error) *error = "cannot write the dump to " + path;
+        return false;
+    }
+    return true;
+}
