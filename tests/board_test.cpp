@@ -1,6 +1,7 @@
 // The board's grid, lookups, masks and start sequence, on the real scene built headless.
 #include <gtest/gtest.h>
 
+#include "Scripts/Pixel.h"
 #include "Scripts/PixelBoardAccess.h"
 #include "Scripts/Tetromino.h"
 #include "platform/Preferences.h"
@@ -203,6 +204,29 @@ TEST_F(BoardFixture, EveryBoardReferenceIsSetByTheScene) {
     EXPECT_FALSE(board->pixel->GetComponent<Animation>()->IsEnabled());
     EXPECT_TRUE(board->pixel->GetComponent<Animation>()->HasTrigger("Destroy"));
     EXPECT_TRUE(board->pixel->GetComponent<Animation>()->HasTrigger("GameOver"));
+}
+
+TEST_F(BoardFixture, GrainsShadeOneInTenDarkerAndKeepTheirColourNumber) {
+    Start();
+    Scene& scene = session->GetEngine();
+    const Color base{0.5f, 0.6f, 0.7f, 0.9f};
+    int plain = 0, darker10 = 0, darker20 = 0;
+    for (int i = 0; i < 2000; ++i) {
+        SceneObject& grain = scene.Clone(*board->pixel, &board->Object(), {});
+        auto* px = grain.GetComponent<Pixel>();
+        px->SetPixelColor(3, base);
+        EXPECT_EQ(px->GetPixelColorNum(), 3);
+        const Color got = grain.GetComponent<SpriteView>()->color;
+        EXPECT_EQ(got.a, base.a);
+        if (got == base) ++plain;
+        else if (got.r == base.r * 0.9f && got.b == base.b * 0.9f) ++darker10;
+        else if (got.r == base.r * 0.8f && got.g == base.g * 0.8f) ++darker20;
+        else ADD_FAILURE() << "unexpected shade " << got.r;
+        scene.DestroyImmediate(grain);
+    }
+    EXPECT_EQ(plain + darker10 + darker20, 2000);
+    EXPECT_NEAR(darker10, 200, 60);
+    EXPECT_NEAR(darker20, 200, 60);
 }
 
 }  // namespace
