@@ -73,6 +73,16 @@ private:
     std::unique_ptr<Grid<bool>> IsConnectedEdgeToEdge();
     bool IterativeFloodFill(int startRow, int startCol, int targetColorNum, Grid<bool>& visited);
     void FinishPlayingTutorial();
+    // Helpers of the drop, settling and matching.
+    SceneObject* NewGrainAt(int r, int col);
+    void LandBlock(const GrainList& pixelList);
+    bool SettlePass();  // true if a grain moved
+    void MoveSettledGrain(int fromRow, int fromCol, int toRow, int toCol);
+    bool FillRegion(int startRow, int startCol, int target, Grid<bool>& visited, std::vector<int>& cells);
+    int ColorNumAt(int r, int c);
+    void NoteColorNum(int r, int c, SceneObject* grain, int colorNum);
+    void MoveColorNum(int fromRow, int fromCol, int toRow, int toCol);
+    void ForgetColorNum(int r, int c);
 
     // Holders.
     void ShapeHoldersInit();
@@ -235,4 +245,17 @@ public:
 private:
     bool adBreakSlideOut = true;
     std::string filePath;
+
+    // Working state of the region search, kept out of the declared fields. The colour number of the
+    // grain on each cell, remembered together with the grain it was read from: an entry counts only
+    // while `pixelsArr` still names that grain, so code that places grains without going through the
+    // helpers above merely costs a fresh read. A grain's colour number never changes once it is in
+    // the grid.
+    struct ColorNumEntry {
+        SceneObject* grain = nullptr;
+        int colorNum = -1;
+    };
+    Grid<ColorNumEntry> colorNumCache{};
+    Grid<bool> matchSeen{};
+    std::vector<int> matchCells;
 };
