@@ -15,6 +15,7 @@
 #include "platform/Audio.h"
 #include "platform/Button.h"
 #include "scene/HolderPictures.h"
+#include "scene/Looks.h"
 #include "scene/SceneKit.h"
 
 using namespace scenekit;
@@ -231,4 +232,7 @@ void BuildGameScene(Scene& scene) {
     board.AdBreakScreen = &ScreenPanel(scene, &canvasObj, "AdBreakScreen", kPanel);
     board.BombThrowScreen = &ScreenPanel(scene, &canvasObj, "BombThrowScreen", Color::Hex(0x2B2D42, 0.6f));
     canvas.BombThrowScreen = board.BombThrowScreen;
+
+    // Last, so that it dresses every object above: pictures, captions, icons, sounds, screens.
+    DressGameScene(scene);
 }

@@ -1,0 +1,266 @@
+#include "scene/Pictures.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace pictures {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+const Color kW{1, 1, 1, 1};
+float Len(float x, float y) { return std::sqrt(x * x + y * y); }
+}  // namespace
+
+Painter::Painter(int width, int height, std::string name)
+    : width_(width), height_(height), name_(std::move(name)),
+      rgba_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0.0f) {
+    // Transparent pixels carry white, so a filtered edge never darkens toward black.
+    for (std::size_t i = 0; i < rgba_.size(); i += 4) rgba_[i] = rgba_[i + 1] = rgba_[i + 2] = 1.0f;
+}
+
+void Painter::Blend(int x, int y, Color c, float cover) {
+    float* p = &rgba_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
+    const float a = c.a * cover;
+    const float outA = a + p[3] * (1.0f - a);
+    if (outA <= 0.0f) return;
+    for (int k = 0; k < 3; ++k) {
+        const float src = k == 0 ? c.r : k == 1 ? c.g : c.b;
+        p[k] = (src * a + p[k] * p[3] * (1.0f - a)) / outA;
+    }
+    p[3] = outA;
+}
+
+PictureRef Painter::Finish() {
+    auto pic = std::make_shared<Picture>();
+    pic->name = name_;
+    pic->width = width_;
+    pic->height = height_;
+    pic->pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    const auto ch = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (std::size_t i = 0; i < pic->pixels.size(); ++i) {
+        const float* p = &rgba_[i * 4];
+        pic->pixels[i] = (ch(p[3]) << 24) | (ch(p[2]) << 16) | (ch(p[1]) << 8) | ch(p[0]);
+    }
+    return pic;
+}
+
+float Circle(float x, float y, float cx, float cy, float r) { return Len(x - cx, y - cy) - r; }
+
+float Box(float x, float y, float cx, float cy, float halfW, float halfH, float radius) {
+    const float qx = std::fabs(x - cx) - (halfW - radius);
+    const float qy = std::fabs(y - cy) - (halfH - radius);
+    return Len(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+float Segment(float x, float y, float ax, float ay, float bx, float by, float halfWidth) {
+    const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+    const float h = std::clamp((px * dx + py * dy) / std::max(1e-9f, dx * dx + dy * dy), 0.0f, 1.0f);
+    return Len(px - dx * h, py - dy * h) - halfWidth;
+}
+
+float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
+    const float vx[3] = {ax, bx, cx}, vy[3] = {ay, by, cy};
+    float d = 1e9f;
+    float s = 1.0f;
+    for (int i = 0, j = 2; i < 3; j = i, ++i) {
+        const float ex = vx[j] - vx[i], ey = vy[j] - vy[i];
+        const float wx = x - vx[i], wy = y - vy[i];
+        const float h = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        d = std::min(d, Len(wx - ex * h, wy - ey * h));
+        const bool c1 = y >= vy[i], c2 = y < vy[j], c3 = ex * wy > ey * wx;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * d;
+}
+
+float Arc(float x, float y, float cx, float cy, float r, float w, float fromDeg, float toDeg) {
+    const float dx = x - cx, dy = cy - y;  // y up for the angle
+    float a = std::atan2(dy, dx) * 180.0f / kPi;
+    if (a < fromDeg) a += 360.0f;
+    if (a <= toDeg) return std::fabs(Len(dx, dy) - r) - w;
+    const auto end = [&](float deg) {
+        const float t = deg * kPi / 180.0f;
+        return Circle(x, y, cx + r * std::cos(t), cy - r * std::sin(t), w);
+    };
+    return std::min(end(fromDeg), end(toDeg));
+}
+
+namespace {
+
+constexpr int kIcon = 96;
+
+// A speaker cone facing right; the part every sound icon shares.
+float Speaker(float x, float y) {
+    return Union(Box(x, y, 0.25f, 0.5f, 0.09f, 0.12f, 0.02f), Triangle(x, y, 0.22f, 0.5f, 0.5f, 0.2f, 0.5f, 0.8f));
+}
+
+float Phone(float x, float y) { return Cut(Box(x, y, 0.5f, 0.5f, 0.17f, 0.3f, 0.05f), Box(x, y, 0.5f, 0.47f, 0.11f, 0.2f, 0.01f)); }
+
+float Gear(float x, float y) {
+    float d = Circle(x, y, 0.5f, 0.5f, 0.27f);
+    for (int i = 0; i < 8; ++i) {
+        const float t = static_cast<float>(i) * kPi / 4.0f;
+        const float ax = 0.5f + 0.2f * std::cos(t), ay = 0.5f + 0.2f * std::sin(t);
+        const float bx = 0.5f + 0.36f * std::cos(t), by = 0.5f + 0.36f * std::sin(t);
+        d = Union(d, Segment(x, y, ax, ay, bx, by, 0.065f));
+    }
+    return Cut(d, Circle(x, y, 0.5f, 0.5f, 0.11f));
+}
+
+float Star(float x, float y, float cx, float cy, float outer, float inner) {
+    float d = 1e9f;
+    for (int i = 0; i < 5; ++i) {
+        const float t0 = -kPi / 2 + static_cast<float>(i) * 2 * kPi / 5;
+        const float t1 = t0 + kPi / 5, tm = t0 - kPi / 5;
+        d = std::min(d, Triangle(x, y, cx, cy, cx + outer * std::cos(t0), cy + outer * std::sin(t0), cx + inner * std::cos(t1),
+                                 cy + inner * std::sin(t1)));
+        d = std::min(d, Triangle(x, y, cx, cy, cx + inner * std::cos(tm), cy + inner * std::sin(tm), cx + outer * std::cos(t0),
+                                 cy + outer * std::sin(t0)));
+    }
+    return d;
+}
+
+PictureRef Make(const std::string& name, int w, int h, const std::function<void(Painter&)>& draw) {
+    Painter p(w, h, name);
+    draw(p);
+    return p.Finish();
+}
+
+Icons BuildIcons() {
+    Icons i;
+    i.sound = Make("icon_sound", kIcon, kIcon, [](Painter& p) {
+        p.Paint(Speaker, kW);
+        p.Paint([](float x, float y) { return Arc(x, y, 0.5f, 0.5f, 0.14f, 0.035f, -45, 45); }, kW);
+        p.Paint([](float x, float y) { return Arc(x, y, 0.5f, 0.5f, 0.27f, 0.035f, -50, 50); }, kW);
+    });
+    i.soundOff = Make("icon_sound_off", kIcon, kIcon, [](Painter& p) {
+        p.Paint(Speaker, kW);
+        p.Paint([](float x, float y) {
+            return Union(Segment(x, y, 0.6f, 0.38f, 0.82f, 0.62f, 0.04f), Segment(x, y, 0.6f, 0.62f, 0.82f, 0.38f, 0.04f));
+        }, kW);
+    });
+    const auto waves = [](float x, float y) {
+        float d = 1e9f;
+        for (float side : {-1.0f, 1.0f}) {
+            const float bx = 0.5f + side * 0.27f;
+            d = Union(d, Segment(x, y, bx, 0.3f, bx + side * 0.06f, 0.4f, 0.028f));
+            d = Union(d, Segment(x, y, bx + side * 0.06f, 0.4f, bx, 0.5f, 0.028f));
+            d = Union(d, Segment(x, y, bx, 0.5f, bx + side * 0.06f, 0.6f, 0.028f));
+            d = Union(d, Segment(x, y, bx + side * 0.06f, 0.6f, bx, 0.7f, 0.028f));
+        }
+        return d;
+    };
+    i.vibration = Make("icon_vibration", kIcon, kIcon, [&](Painter& p) {
+        p.Paint(Phone, kW);
+        p.Paint(waves, kW);
+    });
+    i.vibrationOff = Make("icon_vibration_off", kIcon, kIcon, [](Painter& p) {
+        p.Paint(Phone, kW);
+        p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
+    });
+    i.settings = Make("icon_settings", kIcon, kIcon, [](Painter& p) { p.Paint(Gear, kW); });
+    i.help = Make("icon_help", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) {
+            float d = Arc(x, y, 0.5f, 0.36f, 0.14f, 0.055f, -60, 180);
+            d = Union(d, Segment(x, y, 0.57f, 0.48f, 0.5f, 0.58f, 0.055f));
+            return Union(d, Circle(x, y, 0.5f, 0.77f, 0.065f));
+        }, kW);
+    });
+    i.home = Make("icon_home", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) {
+            float d = Triangle(x, y, 0.5f, 0.16f, 0.14f, 0.5f, 0.86f, 0.5f);
+            d = Union(d, Box(x, y, 0.5f, 0.62f, 0.25f, 0.2f, 0.03f));
+            return Cut(d, Box(x, y, 0.5f, 0.7f, 0.07f, 0.13f, 0.02f));
+        }, kW);
+    });
+    i.restart = Make("icon_restart", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) {
+            return Union(Arc(x, y, 0.5f, 0.52f, 0.24f, 0.05f, 80, 390),
+                         Triangle(x, y, 0.5f, 0.14f, 0.5f, 0.42f, 0.68f, 0.28f));
+        }, kW);
+    });
+    i.gem = Make("icon_gem", kIcon, kIcon, [](Painter& p) {
+        const Color deep = Color::Hex(0x1FA3C9), light = Color::Hex(0x7FE6F5), shine = Color::Hex(0xE9FCFF);
+        p.Paint([](float x, float y) {
+            float d = Union(Triangle(x, y, 0.12f, 0.38f, 0.88f, 0.38f, 0.5f, 0.86f), Box(x, y, 0.5f, 0.29f, 0.26f, 0.09f, 0.0f));
+            d = Union(d, Triangle(x, y, 0.12f, 0.38f, 0.24f, 0.2f, 0.24f, 0.38f));
+            return Union(d, Triangle(x, y, 0.76f, 0.2f, 0.88f, 0.38f, 0.76f, 0.38f));
+        }, deep);
+        p.Paint([](float x, float y) { return Triangle(x, y, 0.12f, 0.38f, 0.24f, 0.2f, 0.36f, 0.38f); }, light);
+        p.Paint([](float x, float y) { return Triangle(x, y, 0.36f, 0.38f, 0.5f, 0.2f, 0.64f, 0.38f); }, shine);
+        p.Paint([](float x, float y) { return Triangle(x, y, 0.64f, 0.38f, 0.76f, 0.2f, 0.88f, 0.38f); }, light);
+        p.Paint([](float x, float y) { return Triangle(x, y, 0.36f, 0.38f, 0.64f, 0.38f, 0.5f, 0.86f); }, light);
+    });
+    const auto bombBody = [](Painter& p) {
+        p.Paint([](float x, float y) { return Circle(x, y, 0.45f, 0.58f, 0.3f); }, Color::Hex(0x2B2D42));
+        p.Paint([](float x, float y) { return Box(x, y, 0.62f, 0.3f, 0.07f, 0.06f, 0.02f); }, Color::Hex(0x4A4E69));
+        p.Paint([](float x, float y) { return Arc(x, y, 0.78f, 0.26f, 0.12f, 0.025f, 90, 180); }, Color::Hex(0x8D6E53));
+        p.Paint([](float x, float y) { return Star(x, y, 0.8f, 0.13f, 0.11f, 0.045f); }, Color::Hex(0xF6C945));
+        p.Paint([](float x, float y) { return Circle(x, y, 0.35f, 0.48f, 0.07f); }, Color{1, 1, 1, 0.35f});
+    };
+    i.bomb = Make("icon_bomb", kIcon, kIcon, bombBody);
+    i.bombSprite = Make("bomb", 128, 128, bombBody);
+    i.play = Make("icon_play", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) { return Triangle(x, y, 0.34f, 0.2f, 0.34f, 0.8f, 0.82f, 0.5f) - 0.03f; }, kW);
+    });
+    i.close = Make("icon_close", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) {
+            return Union(Segment(x, y, 0.28f, 0.28f, 0.72f, 0.72f, 0.06f), Segment(x, y, 0.28f, 0.72f, 0.72f, 0.28f, 0.06f));
+        }, kW);
+    });
+    i.video = Make("icon_video", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) {
+            return Cut(Box(x, y, 0.5f, 0.5f, 0.34f, 0.25f, 0.07f), Triangle(x, y, 0.42f, 0.36f, 0.42f, 0.64f, 0.64f, 0.5f));
+        }, kW);
+    });
+    i.star = Make("icon_star", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) { return Star(x, y, 0.5f, 0.54f, 0.42f, 0.18f) - 0.02f; }, kW);
+    });
+    i.check = Make("icon_check", kIcon, kIcon, [](Painter& p) {
+        p.Paint([](float x, float y) {
+            return Union(Segment(x, y, 0.24f, 0.52f, 0.42f, 0.7f, 0.06f), Segment(x, y, 0.42f, 0.7f, 0.78f, 0.3f, 0.06f));
+        }, kW);
+    });
+    i.explosion = Make("explosion", 256, 256, [](Painter& p) {
+        p.Paint([](float x, float y) { return Star(x, y, 0.5f, 0.5f, 0.48f, 0.26f); }, Color::Hex(0xF28C28));
+        p.Paint([](float x, float y) { return Star(x, y, 0.5f, 0.5f, 0.34f, 0.2f); }, Color::Hex(0xF6C945));
+        p.Paint([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.14f); }, Color::Hex(0xFFF3C4));
+    });
+    i.boardBackdrop = Make("board_backdrop", 436, 524, [](Painter& p) {
+        const float h = p.Aspect();
+        p.Paint([h](float x, float y) { return Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.025f); }, kW);
+    });
+    i.wall = Make("wall", 20, 1060, [](Painter& p) {
+        const float h = p.Aspect();
+        p.Paint([h](float x, float y) { return Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.5f); }, kW);
+    });
+    i.holderTray = Make("holder_tray", 192, 192, [](Painter& p) {
+        p.Paint([](float x, float y) { return Box(x, y, 0.5f, 0.5f, 0.47f, 0.47f, 0.16f); }, kW);
+    });
+    i.glow = Make("glow", 128, 128, [](Painter& p) {
+        for (int k = 0; k < 12; ++k) {
+            const float r = 0.5f - static_cast<float>(k) * 0.035f;
+            p.Paint([r](float x, float y) { return Circle(x, y, 0.5f, 0.5f, r); }, Color{1, 1, 1, 0.09f});
+        }
+    });
+    i.ceilingWarning = Make("ceiling_warning", 512, 96, [](Painter& p) {
+        const float h = p.Aspect();
+        p.Paint([h](float x, float y) { return Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.02f); }, Color{1, 1, 1, 0.35f});
+        p.Paint([h](float x, float y) {
+            // Diagonal stripes, clipped to the band.
+            const float u = std::fmod(x + y + 10.0f, 0.08f) - 0.04f;
+            return std::max(std::fabs(u) - 0.014f, Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.02f));
+        }, Color{1, 1, 1, 0.6f});
+    });
+    return i;
+}
+
+}  // namespace
+
+const Icons& GameIcons() {
+    // Made on first use and kept: they are pure functions of this code, never changed afterwards.
+    static const Icons icons = BuildIcons();
+    return icons;
+}
+
+}  // namespace pictures
