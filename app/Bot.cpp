@@ -67,9 +67,9 @@ struct Move {
     double score = 0.0;
 };
 
-// How good it is to drop `mask` in colour `color` with its left column at `left`: grains of the
-// same colour under it count for, other colours against, and a landing near the top counts heavily
-// against.
+// How good it is to drop `mask` in colour `color` with its left column at `left`: each column of
+// the shape that comes down on grains of its own colour counts for, on another colour against, and
+// a high landing counts against, heavily near the top.
 double ScorePlacement(const Surface& s, const Tetromino::Mask& mask, int color, int left) {
     const int rows = Tetromino::Rows(mask);
     const int cols = Tetromino::Cols(mask);
@@ -87,18 +87,13 @@ double ScorePlacement(const Surface& s, const Tetromino::Mask& mask, int color, 
         const int b = bottom[static_cast<std::size_t>(j)];
         if (b < 0) continue;
         const auto col = static_cast<std::size_t>(left + j);
-        if (base + b != s.height[col]) {
-            score -= 0.25;  // a gap the sand will have to fill
-        } else if (s.topColor[col] == color) {
-            score += 3.0;
-        } else if (s.topColor[col] == -1) {
-            score += 1.0;
-        } else {
-            score -= 2.0;
-        }
+        if (base + b != s.height[col]) score -= 0.25;  // a gap the sand will have to fill
+        else if (s.topColor[col] == color) score += 3.0;
+        else if (s.topColor[col] == -1) score += 1.0;
+        else score -= 2.0;
     }
     const int top = base + rows - 1;
-    score -= 0.05 * top;
+    score -= 0.3 * top;
     if (top >= kDangerRow) score -= 1000.0;
     return score;
 }
@@ -162,6 +157,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     int exitCode = 0;
 
     PixelBoard* board = nullptr;
+    long long sceneLoad = -1;
     std::vector<Button*> buttons;
     int clears = 0, gameMaxCombo = 0, lastCombo = 0;
     long long gameStartFrame = 0, lastProgress = 0;
@@ -169,9 +165,9 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
     while (framesLeft() > 0) {
         // A reload builds a new board: a new game, and new buttons.
-        PixelBoard* current = FindBoard(engine);
-        if (current != board) {
-            board = current;
+        if (session.SceneLoads() != sceneLoad) {
+            sceneLoad = session.SceneLoads();
+            board = FindBoard(engine);
             buttons = CollectButtons(engine);
             clears = gameMaxCombo = lastCombo = 0;
             gameStartFrame = lastProgress = framesRun();

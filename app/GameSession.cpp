@@ -94,7 +94,12 @@ GameSession::~GameSession() {
     engine_.reset();
 }
 
-void GameSession::LoadScene() { engine_->LoadScene(BuildGameScene); }
+void GameSession::LoadScene() {
+    engine_->LoadScene([this](Scene& scene) {
+        ++sceneLoads_;
+        BuildGameScene(scene);
+    });
+}
 
 void GameSession::RunFrame(double seconds) { engine_->RunFrame(seconds); }
 

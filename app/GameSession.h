@@ -48,6 +48,9 @@ public:
 
     // Builds the game scene (call once; later loads are the game's own reloads).
     void LoadScene();
+    // How many times the scene has been built: a reload makes every object new, even where the
+    // new one happens to take the old one's address.
+    long long SceneLoads() const { return sceneLoads_; }
     // One frame of `seconds` real time (headless: exactly 1/30 s).
     void RunFrame(double seconds = kHeadlessFrameSeconds);
     void RunFrames(long long frames);
@@ -99,4 +102,5 @@ private:
     std::unique_ptr<RecordingAudio> recordedAudio_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::function<void()>> nextFrame_;
+    long long sceneLoads_ = 0;
 };
