@@ -149,3 +149,11 @@ int SdlMixer::VoiceLevel(long long playId) const {
     if (!IsSounding(playId)) return -1;
     return Mix_Volume(ChannelOf(playId), -1);
 }
+
+double SdlMixer::PlayedSeconds(const AudioClipRef& clip, float pitch) {
+    if (!open_ || !clip) return 0.0;
+    Mix_Chunk* chunk = ChunkFor(clip, pitch, 1.0f);
+    const int frameBytes = (SDL_AUDIO_BITSIZE(deviceFormat_) / 8) * deviceChannels_;
+    if (!chunk || frameBytes <= 0) return 0.0;
+    return static_cast<double>(chunk->alen) / frameBytes / deviceRate_;
+}

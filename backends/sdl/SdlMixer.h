@@ -45,6 +45,8 @@ public:
     bool IsSounding(long long playId) const;
     // The channel volume of a play, 0 to 128 (-1 when it is not sounding).
     int VoiceLevel(long long playId) const;
+    // How long the clip lasts on the device at `pitch`, in seconds, once resampled (0 without a device).
+    double PlayedSeconds(const AudioClipRef& clip, float pitch);
 
 private:
     struct Converted {

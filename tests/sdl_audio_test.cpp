@@ -1,0 +1,169 @@
+// The sound cues against the real mixer (SDL's dummy audio driver), and the cue rules themselves.
+#include <cstdlib>
+
+#include "Scripts/Sounds.h"
+#include "backends/sdl/SdlMixer.h"
+#include "platform/Preferences.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+AudioSource* SourceOn(Scene& scene, const std::string& name) {
+    SceneObject* o = scene.Find(name);
+    return o ? o->GetComponent<AudioSource>() : nullptr;
+}
+
+class SdlAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        mixer = std::make_unique<SdlMixer>();
+        ASSERT_TRUE(mixer->HasDevice()) << "the dummy audio driver did not open";
+        SessionConfig config;
+        config.dataDir = dir.Path();
+        config.audio = mixer.get();
+        std::string error;
+        session = GameSession::Create(config, &error);
+        ASSERT_TRUE(session) << error;
+        mixer->SetLog(&session->GetEngine().Logs());
+        session->LoadScene();
+        session->RunFrames(2);
+        sounds = FindComponent<Sounds>(session->GetEngine(), "soundsObject");
+        ASSERT_NE(sounds, nullptr);
+        shared = SourceOn(session->GetEngine(), "soundsObject");
+        ASSERT_NE(shared, nullptr);
+        ASSERT_TRUE(sounds->gameOverSound && sounds->reviveSound && sounds->sandThud && sounds->BombExplosionFX)
+            << "the sound assets were not found";
+    }
+    void TearDown() override {
+        session.reset();  // the scene's sources let go of the mixer first
+        mixer.reset();
+    }
+
+    TempDir dir;
+    std::unique_ptr<SdlMixer> mixer;
+    std::unique_ptr<GameSession> session;
+    Sounds* sounds = nullptr;
+    AudioSource* shared = nullptr;
+};
+
+TEST_F(SdlAudio, ASecondSharedCueReplacesTheFirst) {
+    sounds->PlayGameOverSound();
+    const long long first = shared->PlayId();
+    EXPECT_TRUE(mixer->IsSounding(first));
+    sounds->PlayReviveSound();
+    const long long second = shared->PlayId();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(mixer->IsSounding(first));
+    EXPECT_TRUE(mixer->IsSounding(second));
+    EXPECT_EQ(shared->clip, sounds->reviveSound);
+}
+
+TEST_F(SdlAudio, TemporaryCuesOverlapAndEndWithTheirClip) {
+    sounds->PlayBombExplosionSound();
+    sounds->PlaySandThudSound();
+    AudioSource* bomb = SourceOn(session->GetEngine(), "BombExplosionSound");
+    AudioSource* thud = SourceOn(session->GetEngine(), "SandThudSound");
+    ASSERT_TRUE(bomb && thud);
+    EXPECT_TRUE(mixer->IsSounding(bomb->PlayId()));
+    EXPECT_TRUE(mixer->IsSounding(thud->PlayId()));
+    EXPECT_FLOAT_EQ(bomb->pitch, 1.5f);
+    EXPECT_FLOAT_EQ(thud->volume, 0.5f);
+    EXPECT_EQ(mixer->VoiceLevel(thud->PlayId()), 64);  // half of full scale
+    // Each object goes once its clip's length has passed, the longer one last.
+    const int thudFrames = static_cast<int>(sounds->sandThud->Length() * 30.0f) + 2;
+    session->RunFrames(thudFrames);
+    EXPECT_EQ(session->GetEngine().Find("SandThudSound"), nullptr);
+    EXPECT_NE(session->GetEngine().Find("BombExplosionSound"), nullptr);
+    session->RunFrames(static_cast<int>(sounds->BombExplosionFX->Length() * 30.0f) + 2);
+    EXPECT_EQ(session->GetEngine().Find("BombExplosionSound"), nullptr);
+}
+
+TEST_F(SdlAudio, ListenerVolumeZeroSilencesEverythingButKeepsLifetimes) {
+    sounds->PlayGameOverSound();
+    const long long playing = shared->PlayId();
+    session->GetEngine().Audio().SetListenerVolume(0.0f);
+    EXPECT_EQ(mixer->VoiceLevel(playing), 0) << "a cue already playing kept its level";
+
+    sounds->PlaySandThudSound();
+    sounds->PlayPraiseVoice(2);
+    AudioSource* thud = SourceOn(session->GetEngine(), "SandThudSound");
+    AudioSource* praise = SourceOn(session->GetEngine(), "PraiseVoice");
+    ASSERT_TRUE(thud && praise);
+    EXPECT_FLOAT_EQ(praise->volume, 1.2f);
+    EXPECT_EQ(mixer->VoiceLevel(thud->PlayId()), 0);
+    EXPECT_EQ(mixer->VoiceLevel(praise->PlayId()), 0);
+    EXPECT_TRUE(thud->IsPlaying());
+
+    session->RunFrames(static_cast<int>(sounds->PraiseVoices[2]->Length() * 30.0f) + 2);
+    EXPECT_EQ(session->GetEngine().Find("SandThudSound"), nullptr);
+    EXPECT_EQ(session->GetEngine().Find("PraiseVoice"), nullptr);
+
+    session->GetEngine().Audio().SetListenerVolume(1.0f);
+    sounds->PlaySandThudSound();
+    EXPECT_EQ(mixer->VoiceLevel(SourceOn(session->GetEngine(), "SandThudSound")->PlayId()), 64);
+}
+
+TEST_F(SdlAudio, PitchIsPlayedByResampling) {
+    // An octave up lasts half as long on the device, and the swoosh at combo 30 (pitch 2.5) 40 %.
+    const double normal = mixer->PlayedSeconds(sounds->swoosh, 1.0f);
+    EXPECT_NEAR(normal, sounds->swoosh->Length(), 0.01);
+    EXPECT_NEAR(mixer->PlayedSeconds(sounds->swoosh, 2.0f), normal / 2.0, 0.01);
+    EXPECT_NEAR(mixer->PlayedSeconds(sounds->swoosh, 2.5f), normal / 2.5, 0.01);
+
+    sounds->PlayMetallicTingSound();
+    EXPECT_FLOAT_EQ(shared->pitch, 3.0f);
+    EXPECT_TRUE(mixer->IsSounding(shared->PlayId()));
+    sounds->PlayGameOverSound();
+    EXPECT_FLOAT_EQ(shared->pitch, 1.0f);  // the ting's pitch does not carry over
+}
+
+// The cue rules on the recorded audio of the headless build.
+TEST(SoundCues, SwooshPitchFollowsTheCombo) {
+    TempDir dir;
+    auto session = StartSession(dir.Path());
+    session->RunFrames(1);
+    auto* sounds = FindComponent<Sounds>(session->GetEngine(), "soundsObject");
+    ASSERT_NE(sounds, nullptr);
+    const struct {
+        int combo;
+        float pitch;
+    } cases[] = {{1, 1.0f}, {2, 1.10f}, {10, 1.5f}, {29, 2.45f}, {30, 2.5f}, {50, 2.5f}};
+    for (const auto& c : cases) {
+        session->Recorded()->ClearCues();
+        sounds->PlaySwooshSound(c.combo);
+        ASSERT_EQ(session->Recorded()->Cues().size(), 1u);
+        const auto& cue = session->Recorded()->Cues()[0];
+        EXPECT_EQ(cue.object, "SwooshSound");
+        EXPECT_NEAR(cue.pitch, c.pitch, 1e-5f) << "combo " << c.combo;
+        EXPECT_FLOAT_EQ(cue.volume, 0.2f);
+    }
+}
+
+TEST(SoundCues, FreshInstallWritesBothSwitchesOn) {
+    TempDir dir;
+    auto session = StartSession(dir.Path());
+    session->RunFrames(1);
+    EXPECT_EQ(session->GetEngine().Prefs().GetInt("SoundToggle", -1), 1);
+    EXPECT_EQ(session->GetEngine().Prefs().GetInt("VibrationToggle", -1), 1);
+    EXPECT_FLOAT_EQ(session->GetEngine().Audio().ListenerVolume(), 1.0f);
+}
+
+TEST(SoundCues, SoundOffStillRunsTheCuesSilently) {
+    TempDir dir;
+    {
+        auto first = StartSession(dir.Path());
+        first->GetEngine().Prefs().SetInt("SoundToggle", 0);
+        first->Quit();
+    }
+    auto session = StartSession(dir.Path());
+    session->RunFrames(1);
+    EXPECT_FLOAT_EQ(session->GetEngine().Audio().ListenerVolume(), 0.0f);
+    auto* sounds = FindComponent<Sounds>(session->GetEngine(), "soundsObject");
+    sounds->PlayButtonClickSound();
+    EXPECT_NE(session->GetEngine().Find("ButtonClickSound"), nullptr);
+    session->RunFrames(static_cast<int>(sounds->ButtonClickFX->Length() * 30.0f) + 2);
+    EXPECT_EQ(session->GetEngine().Find("ButtonClickSound"), nullptr);
+}
+
+}  // namespace
