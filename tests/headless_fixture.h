@@ -1,0 +1,89 @@
+// Scripted sessions run in the test process on a fresh data folder, with their dumps read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/GameSession.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "platform/Json.h"
+#include "platform/SaveCodec.h"
+#include "tests/TestSupport.h"
+
+struct HeadlessScript : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<GameSession> session;
+    std::ostringstream errors;
+    int errorCount = 0;
+    bool quit = false;
+
+    // "$DIR" in a script stands for the data folder.
+    std::string Expand(std::string text) const {
+        for (std::size_t at; (at = text.find("$DIR")) != std::string::npos;) text.replace(at, 4, dir.Path());
+        return text;
+    }
+
+    void Run(const std::string& text, unsigned long long seed = 1) {
+        ScriptReadResult read = ParseScript(Expand(text));
+        ASSERT_TRUE(read.ok) << read.error;
+        SessionConfig config;
+        config.dataDir = dir.Path();
+        config.seed = seed;
+        std::string error;
+        session = GameSession::Create(config, &error);
+        ASSERT_TRUE(session) << error;
+        ScriptRunner runner(*session, errors);
+        runner.SetKiller([](int) { ADD_FAILURE() << "kill ends the process; test it from outside"; });
+        runner.Run(read.script);
+        errorCount = runner.ErrorCount();
+        quit = runner.QuitDone();
+    }
+
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // A dump the script wrote into the data folder.
+    JsonValue Dump(const std::string& name) const {
+        JsonParseResult r = ParseJson(ReadText(dir.File(name)));
+        EXPECT_TRUE(r.ok) << name << ": " << r.error;
+        return r.value;
+    }
+
+    static const JsonValue& At(const JsonValue& v, std::string_view key) {
+        static const JsonValue kNull;
+        const JsonValue* m = v.Get(key);
+        EXPECT_NE(m, nullptr) << "no member " << key;
+        return m ? *m : kNull;
+    }
+    static std::int64_t Field(const JsonValue& dump, std::string_view name) { return At(At(dump, "fields"), name).AsInt(); }
+    static bool Flag(const JsonValue& dump, std::string_view name) { return At(At(dump, "fields"), name).AsBool(); }
+    static bool Active(const JsonValue& dump, std::string_view name) { return At(At(dump, "active"), name).AsBool(); }
+    static const JsonValue& Holder(const JsonValue& dump, std::size_t i) { return At(dump, "holders").Items().at(i); }
+    // How many cells of the board hold a grain of `digit`.
+    static int Grains(const JsonValue& dump, char digit) {
+        int n = 0;
+        for (const JsonValue& row : At(At(dump, "board"), "rows").Items())
+            for (char ch : row.AsString()) n += ch == digit;
+        return n;
+    }
+
+    // A saved game of colour-0 sand in rows [0, rows) with a gap at columns [gapFrom, gapTo).
+    void WriteSavedSand(int rows, int gapFrom, int gapTo) const {
+        SavedGame game;
+        game.playerLife = 2;
+        game.nextScoreTargetG = 25000;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 85; ++c)
+                if (c < gapFrom || c >= gapTo) game.cells.push_back({r, c, SavedCellState::Occupied, 0});
+        std::ofstream(dir.File("gamedata.json"), std::ios::binary) << WriteSavedGame(game);
+    }
+};
