@@ -194,7 +194,7 @@ private:
     int tempTetrominoRow = 102;
     GrainList tempShapePixelsList = std::make_shared<std::vector<SceneObject*>>();
     int tempTetrminoMiddleIndex = 0;
-    bool tempTetrominoActiveFlag = false;  // the preview's last shown state; kept for the state dump
+    bool tempTetrominoActiveFlag = false;  // the last value given to SetTempTetrominoActive; nothing reads it
     bool organizeIsPaused = false;
     int NoRowsMatchCounter = 0;
     int NoRowsMatchLimit = 2;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "tests/play_fixture.h"
@@ -47,6 +48,15 @@ struct DragFixture : PlayFixture {
         for (const auto& row : *Tetromino::ByShapeNumber(shape))
             for (int v : row) n += v;
         return n;
+    }
+    // A log line that is exactly this number in decimal.
+    bool LoggedNumber(float value) {
+        for (const auto& e : GetScene().Log().Entries()) {
+            char* end = nullptr;
+            const float v = std::strtof(e.text.c_str(), &end);
+            if (!e.text.empty() && end && *end == '\0' && v == value) return true;
+        }
+        return false;
     }
     // Nothing of a drag is left: no tracked touch, no holder named, no preview, no marker.
     void ExpectNoDragLeft(const std::string& what) {
@@ -95,7 +105,7 @@ TEST_F(DragFixture, EachHolderDragsPreviewsReleasesAndItsShapeSettles) {
         EXPECT_NEAR(board->shapeProjection->WorldPosition().x, 3.0f, 1e-4);
 
         Lift(finger, {4.4f, 3.0f});
-        EXPECT_EQ(LogCount(std::to_string(static_cast<int>(ToScreen({4.4f, 3.0f}).y))), 0) << "the y is written as it is, not truncated";
+        EXPECT_TRUE(LoggedNumber(ToScreen({4.4f, 3.0f}).y)) << "the release point's screen y";
         EXPECT_TRUE(Preview().empty());
         EXPECT_FALSE(MarkerShown());
         EXPECT_EQ(Holder(holder).picture, nullptr);
@@ -202,6 +212,47 @@ TEST_F(DragFixture, ATouchWhileAShapeIsFallingDoesNothing) {
     // A fresh touch works again.
     BeginDrag(2, 1);
     EXPECT_EQ(PixelBoardAccess::shapeHolderIndex(*board), 1);
+}
+
+TEST_F(DragFixture, AScreenThatBlocksTheControlsEndsTheDrag) {
+    StartWithHolders();
+    BeginDrag(1, 1);
+    MoveTo(1, {2.5f, 3.0f});
+    ASSERT_TRUE(PreviewShown());
+    const float previewX = MiddleGrain()->WorldPosition().x;
+    board->SetBlockControlFlag(true);
+    Frames(1);
+    MoveTo(1, {1.0f, 3.0f});
+    EXPECT_FALSE(input->IsTouchDown()) << "the finger is dropped";
+    EXPECT_EQ(PixelBoardAccess::shapeHolderIndex(*board), -1);
+    EXPECT_TRUE(HolderAtRest(1));
+    // The preview and the marker wait, unmoved, for the first step without the block.
+    EXPECT_TRUE(PreviewShown());
+    EXPECT_TRUE(MarkerShown());
+    EXPECT_FLOAT_EQ(MiddleGrain()->WorldPosition().x, previewX);
+    board->SetBlockControlFlag(false);
+    Frames(1);
+    ExpectNoDragLeft("after the block");
+    Lift(1, {1.0f, 3.0f});
+    EXPECT_FALSE(Falling()) << "lifting the dropped finger releases nothing";
+    EXPECT_NE(Holder(1).picture, nullptr);
+    EXPECT_EQ(GrainObjects(), 0);
+}
+
+TEST_F(DragFixture, AnEmptiedHolderDragsNothing) {
+    StartWithHolders();
+    PixelBoardAccess::shapeNumInHolder(*board)[0] = -1;
+    BeginDrag(1, 0);
+    EXPECT_EQ(LogCount("No shape in holder"), 1);
+    EXPECT_TRUE(Preview().empty());
+    MoveTo(1, {2.0f, 3.0f});
+    Lift(1, {2.0f, 3.0f});
+    EXPECT_EQ(LogCount("No shape in holder"), 2);
+    EXPECT_FALSE(Falling());
+    EXPECT_EQ(Holder(0).picture, nullptr);
+    EXPECT_EQ(PixelBoardAccess::shapeNumInHolder(*board)[0], -1);
+    ExpectNoDragLeft("empty holder");
+    EXPECT_EQ(GrainObjects(), 0);
 }
 
 TEST_F(DragFixture, ThePreviewTopRowFollowsThePileUpTo102) {
