@@ -142,7 +142,8 @@ void PixelBoard::SetAsideUnreadableFile() {
     // aside is never replaced.
     DataFolder& files = GetScene().Files();
     for (int n = 0; n < 100; ++n) {
-        const std::string aside = filePath + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
+        std::string aside = filePath + ".bad";
+        if (n > 0) aside += '.' + std::to_string(n);
         if (files.Exists(aside)) continue;
         if (files.Rename(filePath, aside)) {
             Log().Warning("The unreadable saved game was kept as " + aside);

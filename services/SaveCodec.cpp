@@ -80,45 +80,63 @@ const char* TypeName(element_type t) {
     return "an unknown value";
 }
 
-bool ReadInt(const element& v, const std::string& where, int& out, std::string& error) {
+// Where a value sits, for messages: "score", or "cells[12].row". Built only when something is wrong.
+struct Place {
+    const char* key;
+    std::size_t cell = kNoCell;
+    static constexpr std::size_t kNoCell = static_cast<std::size_t>(-1);
+
+    std::string Text() const {
+        if (cell == kNoCell) return key;
+        std::string out = "cells[" + std::to_string(cell) + "]";
+        if (*key) out += std::string(".") + key;
+        return out;
+    }
+};
+
+[[gnu::cold, gnu::noinline]] bool IntError(const element& v, Place at, std::string& error) {
     const element_type t = v.type();
-    if (t != element_type::INT64 && t != element_type::UINT64) {
-        error = where + " must be an integer, not " + TypeName(t);
-        return false;
-    }
+    if (t != element_type::INT64 && t != element_type::UINT64) error = at.Text() + " must be an integer, not " + TypeName(t);
+    else error = at.Text() + " is out of range for an integer";
+    return false;
+}
+
+[[gnu::cold, gnu::noinline]] bool BoolError(const element& v, Place at, std::string& error) {
+    error = at.Text() + " must be true or false, not " + TypeName(v.type());
+    return false;
+}
+
+[[gnu::cold, gnu::noinline]] bool TwiceError(Place at, std::string& error) {
+    error = at.Text() + " appears twice";
+    return false;
+}
+
+// The reads below run 35,000 times for a full board: the messages are built out of line, only
+// when something is wrong.
+inline bool Read(const element& v, Place at, int& out, std::string& error) {
     std::int64_t i = 0;
-    if (v.get_int64().get(i) || i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) {
-        error = where + " is out of range for an integer";
-        return false;
-    }
+    if (v.get_int64().get(i) || i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+        return IntError(v, at, error);
     out = static_cast<int>(i);
     return true;
 }
 
-bool ReadBool(const element& v, const std::string& where, bool& out, std::string& error) {
-    if (v.type() != element_type::BOOL) {
-        error = where + " must be true or false, not " + TypeName(v.type());
-        return false;
-    }
-    out = v.get_bool().value_unsafe();
+inline bool Read(const element& v, Place at, bool& out, std::string& error) {
+    if (v.get_bool().get(out)) return BoolError(v, at, error);
     return true;
 }
 
 // Marks a key as read; a key that comes twice is refused, since either value could be the one meant.
-bool Mark(unsigned& seen, unsigned bit, const std::string& where, std::string& error) {
-    if (seen & bit) {
-        error = where + " appears twice";
-        return false;
-    }
+inline bool Mark(unsigned& seen, unsigned bit, Place at, std::string& error) {
+    if (seen & bit) return TwiceError(at, error);
     seen |= bit;
     return true;
 }
 
 bool ReadCell(const element& v, std::size_t index, SavedCell& cell, std::string& error) {
-    const std::string where = "cells[" + std::to_string(index) + "]";
     simdjson::dom::object obj;
     if (v.get_object().get(obj)) {
-        error = where + " must be an object, not " + TypeName(v.type());
+        error = Place{"", index}.Text() + " must be an object, not " + TypeName(v.type());
         return false;
     }
     enum : unsigned { kRow = 1, kCol = 2, kState = 4, kColor = 8, kAll = 15 };
@@ -126,32 +144,34 @@ bool ReadCell(const element& v, std::size_t index, SavedCell& cell, std::string&
     for (const auto field : obj) {
         const std::string_view key = field.key;
         if (key == "row") {
-            if (!Mark(seen, kRow, where + ".row", error) || !ReadInt(field.value, where + ".row", cell.row, error)) return false;
+            const Place at{"row", index};
+            if (!Mark(seen, kRow, at, error) || !Read(field.value, at, cell.row, error)) return false;
         } else if (key == "col") {
-            if (!Mark(seen, kCol, where + ".col", error) || !ReadInt(field.value, where + ".col", cell.col, error)) return false;
+            const Place at{"col", index};
+            if (!Mark(seen, kCol, at, error) || !Read(field.value, at, cell.col, error)) return false;
         } else if (key == "colorNum") {
-            if (!Mark(seen, kColor, where + ".colorNum", error) ||
-                !ReadInt(field.value, where + ".colorNum", cell.colorNum, error))
-                return false;
+            const Place at{"colorNum", index};
+            if (!Mark(seen, kColor, at, error) || !Read(field.value, at, cell.colorNum, error)) return false;
         } else if (key == "state") {
-            if (!Mark(seen, kState, where + ".state", error)) return false;
+            const Place at{"state", index};
+            if (!Mark(seen, kState, at, error)) return false;
             std::string_view name;
             if (field.value.get_string().get(name)) {
-                error = where + ".state must be the name of a cell state, not " + TypeName(field.value.type());
+                error = at.Text() + " must be the name of a cell state, not " + TypeName(field.value.type());
                 return false;
             }
             if (name == "Occupied") cell.state = SavedCellState::Occupied;
             else if (name == "Empty") cell.state = SavedCellState::Empty;
             else if (name == "Blocked") cell.state = SavedCellState::Blocked;
             else {
-                error = where + ".state " + Quote(name) + " is not a cell state";
+                error = at.Text() + " " + Quote(name) + " is not a cell state";
                 return false;
             }
         }
     }
     if (seen != kAll) {
         const char* missing = !(seen & kRow) ? "row" : !(seen & kCol) ? "col" : !(seen & kState) ? "state" : "colorNum";
-        error = where + " has no \"" + missing + "\"";
+        error = Place{"", index}.Text() + " has no \"" + missing + "\"";
         return false;
     }
     return true;
@@ -235,22 +255,19 @@ bool ParseSavedGame(std::string_view text, SavedGame& out, std::string& error) {
     for (const auto field : obj) {
         const std::string_view key = field.key;
         const element& v = field.value;
-        const std::string where(key);
+        const auto read = [&](unsigned bit, const char* name, auto& target) {
+            return Mark(seen, bit, Place{name}, error) && Read(v, Place{name}, target, error);
+        };
         bool ok = true;
-        if (key == "score") ok = Mark(seen, kScore, where, error) && ReadInt(v, where, out.score, error);
-        else if (key == "playerLife") ok = Mark(seen, kLife, where, error) && ReadInt(v, where, out.playerLife, error);
-        else if (key == "fourthColorUnlocked")
-            ok = Mark(seen, kFourth, where, error) && ReadBool(v, where, out.fourthColorUnlocked, error);
-        else if (key == "fifthColorUnlocked")
-            ok = Mark(seen, kFifth, where, error) && ReadBool(v, where, out.fifthColorUnlocked, error);
-        else if (key == "sixthColorUnlocked")
-            ok = Mark(seen, kSixth, where, error) && ReadBool(v, where, out.sixthColorUnlocked, error);
-        else if (key == "seventhColorUnlocked")
-            ok = Mark(seen, kSeventh, where, error) && ReadBool(v, where, out.seventhColorUnlocked, error);
-        else if (key == "nextScoreTargetG")
-            ok = Mark(seen, kTarget, where, error) && ReadInt(v, where, out.nextScoreTargetG, error);
+        if (key == "score") ok = read(kScore, "score", out.score);
+        else if (key == "playerLife") ok = read(kLife, "playerLife", out.playerLife);
+        else if (key == "fourthColorUnlocked") ok = read(kFourth, "fourthColorUnlocked", out.fourthColorUnlocked);
+        else if (key == "fifthColorUnlocked") ok = read(kFifth, "fifthColorUnlocked", out.fifthColorUnlocked);
+        else if (key == "sixthColorUnlocked") ok = read(kSixth, "sixthColorUnlocked", out.sixthColorUnlocked);
+        else if (key == "seventhColorUnlocked") ok = read(kSeventh, "seventhColorUnlocked", out.seventhColorUnlocked);
+        else if (key == "nextScoreTargetG") ok = read(kTarget, "nextScoreTargetG", out.nextScoreTargetG);
         else if (key == "cells") {
-            if (!Mark(seen, kCells, where, error)) return false;
+            if (!Mark(seen, kCells, Place{"cells"}, error)) return false;
             simdjson::dom::array cells;
             if (v.get_array().get(cells)) {
                 error = "cells must be an array, not " + std::string(TypeName(v.type()));

@@ -1,0 +1,72 @@
+// The saved game of a full board (8,755 cells) written to and read from memory: our writer and
+// reader against the same document through nlohmann::ordered_json.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/SaveCodec.h"
+#include "services/SaveCodecBaseline.h"
+
+namespace {
+
+SavedGame FullBoard() {
+    SavedGame g;
+    g.score = 1234567;
+    g.playerLife = 1;
+    g.fourthColorUnlocked = true;
+    g.fifthColorUnlocked = true;
+    g.sixthColorUnlocked = true;
+    g.nextScoreTargetG = 1300000;
+    for (int r = 0; r < 103; ++r)
+        for (int c = 0; c < 85; ++c) g.cells.push_back({r, c, SavedCellState::Occupied, (r * 3 + c) % 7});
+    return g;
+}
+
+void BM_SaveFull(benchmark::State& state) {
+    const SavedGame game = FullBoard();
+    std::string out;
+    for (auto _ : state) {
+        WriteSavedGame(game, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(out.size()));
+}
+BENCHMARK(BM_SaveFull)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadFull(benchmark::State& state) {
+    const std::string text = WriteSavedGame(FullBoard());
+    SavedGame game;
+    std::string error;
+    for (auto _ : state) {
+        if (!ParseSavedGame(text, game, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(game.cells.data());
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(text.size()));
+}
+BENCHMARK(BM_LoadFull)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveNlohmann(benchmark::State& state) {
+    const SavedGame game = FullBoard();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::string out = WriteSavedGameNlohmann(game);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(size));
+}
+BENCHMARK(BM_SaveNlohmann)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadNlohmann(benchmark::State& state) {
+    const std::string text = WriteSavedGame(FullBoard());
+    SavedGame game;
+    std::string error;
+    for (auto _ : state) {
+        if (!ParseSavedGameNlohmann(text, game, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(game.cells.data());
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(text.size()));
+}
+BENCHMARK(BM_LoadNlohmann)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
