@@ -1,0 +1,164 @@
+// The whole game's frame on the real scene built headless: one engine frame while the board is
+// settling and matching, and the bot playing full games through the touch input.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "Scripts/Pixel.h"
+#include "Scripts/PixelBoardAccess.h"
+#include "Scripts/Tetromino.h"
+#include "app/Bot.h"
+#include "app/GameSession.h"
+#include "services/SqlitePreferenceStore.h"
+
+namespace {
+
+constexpr int kRows = PixelBoard::numRows;
+constexpr int kCols = PixelBoard::numCols;
+
+// A data folder that goes when the benchmark ends.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "grainline-bench-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string{};
+        if (path_.empty()) std::abort();
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::unique_ptr<GameSession> NewSession(const std::string& dir) {
+    SessionConfig config;
+    config.dataDir = dir;
+    std::string error;
+    auto session = GameSession::Create(config, &error);
+    if (!session) std::abort();
+    return session;
+}
+
+// A board kept busy: a heap of colour-1 and colour-2 bands that never reach from wall to wall,
+// and colour-0 bars dropped on it one after another, which settle over it and clear whenever
+// they join both walls - so every match check searches a well-filled board.
+class BusyBoard {
+public:
+    BusyBoard() { Start(); }
+
+    void Start() {
+        board_ = nullptr;
+        session_.reset();
+        std::filesystem::remove(dir_.Path() + "/gamedata.json");
+        session_ = NewSession(dir_.Path());
+        session_->Prefs().SetInt("TutorialPassed", 1);
+        session_->LoadScene();
+        session_->RunFrames(2);
+        SceneObject* o = session_->GetEngine().Find("PixelBoard");
+        board_ = o ? o->GetComponent<PixelBoard>() : nullptr;
+        if (!board_) std::abort();
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < kCols; ++c) Grain(r, c, (c / 12) % 2 + 1);
+        drops_ = 0;
+        lastCombo_ = 0;
+    }
+
+    // Runs untimed frames, dropping a bar whenever the board rests, until it settles or matches.
+    void UntilBusy() {
+        for (;;) {
+            if (PixelBoardAccess::gameOverFlag(*board_)) Start();
+            const bool falling = !PixelBoardAccess::shapePixelsList(*board_)->empty();
+            const bool settling = PixelBoardAccess::isOrganizing(*board_) || PixelBoardAccess::organizeIsPaused(*board_);
+            if (!falling && settling) return;
+            if (!falling && !settling) Drop();
+            session_->RunFrame();
+            Count();
+        }
+    }
+
+    void Frame() {
+        session_->RunFrame();
+        Count();
+    }
+    // Matches seen so far, to show that the frames timed include clears.
+    long long Clears() const { return clears_; }
+
+private:
+    void Grain(int r, int c, int colorNum) {
+        SceneObject& g = session_->GetEngine().Clone(*board_->pixel, &board_->Object(), Vector3{});
+        g.SetWorldPosition(Vector3(PixelBoardAccess::cellCoordinates(*board_)[r][c]));
+        g.SetActive(true);
+        g.GetComponent<Pixel>()->SetPixelColor(colorNum, board_->pixelColors[static_cast<std::size_t>(colorNum)]);
+        PixelBoardAccess::cellStates(*board_)[r][c] = PixelBoard::CellState::Occupied;
+        PixelBoardAccess::pixelsArr(*board_)[r][c] = &g;
+    }
+
+    void Count() {
+        const int combo = PixelBoardAccess::comboCount(*board_);
+        if (combo > lastCombo_) clears_ += combo - lastCombo_;
+        lastCombo_ = combo;
+    }
+
+    void Drop() {
+        // Left, right, middle: the bar reaches both walls by its third landing.
+        static constexpr float kXs[] = {0.8f, 3.4f, 2.1f};
+        const Tetromino::Mask& mask = Tetromino::I;
+        const int top = std::min(board_->GetLowestEmptyRow() + Tetromino::Rows(mask) + 10, kRows - 1);
+        PixelBoardAccess::tempTetrominoRow(*board_) = top;
+        PixelBoardAccess::CreateTetromino(*board_, mask, kXs[drops_++ % 3], 0);
+    }
+
+    ScratchDir dir_;
+    std::unique_ptr<GameSession> session_;
+    PixelBoard* board_ = nullptr;
+    int drops_ = 0;
+    int lastCombo_ = 0;
+    long long clears_ = 0;
+};
+
+void BM_GameFrame(benchmark::State& state) {
+    BusyBoard busy;
+    for (auto _ : state) {
+        state.PauseTiming();
+        busy.UntilBusy();
+        state.ResumeTiming();
+        busy.Frame();
+    }
+    state.counters["clears"] = static_cast<double>(busy.Clears());
+}
+BENCHMARK(BM_GameFrame)->Name("BM_GameFrame/busy")->Unit(benchmark::kMicrosecond);
+
+// Swallows the bot's lines.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+// The bot over 20,000 frames of full games, as the soak runs it: frames per second of wall time.
+void BM_BotFrames(benchmark::State& state) {
+    NullBuffer sink;
+    std::ostream quiet(&sink);
+    long long frames = 0;
+    for (auto _ : state) {
+        ScratchDir dir;
+        auto session = NewSession(dir.Path());
+        BotOptions options;
+        options.games = 1000000;
+        options.maxFrames = state.range(0);
+        if (RunBot(*session, options, quiet, quiet) != 0) state.SkipWithError("the bot wrote an error line");
+        frames += session->GetEngine().GameClock().FrameCount();
+    }
+    state.counters["framesPerSecond"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotFrames)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
