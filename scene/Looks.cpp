@@ -178,26 +178,40 @@ SceneObject& EnsureScreen(Scene& scene, SceneObject& canvasObj, const std::strin
     return o;
 }
 
+// A rounded plate in the world made of three plain rectangles and four quarter discs: the plain
+// parts take the renderer's fastest path, and only the small corners are pictures.
+void Plate(Scene& scene, SceneObject* parent, const std::string& name, Vector2 centre, Vector2 size, float radius, Color color,
+           int order) {
+    const auto& icons = GameIcons();
+    SceneObject& plate = scene.CreateObject(name, parent);
+    plate.SetLocalPosition(centre);
+    const float r = std::min({radius, size.x * 0.5f, size.y * 0.5f});
+    const float hx = size.x * 0.5f - r * 0.5f, hy = size.y * 0.5f - r * 0.5f;
+    Sprite(scene, &plate, "Body", {0, 0}, {size.x - 2 * r, size.y}, color, order);
+    Sprite(scene, &plate, "Left", {-hx, 0}, {r, size.y - 2 * r}, color, order);
+    Sprite(scene, &plate, "Right", {hx, 0}, {r, size.y - 2 * r}, color, order);
+    const Vector3 at[4] = {{-hx, hy}, {hx, hy}, {-hx, -hy}, {hx, -hy}};
+    for (int k = 0; k < 4; ++k)
+        Sprite(scene, &plate, "Corner" + std::to_string(k), at[k], {r, r}, color, order, icons.corner[k]);
+}
+
 void DressWorld(Scene& scene) {
     const auto& icons = GameIcons();
     SceneObject* essentials = Find(scene, "GameplayEssentials");
     if (!essentials) return;
     // The well the sand falls into, and a tray under each holder.
-    Sprite(scene, essentials, "BoardBackdrop", {2.1f, 2.55f}, {4.3f, 5.2f}, kWell, 0, icons.boardBackdrop);
+    Plate(scene, essentials, "BoardBackdrop", {2.1f, 2.55f}, {4.3f, 5.2f}, 0.08f, kWell, 0);
     for (int i = 0; i < 3; ++i) {
         SceneObject* holder = Find(scene, "shapesHolder" + std::to_string(i));
         if (!holder) continue;
         const Vector3 p = holder->LocalPosition();
-        Sprite(scene, essentials, "HolderTray" + std::to_string(i), {p.x, p.y, 0.0f}, {1.3f, 1.3f}, kTray, 0, icons.holderTray);
+        Plate(scene, essentials, "HolderTray" + std::to_string(i), {p.x, p.y}, {1.3f, 1.3f}, 0.2f, kTray, 0);
     }
 
     SceneObject* wallObj = Find(scene, "WallAnim");
     for (const char* name : {"LeftWall", "RightWall"}) {
         SceneObject* wall = wallObj ? wallObj->FindChild(name) : nullptr;
-        if (auto* v = wall ? wall->GetComponent<SpriteView>() : nullptr) {
-            v->picture = icons.wall;
-            v->color = kInk;
-        }
+        if (auto* v = wall ? wall->GetComponent<SpriteView>() : nullptr) v->color = kInk;
     }
     if (auto* anim = wallObj ? wallObj->GetComponent<Animation>() : nullptr) {
         // The walls light up in the cleared colour and cool back to ink.

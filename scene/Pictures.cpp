@@ -226,17 +226,6 @@ Icons BuildIcons() {
         p.Paint([](float x, float y) { return Star(x, y, 0.5f, 0.5f, 0.34f, 0.2f); }, Color::Hex(0xF6C945));
         p.Paint([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.14f); }, Color::Hex(0xFFF3C4));
     });
-    i.boardBackdrop = Make("board_backdrop", 436, 524, [](Painter& p) {
-        const float h = p.Aspect();
-        p.Paint([h](float x, float y) { return Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.025f); }, kW);
-    });
-    i.wall = Make("wall", 20, 1060, [](Painter& p) {
-        const float h = p.Aspect();
-        p.Paint([h](float x, float y) { return Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.5f); }, kW);
-    });
-    i.holderTray = Make("holder_tray", 192, 192, [](Painter& p) {
-        p.Paint([](float x, float y) { return Box(x, y, 0.5f, 0.5f, 0.47f, 0.47f, 0.16f); }, kW);
-    });
     i.glow = Make("glow", 128, 128, [](Painter& p) {
         for (int k = 0; k < 12; ++k) {
             const float r = 0.5f - static_cast<float>(k) * 0.035f;
@@ -252,6 +241,13 @@ Icons BuildIcons() {
             return std::max(std::fabs(u) - 0.014f, Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.02f));
         }, Color{1, 1, 1, 0.6f});
     });
+    for (int k = 0; k < 4; ++k) {
+        const float cx = (k % 2 == 0) ? 1.0f : 0.0f;  // the disc's centre sits in the inner corner
+        const float cy = (k < 2) ? 1.0f : 0.0f;
+        i.corner[k] = Make("corner" + std::to_string(k), 64, 64, [cx, cy](Painter& p) {
+            p.Paint([cx, cy](float x, float y) { return Circle(x, y, cx, cy, 1.0f); }, kW);
+        });
+    }
     return i;
 }
 

@@ -60,11 +60,11 @@ struct Icons {
         video, star, check;
     PictureRef bombSprite;      // the falling bomb, full colour
     PictureRef explosion;       // the blast: a burst of warm rays, full colour
-    PictureRef boardBackdrop;   // the well behind the sand
-    PictureRef wall;            // a wall with rounded ends, at the wall's proportions
-    PictureRef holderTray;      // the soft square each holder rests on
     PictureRef glow;            // a round soft light, for flashes
     PictureRef ceilingWarning;  // a striped red band along the top of the board
+    // Quarter discs for rounded plates built from plain rectangles (cheap to draw at any size):
+    // top-left, top-right, bottom-left, bottom-right as seen on screen.
+    PictureRef corner[4];
 };
 const Icons& GameIcons();
 

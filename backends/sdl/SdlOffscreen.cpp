@@ -25,6 +25,7 @@ std::unique_ptr<OffscreenView> OffscreenView::Create(int width, int height, std:
     v->renderer_ = SDL_CreateSoftwareRenderer(v->surface_);
     if (!v->renderer_) return fail(Failure::Other, std::string("the software renderer did not start: ") + SDL_GetError());
     v->scene_ = std::make_unique<SceneRenderer>(v->renderer_, *v->fonts_);
+    v->scene_->SetDirectSurface(v->surface_);
     return v;
 }
 

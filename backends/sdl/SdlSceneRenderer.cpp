@@ -72,14 +72,26 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
     // The letterbox is a deeper shade of the board's paper, so a wide window still looks composed.
     const Color frame{background.r * 0.82f, background.g * 0.80f, background.b * 0.78f, 1.0f};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_Color fc = ToSdl(frame, 1.0f);
-    SDL_SetRenderDrawColor(renderer_, fc.r, fc.g, fc.b, 255);
-    SDL_RenderClear(renderer_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const bool covered = view.originX <= 0.0f && view.originY <= 0.0f &&
+                         static_cast<float>(gameWidth) * view.scale >= static_cast<float>(outW) &&
+                         static_cast<float>(gameHeight) * view.scale >= static_cast<float>(outH);
+    if (!covered) {
+        SDL_Color fc = ToSdl(frame, 1.0f);
+        SDL_SetRenderDrawColor(renderer_, fc.r, fc.g, fc.b, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_Color bc = ToSdl(background, 1.0f);
     SDL_SetRenderDrawColor(renderer_, bc.r, bc.g, bc.b, 255);
     const SDL_FRect screenRect{view.originX, view.originY, static_cast<float>(gameWidth) * view.scale,
                                static_cast<float>(gameHeight) * view.scale};
-    SDL_RenderFillRectF(renderer_, &screenRect);
+    if (direct_) {
+        SDL_RenderFlush(renderer_);
+        FillDirect(&screenRect, 1, (Uint32{bc.r} << 24) | (Uint32{bc.g} << 16) | (Uint32{bc.b} << 8) | 255u);
+    } else {
+        SDL_RenderFillRectF(renderer_, &screenRect);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
     for (const auto& root : engine.Roots())
@@ -135,43 +147,99 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
 }
 
 void SceneRenderer::DrawWorld(const Camera& camera, int gameWidth, int gameHeight, ViewTransform view) {
-    std::stable_sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
-        if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
-        return a.texture < b.texture;
-    });
+    // Draw order first, then scene order: one sort of small keys instead of moving the items.
+    if (!std::is_sorted(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) { return a.drawOrder < b.drawOrder; })) {
+        order_.clear();
+        for (std::size_t k = 0; k < world_.size(); ++k)
+            order_.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(world_[k].drawOrder) ^ 0x80000000u) << 32) | k);
+        std::sort(order_.begin(), order_.end());
+        sorted_.clear();
+        for (std::uint64_t key : order_) sorted_.push_back(world_[static_cast<std::size_t>(key & 0xFFFFFFFFu)]);
+        world_.swap(sorted_);
+    }
     const Vector3 eye = camera.Object().WorldPosition();
     const float ppu = static_cast<float>(gameHeight) / (2.0f * camera.orthographicSize) * view.scale;
     const float cx = view.originX + 0.5f * static_cast<float>(gameWidth) * view.scale;
     const float cy = view.originY + 0.5f * static_cast<float>(gameHeight) * view.scale;
 
-    vertices_.clear();
-    indices_.clear();
-    SDL_Texture* current = nullptr;
-    for (std::size_t i = 0; i < world_.size(); ++i) {
+    std::size_t i = 0;
+    while (i < world_.size()) {
         const WorldItem& it = world_[i];
-        if (!vertices_.empty() && (it.texture != current || batching_ == Batching::OneCallPerSprite)) Flush(current);
-        current = it.texture;
+        if (!it.texture && batching_ == Batching::Batched) {
+            // Plain rectangles of one draw order (the grains): one fill call per colour. They sit on
+            // the cell grid and do not overlap, so their order within the layer does not show.
+            std::size_t end = i;
+            while (end < world_.size() && !world_[end].texture && world_[end].drawOrder == it.drawOrder) ++end;
+            FillRun(i, end, eye, ppu, cx, cy);
+            i = end;
+            continue;
+        }
         const float x0 = cx + (it.x0 - eye.x) * ppu;
         const float x1 = cx + (it.x1 - eye.x) * ppu;
         const float y0 = cy - (it.y1 - eye.y) * ppu;  // the top edge: world y grows upward
         const float y1 = cy - (it.y0 - eye.y) * ppu;
-        const int base = static_cast<int>(vertices_.size());
-        vertices_.push_back({{x0, y0}, it.color, {0.0f, 0.0f}});
-        vertices_.push_back({{x1, y0}, it.color, {1.0f, 0.0f}});
-        vertices_.push_back({{x1, y1}, it.color, {1.0f, 1.0f}});
-        vertices_.push_back({{x0, y1}, it.color, {0.0f, 1.0f}});
-        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
         ++spriteCount_;
+        ++i;
+        if (it.texture) {
+            // A picture is one copy: the renderers' fastest path for an upright quad.
+            SDL_SetTextureColorMod(it.texture, it.color.r, it.color.g, it.color.b);
+            SDL_SetTextureAlphaMod(it.texture, it.color.a);
+            // Whole-pixel edges, as the plain fills have, so plates built of both show no seams.
+            const SDL_FRect dst{std::round(x0), std::round(y0), std::round(x1) - std::round(x0), std::round(y1) - std::round(y0)};
+            SDL_RenderCopyF(renderer_, it.texture, nullptr, &dst);
+            ++spriteCalls_;
+            continue;
+        }
+        // One geometry call for this sprite alone: the unbatched way, kept as the benchmark's yardstick.
+        const SDL_Vertex v[4] = {{{x0, y0}, it.color, {0, 0}}, {{x1, y0}, it.color, {1, 0}}, {{x1, y1}, it.color, {1, 1}},
+                                 {{x0, y1}, it.color, {0, 1}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+        ++spriteCalls_;
     }
-    if (!vertices_.empty()) Flush(current);
 }
 
-void SceneRenderer::Flush(SDL_Texture* texture) {
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    ++spriteCalls_;
-    vertices_.clear();
-    indices_.clear();
+void SceneRenderer::FillRun(std::size_t begin, std::size_t end, Vector3 eye, float ppu, float cx, float cy) {
+    buckets_.clear();
+    for (std::size_t k = begin; k < end; ++k) {
+        const WorldItem& it = world_[k];
+        if (it.color.a == 0) continue;
+        // Edges snapped to whole pixels, each from the same formula, so neighbours meet without seams.
+        const float x0 = std::round(cx + (it.x0 - eye.x) * ppu);
+        const float x1 = std::round(cx + (it.x1 - eye.x) * ppu);
+        const float y0 = std::round(cy - (it.y1 - eye.y) * ppu);
+        const float y1 = std::round(cy - (it.y0 - eye.y) * ppu);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const Uint32 key = (Uint32{it.color.r} << 24) | (Uint32{it.color.g} << 16) | (Uint32{it.color.b} << 8) | it.color.a;
+        auto& rects = buckets_[key];
+        ++spriteCount_;
+        // Neighbours of one shade in a row become one wider rectangle.
+        if (!rects.empty()) {
+            SDL_FRect& last = rects.back();
+            if (last.y == y0 && last.h == y1 - y0 && last.x + last.w == x0) {
+                last.w += x1 - x0;
+                continue;
+            }
+        }
+        rects.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (direct_) SDL_RenderFlush(renderer_);  // what was drawn before must be under these
+    for (auto& [key, rects] : buckets_) {
+        if (rects.empty()) continue;
+        if (direct_) {
+            FillDirect(rects.data(), static_cast<int>(rects.size()), key);
+            ++spriteCalls_;
+            rects.clear();
+            continue;
+        }
+        const Uint8 a = static_cast<Uint8>(key & 0xFF);
+        SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(key >> 24), static_cast<Uint8>(key >> 16), static_cast<Uint8>(key >> 8), a);
+        SDL_RenderFillRectsF(renderer_, rects.data(), static_cast<int>(rects.size()));
+        ++spriteCalls_;
+        rects.clear();
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
@@ -228,25 +296,24 @@ void SceneRenderer::DrawRoundedRect(float x0, float y0, float x1, float y1, floa
         SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
         return;
     }
-    // Nine slices over a disc drawn at exactly this radius, so the corners are smooth at 1:1.
+    // Three fills for the body and four quarter discs, drawn at exactly this radius so the corners
+    // are smooth at 1:1; all of them take the renderers' fast paths.
     const int R = static_cast<int>(std::ceil(r));
     SDL_Texture* disc = DiscOf(R);
     if (!disc) return;
     r = static_cast<float>(R);
-    const float xs[4] = {x0, x0 + r, x1 - r, x1};
-    const float ys[4] = {y0, y0 + r, y1 - r, y1};
-    const float uv[4] = {0.0f, 0.5f, 0.5f, 1.0f};
-    SDL_Vertex v[16];
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) v[j * 4 + i] = {{xs[i], ys[j]}, c, {uv[i], uv[j]}};
-    int idx[54];
-    int n = 0;
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-            const int a = j * 4 + i;
-            for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) idx[n++] = k;
-        }
-    SDL_RenderGeometry(renderer_, disc, v, 16, idx, n);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect body[3] = {{x0 + r, y0, x1 - x0 - 2 * r, y1 - y0},
+                               {x0, y0 + r, r, y1 - y0 - 2 * r},
+                               {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
+    SDL_RenderFillRectsF(renderer_, body, 3);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(disc, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(disc, c.a);
+    const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+    const SDL_FRect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
+    for (int k = 0; k < 4; ++k) SDL_RenderCopyF(renderer_, disc, &src[k], &dst[k]);
 }
 
 void SceneRenderer::DrawText(const TextLabel& label, float x, float y, float scale, float alpha, float pixelsPerUnit) {
@@ -288,6 +355,34 @@ void SceneRenderer::DrawText(const TextLabel& label, float x, float y, float sca
     }
     const SDL_FRect dst{left, top, w, h};
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+}
+
+void SceneRenderer::FillDirect(const SDL_FRect* rects, int count, std::uint32_t rgba) {
+    const std::uint32_t a = rgba & 0xFF;
+    const std::uint32_t argb = (a << 24) | (rgba >> 8);
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    const int w = direct_->w, h = direct_->h;
+    for (int i = 0; i < count; ++i) {
+        const int x0 = std::max(0, static_cast<int>(rects[i].x));
+        const int y0 = std::max(0, static_cast<int>(rects[i].y));
+        const int x1 = std::min(w, static_cast<int>(rects[i].x + rects[i].w));
+        const int y1 = std::min(h, static_cast<int>(rects[i].y + rects[i].h));
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
+            if (a == 255) {
+                std::fill(row + x0, row + x1, argb);
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t d = row[x];
+                const auto mix = [&](int shift) {
+                    const std::uint32_t s = (argb >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+                    return ((s * a + t * (255 - a) + 127) / 255) << shift;
+                };
+                row[x] = 0xFF000000u | mix(16) | mix(8) | mix(0);
+            }
+        }
+    }
 }
 
 SDL_Texture* SceneRenderer::TextureOf(const PictureRef& picture) {

@@ -4,24 +4,26 @@
 // draw through this one class, so what a test sees is what a player sees. World sprites go through
 // the main camera (a camera shake moves them); everything under a UiCanvas is laid out in layout
 // units. Sprites that share a picture and a draw order go to the renderer in one geometry call, so
-// a board of thousands of grains costs a handful of calls. Text is rasterised by SDL2_ttf at the
+// a board of thousands of grains costs a handful of calls: plain grains go as one rectangle fill
+// per colour; pictures are one copy each (there are few). Text is rasterised by SDL2_ttf at the
 // output's real pixel size, so it stays sharp at any window size or pixel density.
 // Limitations: no rotation; sprites of one draw order may reorder by picture (they are batched);
 // a text label's scale animation stretches its cached picture instead of re-rasterising it.
 // Dependencies: SDL2, SDL2_ttf (through FontSet), the engine's scene types.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Engine.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
-struct SDL_Vertex;
 class Engine;
 class FontSet;
 typedef struct _TTF_Font TTF_Font;
@@ -47,6 +49,9 @@ public:
 
     // Draws one frame of the scene for a game screen of gameWidth × gameHeight pixels. Does not present.
     void Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view);
+    // For a software renderer drawing into a memory surface (32-bit ARGB): plain rectangles are then
+    // written straight into its pixels, far faster than the renderer's own rectangle fill.
+    void SetDirectSurface(struct SDL_Surface* surface) { direct_ = surface; }
     // The per-sprite mode exists only as the benchmark's comparison.
     void SetBatching(Batching batching) { batching_ = batching; }
 
@@ -73,13 +78,15 @@ private:
     void DrawUi(int gameWidth, int gameHeight, ViewTransform view);
     void DrawRoundedRect(float x0, float y0, float x1, float y1, float radius, Color color);
     void DrawText(const TextLabel& label, float x, float y, float scale, float alpha, float pixelsPerUnit);
-    void Flush(SDL_Texture* texture);
+    void FillRun(std::size_t begin, std::size_t end, Vector3 eye, float ppu, float cx, float cy);
+    void FillDirect(const struct SDL_FRect* rects, int count, std::uint32_t rgba);
     SDL_Texture* TextureOf(const PictureRef& picture);
     SDL_Texture* DiscOf(int radius);
     void Sweep();
 
     SDL_Renderer* renderer_;
     FontSet& fonts_;
+    struct SDL_Surface* direct_ = nullptr;
     Batching batching_ = Batching::Batched;
     long long frame_ = 0;
     int spriteCalls_ = 0;
@@ -87,9 +94,10 @@ private:
     int sequence_ = 0;
 
     std::vector<WorldItem> world_;
+    std::vector<WorldItem> sorted_;
+    std::vector<std::uint64_t> order_;
     std::vector<UiItem> ui_;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
+    std::unordered_map<std::uint32_t, std::vector<struct SDL_FRect>> buckets_;  // fill colour to its rectangles
     std::map<const Picture*, PictureTexture> pictures_;
     std::map<int, SDL_Texture*> discs_;
     std::map<std::tuple<std::string, int, bool, int>, TextTexture> texts_;  // text, pixel size, bold, align

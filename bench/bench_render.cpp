@@ -1,0 +1,65 @@
+// Drawing cost of a full board: every grain batched into a few renderer calls, against one call
+// per grain, both into the 1080 x 1920 offscreen surface of the software renderer.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/GameSession.h"
+#include "backends/sdl/SdlOffscreen.h"
+#include "tests/sdl_support.h"
+
+namespace {
+
+struct RenderFixture {
+    std::string dir;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<OffscreenView> view;
+    int grains = 0;
+
+    RenderFixture() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "grainline-bench-XXXXXX").string();
+        dir = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp/grainline-bench");
+        SessionConfig config;
+        config.dataDir = dir;
+        std::string error;
+        session = GameSession::Create(config, &error);
+        if (!session) return;
+        session->LoadScene();
+        session->RunFrames(40);  // the holders fill and the labels settle
+        Engine& engine = session->GetEngine();
+        auto* board = engine.Find("PixelBoard")->GetComponent<PixelBoard>();
+        grains = LaySand(*board, PixelBoard::numRows, [](int r, int c) { return (c / 12 + r / 9) % 7; });
+        // Every in-game label shows something, the popup included.
+        engine.ForEachObject([](SceneObject& o) {
+            if (auto* l = o.GetComponent<TextLabel>(); l && l->text.empty()) l->text = "12,345";
+        });
+        if (SceneObject* popup = engine.Find("ScoreIncHolder")) popup->SetAlpha(1.0f);
+        view = OffscreenView::Create(1080, 1920, &error);
+    }
+    ~RenderFixture() {
+        session.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching) {
+    static RenderFixture fixture;
+    if (!fixture.view) {
+        state.SkipWithError("no offscreen view (fonts?)");
+        return;
+    }
+    fixture.view->Renderer().SetBatching(batching);
+    for (auto _ : state) {
+        fixture.view->Draw(fixture.session->GetEngine());
+        benchmark::DoNotOptimize(fixture.view->PixelAt(540, 960));
+    }
+    state.counters["grains"] = fixture.grains;
+    state.counters["calls"] = fixture.view->Renderer().LastSpriteCalls();
+}
+
+BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
