@@ -79,6 +79,9 @@ private:
     bool SettlePass();  // true if a grain moved
     void MoveSettledGrain(int fromRow, int fromCol, int toRow, int toCol);
     bool FillRegion(int startRow, int startCol, int target, Grid<bool>& visited, std::vector<int>& cells);
+    std::unique_ptr<Grid<bool>> FindRegionByLabels(int& startRow);
+    std::unique_ptr<Grid<bool>> FindRegionBySeenGrid(int& startRow);
+    void LabelRow(int r);
     int ColorNumAt(int r, int c);
     void NoteColorNum(int r, int c, SceneObject* grain, int colorNum);
     void MoveColorNum(int fromRow, int fromCol, int toRow, int toCol);
@@ -251,11 +254,14 @@ private:
     // while `pixelsArr` still names that grain, so code that places grains without going through the
     // helpers above merely costs a fresh read. A grain's colour number never changes once it is in
     // the grid.
-    struct ColorNumEntry {
-        SceneObject* grain = nullptr;
-        int colorNum = -1;
-    };
-    Grid<ColorNumEntry> colorNumCache{};
+    Grid<SceneObject*> colorNumGrain{};
+    Grid<int> colorNumValue{};
     Grid<bool> matchSeen{};
     std::vector<int> matchCells;
+    // Colour numbers of one check on a grid with a one-cell border, so that the fill needs no
+    // bounds tests; rows are read in as the fill first comes near them.
+    std::vector<int> matchLabels;
+    std::vector<int> matchSpans;  // the filled runs of one fill: row, first and last bordered index
+    std::array<bool, numRows> matchRowLabelled{};
+    bool matchOddColour = false;
 };

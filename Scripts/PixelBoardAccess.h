@@ -73,7 +73,7 @@ struct PixelBoardAccess {
     static float GetLeftMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetLeftMostPixelPosX(l); }
     // Settling and matching internals the sand tests and benchmarks compare with the literal rules.
     static bool SettlePass(PixelBoard& b) { return b.SettlePass(); }
-    static auto& colorNumCache(PixelBoard& b) { return b.colorNumCache; }
+    static auto& colorNumGrain(PixelBoard& b) { return b.colorNumGrain; }
 
     // Every int, float and bool field of the board in declaration order, by name (the state dump):
     // `visit(name, value)` with an int, float or bool value.

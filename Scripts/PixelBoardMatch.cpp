@@ -1,5 +1,7 @@
 // Matching: the search for a one-colour band from wall to wall, its clearing, points and combos.
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
@@ -12,6 +14,8 @@
 
 namespace {
 constexpr int kCells = PixelBoard::numRows * PixelBoard::numCols;
+constexpr int kLabelWidth = PixelBoard::numCols + 2;
+constexpr int kNoLabel = std::numeric_limits<int>::min();  // empty, Blocked, border, or already filled
 
 // The eight neighbour directions, in the order the fill queues them.
 constexpr int kRowOffsets[8] = {-1, 1, 0, 0, 1, 1, -1, -1};
@@ -102,27 +106,123 @@ Routine PixelBoard::CheckForMatchingRows() {
 }
 
 std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::IsConnectedEdgeToEdge() {
-    // One visited grid for the whole check. Regions are disjoint, so a left-wall grain already
-    // reached belongs to a region that was filled from a lower start and did not reach the right
-    // wall: filling it again could only fail again. Each cell is thus filled at most once, and the
-    // lowest start row whose region reaches the right wall still wins.
-    Grid<bool>& seen = matchSeen;
-    for (auto& row : seen) row.fill(false);
-    std::vector<int>& cells = matchCells;
+    int startRow = -1;
+    auto region = FindRegionByLabels(startRow);
+    // A colour number that cannot be told from the label of an empty cell is no palette entry; once
+    // the board has met one it searches the plain way rather than risk a wrong answer.
+    if (matchOddColour) region = FindRegionBySeenGrid(startRow);
+    if (!region) return nullptr;
+    if (auto* walls = ComponentOn<::WallAnim>(WallAnim)) {
+        const auto* view = ComponentOn<SpriteView>(pixelsArr[startRow][0]);
+        walls->StartMatchEffect(view ? view->color : kWhite);
+    }
+    return region;
+}
+
+// The lowest left-wall grain whose region reaches the right wall wins. Regions are disjoint, so a
+// left-wall grain that an earlier fill of this check reached belongs to a region that did not reach
+// the right wall: filling it again could only fail again. Every cell is therefore filled at most
+// once per check, and the winner is the same as when each start is filled afresh.
+//
+// The fill goes by runs: a seed grows left and right along its row, and the rows above and below
+// are scanned one cell wider on each side (the diagonals) for the runs it touches, one seed each.
+// It reaches the same 8-connected region as a cell-by-cell fill with far fewer looks per cell.
+std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::FindRegionByLabels(int& startRow) {
+    constexpr int W = kLabelWidth;
+    if (matchOddColour) return nullptr;
+    if (matchLabels.empty()) matchLabels.assign(static_cast<std::size_t>(W * (numRows + 2)), kNoLabel);
+    matchRowLabelled.fill(false);
+    int* const label = matchLabels.data();
+    std::vector<int>& spans = matchSpans;
+    // A stack of seeds. A cell lies in the widened reach of at most two runs of the row below and
+    // two of the row above, so it is seeded at most four times; the branch-free scan below may
+    // write one slot past the top.
+    constexpr std::size_t kSeedRoom = 4 * kCells + 8;
+    if (matchCells.size() < kSeedRoom) matchCells.resize(kSeedRoom);
+    int* const seeds = matchCells.data();
 
     for (int r = 0; r < numRows; ++r) {
-        if (cellStates[r][0] != CellState::Occupied || seen[r][0]) continue;
-        const int target = ColorNumAt(r, 0);
-        cells.clear();
-        if (!FillRegion(r, 0, target, seen, cells)) continue;
+        LabelRow(r);
+        if (matchOddColour) return nullptr;
+        const int start = (r + 1) * W + 1;
+        // An Occupied cell whose label is gone was taken by an earlier fill.
+        if (cellStates[r][0] != CellState::Occupied || label[start] == kNoLabel) continue;
+        const int target = label[start];
+        spans.clear();
+        std::size_t top = 0;
+        seeds[top++] = start;
+        bool reached = false;
+        while (top > 0) {
+            const int seed = seeds[--top];
+            if (label[seed] != target) continue;  // taken since it was seeded
+            int lo = seed;
+            int hi = seed;
+            while (label[lo - 1] == target) --lo;  // the border stops both walks
+            while (label[hi + 1] == target) ++hi;
+            for (int k = lo; k <= hi; ++k) label[k] = kNoLabel;  // the label doubles as the visited mark
+            const int row = seed / W - 1;
+            spans.insert(spans.end(), {row, lo, hi});
+            if (hi % W == numCols) reached = true;  // column 84
+            for (const int next : {row - 1, row + 1}) {
+                if (next < 0 || next >= numRows) continue;
+                LabelRow(next);
+                if (matchOddColour) return nullptr;
+                const int shift = (next - row) * W;
+                bool inRun = false;
+                // Branch-free: the first cell of every run of the target is kept as a seed.
+                for (int k = lo - 1 + shift; k <= hi + 1 + shift; ++k) {
+                    const bool joins = label[k] == target;
+                    seeds[top] = k;
+                    top += joins & !inRun;
+                    inRun = joins;
+                }
+            }
+        }
+        if (!reached) continue;
 
         auto region = std::make_unique<Grid<bool>>();
         for (auto& row : *region) row.fill(false);
-        for (const int i : cells) (*region)[i / numCols][i % numCols] = true;
-        if (auto* walls = ComponentOn<::WallAnim>(WallAnim)) {
-            const auto* view = ComponentOn<SpriteView>(pixelsArr[r][0]);
-            walls->StartMatchEffect(view ? view->color : kWhite);
+        for (std::size_t n = 0; n < spans.size(); n += 3) {
+            auto& row = (*region)[spans[n]];
+            for (int k = spans[n + 1]; k <= spans[n + 2]; ++k) row[k % W - 1] = true;
         }
+        startRow = r;
+        return region;
+    }
+    return nullptr;
+}
+
+void PixelBoard::LabelRow(int r) {
+    if (matchRowLabelled[r]) return;
+    matchRowLabelled[r] = true;
+    int* const out = matchLabels.data() + (r + 1) * kLabelWidth + 1;
+    const auto& states = cellStates[r];
+    const auto& grains = pixelsArr[r];
+    auto& owners = colorNumGrain[r];
+    const auto& values = colorNumValue[r];
+    // Usually every remembered number is still good: one wide compare of the row's grain references
+    // tells, and the labels are then a branch-free sweep.
+    if (std::memcmp(owners.data(), grains.data(), sizeof owners) == 0) {
+        for (int c = 0; c < numCols; ++c) out[c] = states[c] == CellState::Occupied ? values[c] : kNoLabel;
+        return;
+    }
+    for (int c = 0; c < numCols; ++c) out[c] = states[c] == CellState::Occupied ? ColorNumAt(r, c) : kNoLabel;
+}
+
+// The same search on a visited grid of bool with the plain fill below; slower, but it takes any
+// colour number.
+std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::FindRegionBySeenGrid(int& startRow) {
+    Grid<bool>& seen = matchSeen;
+    for (auto& row : seen) row.fill(false);
+    std::vector<int> cells;
+    for (int r = 0; r < numRows; ++r) {
+        if (cellStates[r][0] != CellState::Occupied || !pixelsArr[r][0] || seen[r][0]) continue;
+        cells.clear();
+        if (!FillRegion(r, 0, ColorNumAt(r, 0), seen, cells)) continue;
+        auto region = std::make_unique<Grid<bool>>();
+        for (auto& row : *region) row.fill(false);
+        for (const int i : cells) (*region)[i / numCols][i % numCols] = true;
+        startRow = r;
         return region;
     }
     return nullptr;
@@ -137,7 +237,7 @@ bool PixelBoard::FillRegion(int startRow, int startCol, int target, Grid<bool>& 
     // Breadth first, but a cell is marked when it is queued rather than when it is taken, so that
     // each cell of the region is looked at once; the region found is the same.
     auto joins = [&](int r, int c) {
-        return !visited[r][c] && cellStates[r][c] == CellState::Occupied && ColorNumAt(r, c) == target;
+        return !visited[r][c] && cellStates[r][c] == CellState::Occupied && pixelsArr[r][c] && ColorNumAt(r, c) == target;
     };
     if (startRow < 0 || startRow >= numRows || startCol < 0 || startCol >= numCols || !joins(startRow, startCol)) return false;
 
@@ -173,19 +273,21 @@ void PixelBoard::FinishPlayingTutorial() {
 
 int PixelBoard::ColorNumAt(int r, int c) {
     SceneObject* grain = pixelsArr[r][c];
-    ColorNumEntry& e = colorNumCache[r][c];
-    if (e.grain != grain) {
-        e.grain = grain;
-        e.colorNum = grain ? PixelOf(grain).GetPixelColorNum() : -1;
-    }
-    return e.colorNum;
+    if (colorNumGrain[r][c] != grain) NoteColorNum(r, c, grain, grain ? PixelOf(grain).GetPixelColorNum() : kNoLabel);
+    return colorNumValue[r][c];
 }
 
-void PixelBoard::NoteColorNum(int r, int c, SceneObject* grain, int colorNum) { colorNumCache[r][c] = {grain, colorNum}; }
+void PixelBoard::NoteColorNum(int r, int c, SceneObject* grain, int num) {
+    colorNumGrain[r][c] = grain;
+    colorNumValue[r][c] = num;
+    // A grain whose number looks like no label at all sends every later search the plain way.
+    if (grain && num == kNoLabel) matchOddColour = true;
+}
 
 void PixelBoard::MoveColorNum(int fromRow, int fromCol, int toRow, int toCol) {
-    colorNumCache[toRow][toCol] = colorNumCache[fromRow][fromCol];
-    colorNumCache[fromRow][fromCol] = {};
+    colorNumGrain[toRow][toCol] = colorNumGrain[fromRow][fromCol];
+    colorNumValue[toRow][toCol] = colorNumValue[fromRow][fromCol];
+    // The cell left behind keeps naming the grain in `pixelsArr` too, so the rows still compare equal.
 }
 
-void PixelBoard::ForgetColorNum(int r, int c) { colorNumCache[r][c] = {}; }
+void PixelBoard::ForgetColorNum(int r, int c) { colorNumGrain[r][c] = nullptr; }

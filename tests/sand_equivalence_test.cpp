@@ -1,5 +1,6 @@
 // The board's fast region search and row-skipping settling pass against the literal rules, on many
 // random boards: several colour counts and densities, Blocked cells, bands, blobs and full rows.
+#include <limits>
 #include <random>
 
 #include "Scripts/WallAnim.h"
@@ -31,7 +32,7 @@ struct SandEquivalence : SandBoard {
                     g->SetWorldPosition(Vector3(Coord(r, c)));
                 }
             }
-        for (auto& row : PixelBoardAccess::colorNumCache(*board)) row.fill({});
+        for (auto& row : PixelBoardAccess::colorNumGrain(*board)) row.fill(nullptr);
     }
 };
 
@@ -96,6 +97,13 @@ TEST_F(SandEquivalence, RegionSearchChoosesTheSameRegionAsTheLiteralFill) {
     for (unsigned seed = 1; seed <= boards; ++seed) {
         SCOPED_TRACE(seed);
         Lay(RandomBoard(seed));
+        // The last boards hold a grain whose colour number is no palette entry at all, which sends
+        // the board to its plain search; that one must agree as well.
+        if (seed > boards - 40) {
+            pool.back()->GetComponent<Pixel>()->SetPixelColor(std::numeric_limits<int>::min(), kWhite);
+            States()[kRows - 1][kCols - 1] = CellState::Occupied;
+            Grains()[kRows - 1][kCols - 1] = pool.back();
+        }
         const auto ref = sandref::FindRegion(States(), Grains());
         left->color = sentinel;
         const auto ours = PixelBoardAccess::IsConnectedEdgeToEdge(*board);
