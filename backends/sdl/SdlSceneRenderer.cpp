@@ -147,14 +147,17 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
 }
 
 void SceneRenderer::DrawWorld(const Camera& camera, int gameWidth, int gameHeight, ViewTransform view) {
-    // Draw order first, then scene order: one sort of small keys instead of moving the items.
+    // Draw order first, then scene order. A scene has a handful of draw orders, so one pass per
+    // order beats sorting thousands of grains.
     if (!std::is_sorted(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) { return a.drawOrder < b.drawOrder; })) {
-        order_.clear();
-        for (std::size_t k = 0; k < world_.size(); ++k)
-            order_.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(world_[k].drawOrder) ^ 0x80000000u) << 32) | k);
-        std::sort(order_.begin(), order_.end());
+        orders_.clear();
+        for (const WorldItem& it : world_)
+            if (std::find(orders_.begin(), orders_.end(), it.drawOrder) == orders_.end()) orders_.push_back(it.drawOrder);
+        std::sort(orders_.begin(), orders_.end());
         sorted_.clear();
-        for (std::uint64_t key : order_) sorted_.push_back(world_[static_cast<std::size_t>(key & 0xFFFFFFFFu)]);
+        for (int order : orders_)
+            for (const WorldItem& it : world_)
+                if (it.drawOrder == order) sorted_.push_back(it);
         world_.swap(sorted_);
     }
     const Vector3 eye = camera.Object().WorldPosition();

@@ -95,7 +95,7 @@ private:
 
     std::vector<WorldItem> world_;
     std::vector<WorldItem> sorted_;
-    std::vector<std::uint64_t> order_;
+    std::vector<int> orders_;
     std::vector<UiItem> ui_;
     std::unordered_map<std::uint32_t, std::vector<struct SDL_FRect>> buckets_;  // fill colour to its rectangles
     std::map<const Picture*, PictureTexture> pictures_;
