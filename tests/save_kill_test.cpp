@@ -94,4 +94,54 @@ TEST(SaveKill, AGameKilledWhileSavingAlwaysLeavesAFileThatLoads) {
     EXPECT_GT(scoresSeen, 5);
 }
 
+// The same with the game binary itself: a headless session whose script pauses the app (which
+// saves) over and over, killed at random moments.
+TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoads) {
+    TempDir dir;
+    const std::string path = dir.File("gamedata.json");
+    SavedGame board = StripedFullBoard();
+    board.cells.resize(60 * PixelBoard::numCols);  // sixty rows of sand: a large file, and no game over
+    board.score = 4242;
+    const std::string text = WriteSavedGame(board);
+    {
+        std::string script;
+        for (int i = 0; i < 3000; ++i) script += "{\"app\":\"pause\"}\n{\"app\":\"resume\"}\n{\"frames\":1}\n";
+        std::ofstream(dir.File("saves.jsonl")) << script;
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> delayMs(0, 300);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::ofstream(path, std::ios::trunc) << text;
+        std::filesystem::remove(dir.File("log.txt"));  // so that the wait below reads this run's log
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string dataDir = dir.Path();
+            const std::string scriptPath = dir.File("saves.jsonl");
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(6);
+            execl(GRAINLINE_BINARY, GRAINLINE_BINARY, "--headless", "--data-dir", dataDir.c_str(), "--script",
+                  scriptPath.c_str(), static_cast<char*>(nullptr));
+            _exit(7);
+        }
+        // Once its log shows the saves under way, a random moment among them.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (GameFixture::ReadFile(dir.File("log.txt")).find("Data saved to ") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before it was killed: " << status;
+
+        SavedGame saved;
+        std::string error;
+        ASSERT_TRUE(ParseSavedGame(GameFixture::ReadFile(path), saved, error)) << error;
+        EXPECT_EQ(saved.score, 4242);
+        EXPECT_EQ(saved.cells.size(), board.cells.size());
+        EXPECT_NE(GameFixture::ReadFile(dir.File("log.txt")).find("Data saved to " + path), std::string::npos);
+    }
+}
+
 }  // namespace
