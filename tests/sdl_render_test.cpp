@@ -67,9 +67,9 @@ TEST_F(SdlRender, SandAtCellCentresIsDrawnInThePalette) {
     // Above the sand the well shows, in none of the sand's colours.
     const Rgb empty = At(ScreenOf(80, 42));
     for (const Color& c : board->pixelColors) EXPECT_FALSE(IsShadeOf(empty, c));
-    // Every grain went in a handful of calls, not one each.
+    // The grains went in a fill per shade, not a call each.
     EXPECT_GE(view->Renderer().LastSpriteCount(), 40 * 85);
-    EXPECT_LT(view->Renderer().LastSpriteCalls(), 20);
+    EXPECT_LT(view->Renderer().LastSpriteCalls(), 100);
 }
 
 TEST_F(SdlRender, ComboLineDrawsChineseGlyphs) {

@@ -91,11 +91,17 @@ Mix_Chunk* SdlMixer::ChunkFor(const AudioClipRef& clip, float pitch, float gain)
         const float g = static_cast<float>(gainKey) / 100.0f;
         if (g != 1.0f)
             for (float& s : samples) s = std::clamp(s * g, -1.0f, 1.0f);
+        // The resampler holds back its last few milliseconds; silence behind the clip pushes them
+        // out, and the result is cut to the clip's true length at this pitch.
+        samples.resize(samples.size() + 4096, 0.0f);
         SDL_AudioStreamPut(stream, samples.data(), static_cast<int>(samples.size() * sizeof(float)));
         SDL_AudioStreamFlush(stream);
         c.bytes.resize(static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream))));
         const int got = c.bytes.empty() ? 0 : SDL_AudioStreamGet(stream, c.bytes.data(), static_cast<int>(c.bytes.size()));
-        c.bytes.resize(static_cast<std::size_t>(std::max(0, got)));
+        const std::size_t frameBytes = static_cast<std::size_t>((SDL_AUDIO_BITSIZE(deviceFormat_) / 8) * deviceChannels_);
+        const double seconds = static_cast<double>(clip->samples.size()) / clip->sampleRate / (pitchKey / 100.0);
+        const std::size_t want = static_cast<std::size_t>(std::llround(seconds * deviceRate_)) * frameBytes;
+        c.bytes.resize(std::min(static_cast<std::size_t>(std::max(0, got)), want));
         SDL_FreeAudioStream(stream);
     }
     if (!c.bytes.empty()) c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
