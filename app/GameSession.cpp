@@ -33,6 +33,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     log.SetEcho(config.echoLog);
 
     s->files_ = std::make_unique<LocalDataFolder>(config.dataDir);
+    if (const int stale = s->files_->RemoveLeftoverTemporaries(); stale > 0)
+        log.Info("Removed " + std::to_string(stale) + " unfinished temporary file(s) left by an earlier run");
     s->prefs_ = SqlitePreferenceStore::Open(config.dataDir, log, error);
     if (!s->prefs_) return nullptr;
     s->random_ = std::make_unique<SeededRandom>(config.seed);

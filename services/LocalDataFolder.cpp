@@ -1,10 +1,13 @@
 #include "services/LocalDataFolder.h"
 
+#include <signal.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +139,26 @@ std::optional<std::string> LocalDataFolder::ReadAll(const std::string& path) con
     }
     ::close(fd);
     return contents;
+}
+
+int LocalDataFolder::RemoveLeftoverTemporaries() {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto mark = name.rfind(".tmp-");
+        if (mark == std::string::npos || !entry.is_regular_file(ec)) continue;
+        // The writer's process id follows the mark; a file whose writer still runs is left alone.
+        const std::string rest = name.substr(mark + 5);
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0) continue;
+        long pid = 0;
+        const auto [end, ec2] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (ec2 != std::errc{} || end != rest.data() + dash) continue;
+        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+        if (std::filesystem::remove(entry.path(), ec)) ++removed;
+    }
+    return removed;
 }
 
 bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {

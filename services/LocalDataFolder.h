@@ -16,6 +16,10 @@ public:
     // Renames `from` to `to` unless `to` already exists; never replaces a file.
     static bool RenameNoReplace(const std::string& from, const std::string& to, std::string* error = nullptr);
 
+    // Removes temporary files that a write of a process no longer running left behind (the process
+    // was killed between creating and renaming them). Returns how many were removed.
+    int RemoveLeftoverTemporaries();
+
     const std::string& Path() const override { return path_; }
     bool Exists(const std::string& path) const override;
     std::optional<std::string> ReadAll(const std::string& path) const override;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,17 @@ TEST_F(LocalDataFolderTest, WriteAllReplacesTheWholeFileAndLeavesNoTemporaryFile
     EXPECT_EQ(files.Size(path), 16);
     EXPECT_TRUE(files.Exists(path));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"save.json"});
+}
+
+TEST_F(LocalDataFolderTest, LeftoversOfAKilledWriterAreRemovedButALiveWritersAreKept) {
+    std::ofstream(dir / "gamedata.json") << "{}";
+    // pid 0 is never a writer, 2^22+ is beyond Linux's pid range: both name no running process.
+    std::ofstream(dir / "gamedata.json.tmp-4194305-1") << "{\"sco";
+    std::ofstream(dir / ("gamedata.json.tmp-" + std::to_string(::getpid()) + "-3")) << "in progress";
+    std::ofstream(dir / "notes.tmp-abc") << "not ours";
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(), 1);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"gamedata.json", "gamedata.json.tmp-" + std::to_string(::getpid()) + "-3",
+                                                           "notes.tmp-abc"}));
 }
 
 TEST_F(LocalDataFolderTest, FailedWriteKeepsTheOldFile) {
