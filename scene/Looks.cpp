@@ -313,7 +313,10 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
     }
     if (SceneObject* s = Find(scene, "ReviveScreen")) {
         Icon(scene, s, "ReviveHeart", {0, 40}, 150, icons.restart, kGo);
-        if (SceneObject* b = s->FindChild("ReviveWatchAdButton")) Icon(scene, b, "ReviveWatchAdIcon", {-225, 0}, 64, icons.video, kPaper);
+        if (SceneObject* b = s->FindChild("ReviveWatchAdButton")) {
+            Icon(scene, b, "ReviveWatchAdIcon", {-228, 0}, 56, icons.video, kPaper);
+            if (SceneObject* label = b->FindChild("ReviveWatchAdLabel")) label->SetLocalPosition(Vector2{30, 0});
+        }
         DressShownScreen(scene, *s);
     }
     if (SceneObject* s = Find(scene, "ColorUnlockScreen")) {
@@ -372,8 +375,8 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
     if (made) {
         Label(scene, &tutorial, "Title", {0, 540}, "HOW TO PLAY", 72, kPaper, true);
         SceneObject& steps = scene.CreateObject("Instructions", &tutorial);
-        const char* lines[3] = {"Drag a shape from a holder onto the board.", "Sand of one colour that reaches from wall to wall clears.",
-                                "Chain clears for combos. Keep the top of the board free!"};
+        const char* lines[3] = {"Drag a shape from a holder\nonto the board.", "Sand of one colour that reaches\nfrom wall to wall clears.",
+                                "Chain clears for combos.\nKeep the top of the board free!"};
         for (int i = 0; i < 3; ++i) {
             const float y = 330.0f - 230.0f * static_cast<float>(i);
             SceneObject& badge = UiBox(scene, &steps, "Step" + std::to_string(i), {-370, y}, {90, 90},
