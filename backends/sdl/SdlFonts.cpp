@@ -90,6 +90,8 @@ std::unique_ptr<FontSet> FontSet::Open(std::string* error) {
 FontSet::~FontSet() {
     for (auto& [key, font] : open_)
         if (font) TTF_CloseFont(font);
+    // We keep only file names from fontconfig, so its caches can go; the next Open starts it again.
+    FcFini();
 }
 
 TTF_Font* FontSet::Get(const Face& face, int pixelSize) {
