@@ -19,6 +19,11 @@ PixelBoard::PixelBoard() = default;
 
 Pixel& PixelBoard::PixelOf(SceneObject* grain) const { return *grain->GetComponent<Pixel>(); }
 
+void PixelBoard::VibratePopIfOn() {
+    if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1 && GetScene().GetServices().vibration)
+        GetScene().Vibration().VibratePop();
+}
+
 void PixelBoard::OnCreate() {
     StoreOriginalShapesHolderPos();
     UpdateUIBasedOnAspectRatio();

@@ -110,7 +110,10 @@ private:
     // Bomb.
     void StartBombFall();
     void ThrowBoughtBomb();
-    Routine BombBlast();
+    Routine BombBlast(Vector2 blastPosition);
+    // A bomb is about to fall, falling or blasting: it holds the sand and the falling block until
+    // its blast has settled.
+    bool BombHoldsBoard() const;
 
     // Game over, score, milestones, saving, layout, ad break.
     void GameOverCheck();
@@ -130,6 +133,8 @@ private:
 
     // Small helpers shared by the subsystems.
     Pixel& PixelOf(SceneObject* grain) const;
+    // One short vibration, if the player has the vibration switch on.
+    void VibratePopIfOn();
     template <class T>
     T* ComponentOn(SceneObject* object) const {
         return object ? object->GetComponent<T>() : nullptr;

@@ -10,7 +10,6 @@
 #include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "platform/Preferences.h"
-#include "platform/Vibration.h"
 
 namespace {
 constexpr int kCells = PixelBoard::numRows * PixelBoard::numCols;
@@ -50,8 +49,7 @@ Routine PixelBoard::CheckForMatchingRows() {
     NoRowsMatchCounter = 0;
     ++comboCount;
     if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlaySwooshSound(comboCount);
-    if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1 && GetScene().GetServices().vibration)
-        GetScene().Vibration().VibratePop();
+    VibratePopIfOn();
 
     const int scoreBefore = score;
     // Settling stops and a falling block hangs while the region vanishes.
@@ -96,9 +94,11 @@ Routine PixelBoard::CheckForMatchingRows() {
 
     co_await WaitForSeconds{1.0f};
 
-    organizeIsPaused = false;
+    // A bomb dropped meanwhile keeps the board held; its blast lifts the pause and settles the sand.
+    const bool bombHolds = BombHoldsBoard();
+    if (!bombHolds) organizeIsPaused = false;
     turnComboFlag = true;
-    fallingIsPaused = false;
+    if (!bombHolds) fallingIsPaused = false;
     StartRoutine(OrganizePixels());
     // A block that was hanging now has two falls moving it, and comes down twice as fast.
     StartRoutine(ShapeFalling(shapePixelsList));

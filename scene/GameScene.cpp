@@ -1,5 +1,6 @@
 #include "scene/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Scripts/AdsManager.h"
@@ -120,6 +121,7 @@ void BuildGameScene(Scene& scene) {
             o.SetLocalScale({s, s});
         }));
         holder.Object().AddComponent<AudioSource>();
+        holder.solidWhenEmpty = false;  // an emptied holder shows nothing, not a block that reads as a square
         board.shapesHolder[static_cast<std::size_t>(i)] = &holder;
     }
     SpriteView& projection = Sprite(scene, &essentials, "shapeProjection", {2.1f, 2.55f}, {1.0f, 5.1f}, kWhite, 1,
@@ -128,11 +130,20 @@ void BuildGameScene(Scene& scene) {
     board.shapeProjection = &projection.Object();
 
     SpriteView& bomb = Sprite(scene, &essentials, "InGameFallingBomb", {2.1f, 5.3f}, {0.4f, 0.4f}, kInk, 30);
-    bomb.Object().AddComponent<Animation>();
+    // "Start": a swell as the bomb sets off from the top of the board.
+    bomb.Object().AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.4f, false, [](SceneObject& o, float t) {
+        const float s = 1.0f + 0.25f * std::sin(t * 3.14159265f);
+        o.SetLocalScale({s, s});
+    }));
     bomb.Object().SetActive(false);
     board.InGameFallingBomb = &bomb.Object();
     SpriteView& blast = Sprite(scene, &essentials, "BombExplosionAnim", {2.1f, 2.0f}, {1.2f, 1.2f}, Color::Hex(0xF28C28), 31);
-    blast.Object().AddComponent<Animation>();
+    // "Start": a flash that grows to the blast's reach (1.2 world units around its centre) and fades.
+    blast.Object().AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.2f, false, [](SceneObject& o, float t) {
+        const float s = 0.2f + 1.8f * std::min(1.0f, 3.0f * t);
+        o.SetLocalScale({s, s});
+        o.SetAlpha(1.0f - t);
+    }));
     blast.Object().SetActive(false);
     board.BombExplosionAnim = &blast.Object();
 
@@ -168,7 +179,8 @@ void BuildGameScene(Scene& scene) {
         auto& mb = o.AddComponent<MilestoneProgressBar>();
         mb.PixelBoard = &boardObj;
         SceneObject& fill = UiBox(scene, &o, "ProgressBar", {0, 0}, {700, 28}, Color::Hex(0x43B96E), 14);
-        mb.ProgressBar = fill.GetComponent<UiImage>();
+        mb.ProgressFillImage = fill.GetComponent<UiImage>();
+        mb.ProgressFillImage->fillAmount = 0.0f;
         mb.PrevMilestoneText = &UiText(scene, &o, "PrevMilestoneText", {-390, 0}, "0", 30, kInk);
         mb.NextMilestoneText = &UiText(scene, &o, "NextMilestoneText", {390, 0}, "25k", 30, kInk);
         o.SetActive(active);
@@ -188,7 +200,7 @@ void BuildGameScene(Scene& scene) {
     canvas.GemAwardBtnHolder = board.GemAwardBtnHolder;
 
     SceneObject& tutorial = scene.CreateObject("PlayingTutorial", &canvasObj);
-    tutorial.SetLocalPosition(Vector2{0, -560});
+    tutorial.SetLocalPosition(Vector2{0, 220});  // over the empty board, clear of the holders
     UiText(scene, &tutorial, "TutorialHint", {0, 0}, "Drag a shape onto the board", 44, kInk, true);
     auto& tutorialAnim = tutorial.AddComponent<Animation>();
     tutorialAnim.AddTrigger("DoubleArrow", Clip("DoubleArrow", 1.2f, true));
