@@ -1,6 +1,39 @@
 #include "Scripts/MilestoneProgressBar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Scripts/NumberFormat.h"
+#include "Scripts/PixelBoard.h"
+
+std::string MilestoneProgressBar::Compact(int value) {
+    if (value >= 1000000) {
+        // "0.##": at most two decimals, trailing zeros dropped.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value) / 1000000.0);
+        std::string s = text;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s + "M";
+    }
+    return FormatPlain(value / 1000) + "k";
+}
+
 void MilestoneProgressBar::SetMilestones(int prevMilestone, int nextMilestone) {
-    PrevMilestone = prevMilestone;
     NextMilestone = nextMilestone;
+    PrevMilestone = prevMilestone;
+    if (NextMilestoneText) NextMilestoneText->text = Compact(NextMilestone);
+    if (PrevMilestoneText) PrevMilestoneText->text = PrevMilestone == 0 ? "0" : Compact(PrevMilestone);
+}
+
+void MilestoneProgressBar::UpdateProgressBar() {
+    auto* board = PixelBoard ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
+    if (!board || !ProgressFillImage) return;
+    const int span = NextMilestone - PrevMilestone;
+    // Before the first SetMilestones (or with equal ends) there is no span to divide.
+    const float target = span > 0 ? static_cast<float>(board->GetCurrentScore() - PrevMilestone) / static_cast<float>(span) : 0.0f;
+    const float f = std::clamp(fillSpeed * Time().DeltaTime(), 0.0f, 1.0f);
+    const float fill = ProgressFillImage->fillAmount;
+    ProgressFillImage->fillAmount = std::clamp(fill + (target - fill) * f, 0.0f, 1.0f);
 }

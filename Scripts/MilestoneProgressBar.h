@@ -1,19 +1,29 @@
-// The bar that fills from the last score milestone to the next.
+// The bar that fills from the last score milestone to the next, easing towards the score.
 #pragma once
+
+#include <string>
 
 #include "platform/Engine.h"
 
 class MilestoneProgressBar : public BehaviourOf<MilestoneProgressBar> {
 public:
-    // Sets the bar's two ends and their labels.
-    void SetMilestones(int prevMilestone, int nextMilestone);
+    void OnFixedStep() override { UpdateProgressBar(); }
 
-    SceneObject* PixelBoard = nullptr;
-    UiImage* ProgressBar = nullptr;
-    TextLabel* PrevMilestoneText = nullptr;
-    TextLabel* NextMilestoneText = nullptr;
+    // Sets the bar's two ends and their labels ("75k", "1.05M"; the left end of a first bar reads "0").
+    void SetMilestones(int prevMilestone, int nextMilestone);
+    // A milestone as the bar's labels show it.
+    static std::string Compact(int value);
 
 private:
+    void UpdateProgressBar();
+
+    int NextMilestone = 0;
     int PrevMilestone = 0;
-    int NextMilestone = 25000;
+
+public:
+    TextLabel* PrevMilestoneText = nullptr;
+    TextLabel* NextMilestoneText = nullptr;
+    UiImage* ProgressFillImage = nullptr;
+    SceneObject* PixelBoard = nullptr;
+    float fillSpeed = 8.0f;  // per second of game time
 };

@@ -89,9 +89,10 @@ public:
 // A world-space picture drawn through the main camera.
 class SpriteView : public ComponentOf<SpriteView> {
 public:
-    PictureRef picture;           // nullptr draws a plain rectangle in `color`
+    PictureRef picture;           // nullptr draws a plain rectangle in `color`, unless solidWhenEmpty is off
     Color color = kWhite;         // tint
     bool shown = true;
+    bool solidWhenEmpty = true;   // off: a view without a picture draws nothing (an emptied holder)
     int drawOrder = 0;            // higher draws later (on top)
     Vector2 size{0.05f, 0.05f};   // world units, before the object's scale
 };

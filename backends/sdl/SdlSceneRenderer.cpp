@@ -125,7 +125,7 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
         const void* key = c->TypeKey();
         if (key == kSprite && !canvas) {
             const auto& v = *static_cast<const SpriteView*>(c.get());
-            if (!v.shown) continue;
+            if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
             const float hw = 0.5f * v.size.x * scale.x;
             const float hh = 0.5f * v.size.y * scale.y;
             world_.push_back({v.drawOrder, v.picture ? TextureOf(v.picture) : nullptr, sequence_++, position.x - hw,
