@@ -23,6 +23,12 @@ using namespace scenekit;
 
 namespace {
 
+// Hides the animated object when its clip ends (a hint that has faded out).
+class HideOnExit : public AnimationStateBehaviour {
+public:
+    void OnStateExit(Animation& animation, const std::string&, int) override { animation.Object().SetActive(false); }
+};
+
 const Color kInk = Color::Hex(0x2B2D42);
 const Color kPaper = Color::Hex(0xFFF8EE);
 const Color kPanel = Color::Hex(0x3A3F5C);
@@ -203,8 +209,15 @@ void BuildGameScene(Scene& scene) {
     tutorial.SetLocalPosition(Vector2{0, 220});  // over the empty board, clear of the holders
     UiText(scene, &tutorial, "TutorialHint", {0, 0}, "Drag a shape onto the board", 44, kInk, true);
     auto& tutorialAnim = tutorial.AddComponent<Animation>();
-    tutorialAnim.AddTrigger("DoubleArrow", Clip("DoubleArrow", 1.2f, true));
-    tutorialAnim.AddTrigger("Finish", Clip("Finish", 0.4f, true));
+    // The hint pulses gently until the first clear, then fades out and goes away.
+    auto pulse = std::make_shared<AnimationClip>(*Clip("DoubleArrow", 1.2f, true, [](SceneObject& o, float t) {
+        o.SetAlpha(0.75f + 0.25f * std::cos(t * 6.2831853f));
+    }));
+    pulse->loop = true;
+    tutorialAnim.AddTrigger("DoubleArrow", pulse);
+    auto finish = std::make_shared<AnimationClip>(*Clip("Finish", 0.4f, true, [](SceneObject& o, float t) { o.SetAlpha(1.0f - t); }));
+    finish->stateBehaviours.push_back(std::make_shared<HideOnExit>());
+    tutorialAnim.AddTrigger("Finish", finish);
     tutorial.SetActive(false);
     board.PlayingTutorial = &tutorial;
 

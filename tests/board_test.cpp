@@ -155,6 +155,21 @@ TEST_F(BoardFixture, FirstStartStoresDefaultsAndShowsTheTutorialHint) {
     EXPECT_EQ(session->GetEngine().Time().TargetFrameRate(), 30);
 }
 
+TEST_F(BoardFixture, TutorialHintFadesOutAndHidesWhenFinished) {
+    Start();
+    Scene& scene = session->GetEngine();
+    auto* hint = FindComponent<Animation>(scene, "PlayingTutorial");
+    ASSERT_NE(hint, nullptr);
+    session->RunFrames(60);
+    EXPECT_EQ(hint->CurrentState(), "DoubleArrow");  // it keeps pulsing until the first clear
+    hint->SetTrigger("Finish");
+    session->RunFrames(6);
+    EXPECT_TRUE(IsShown(scene, "PlayingTutorial"));
+    EXPECT_LT(scene.Find("PlayingTutorial")->Alpha(), 0.7f);
+    session->RunFrames(10);
+    EXPECT_FALSE(IsShown(scene, "PlayingTutorial"));
+}
+
 TEST_F(BoardFixture, PassedTutorialLeavesTheButtonsAndShowsTheStoredHighScore) {
     {
         TempDir unused;
