@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +29,36 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return File(name); }
 
 private:
     std::string path_;
 };
+
+// A log that keeps its entries, for services tested on their own.
+class TestLog final : public Logger {
+public:
+    void Write(LogLevel level, std::string text) override { entries_.push_back({level, std::move(text), 0}); }
+    const std::vector<LogEntry>& Entries() const override { return entries_; }
+    std::vector<std::string> Lines(LogLevel level) const {
+        std::vector<std::string> lines;
+        for (const auto& e : entries_)
+            if (e.level == level) lines.push_back(e.text);
+        return lines;
+    }
+
+private:
+    std::vector<LogEntry> entries_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 // The game on a fresh data folder, scene loaded, no frame run yet.
 inline std::unique_ptr<GameSession> StartSession(const std::string& dataDir, unsigned long long seed = 1) {

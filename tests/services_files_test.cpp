@@ -12,25 +12,9 @@
 #include <vector>
 
 #include "services/LocalDataFolder.h"
+#include "tests/TestSupport.h"
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/grainline-files-XXXXXX";
-        if (const char* made = ::mkdtemp(pattern)) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Json.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

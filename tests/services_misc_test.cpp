@@ -28,49 +28,9 @@
 #include "services/StoredPermissions.h"
 #include "services/SystemDateTime.h"
 #include "services/VirtualDateTime.h"
+#include "tests/TestSupport.h"
 
 namespace {
-
-class TestLog final : public Logger {
-public:
-    void Write(LogLevel level, std::string text) override { entries_.push_back({level, std::move(text), 0}); }
-    const std::vector<LogEntry>& Entries() const override { return entries_; }
-    std::vector<std::string> Lines(LogLevel level) const {
-        std::vector<std::string> lines;
-        for (const auto& e : entries_)
-            if (e.level == level) lines.push_back(e.text);
-        return lines;
-    }
-
-private:
-    std::vector<LogEntry> entries_;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/grainline-services-XXXXXX";
-        if (const char* made = ::mkdtemp(pattern)) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // ---- Dates ----
 
