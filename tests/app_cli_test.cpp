@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+
 #include "tests/TestSupport.h"
 
 namespace {
@@ -78,6 +80,22 @@ TEST(CommandLine, UnreadablePreferenceStoreIsSetAsideNotDeleted) {
     EXPECT_NE(log.find("prefs.sqlite"), std::string::npos) << log;
     ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0);
     EXPECT_NE(out.find("\"TutorialPassed\":0"), std::string::npos) << out;
+}
+
+TEST(CommandLine, WindowWithNoDisplayNamesTheHeadlessOption) {
+    TempDir dir;
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(GRAINLINE_BINARY) +
+                            " --data-dir " + dir.Path() + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
 }
 
 }  // namespace

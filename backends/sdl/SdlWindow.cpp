@@ -63,6 +63,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(Failure::NoDisplay, std::string("no display to open a window on (") + SDL_GetError() +
                                             "); run without a window with --headless --data-dir DIR");
+    // With no display SDL falls back to its invisible drivers; a window nobody can see is no window,
+    // unless someone asked for that driver on purpose.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail(Failure::NoDisplay,
+                    "no display to open a window on (set DISPLAY or WAYLAND_DISPLAY); run without a window with --headless --data-dir DIR");
+    }
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->fonts_ = std::move(fonts);
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
