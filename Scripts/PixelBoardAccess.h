@@ -74,6 +74,7 @@ struct PixelBoardAccess {
     // Settling and matching internals the sand tests and benchmarks compare with the literal rules.
     static bool SettlePass(PixelBoard& b) { return b.SettlePass(); }
     static auto& colorNumGrain(PixelBoard& b) { return b.colorNumGrain; }
+    static Routine BombBlast(PixelBoard& b, Vector2 blastPosition) { return b.BombBlast(blastPosition); }
 
     // Every int, float and bool field of the board in declaration order, by name (the state dump):
     // `visit(name, value)` with an int, float or bool value.
