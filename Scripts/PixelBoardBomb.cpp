@@ -126,7 +126,8 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
                 anim->SetTrigger("Destroy");
             }
             pixelsArr[r][col] = nullptr;
-            // The vanishing grain's memory may come back as a new grain landing here.
+            // Forgotten with the grain: a remembered number never outlives the grain it was read
+            // from (its memory may come back as a new grain), and the row keeps the search's quick path.
             ForgetColorNum(r, col);
             ++score;
         }
