@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "backends/sdl/SdlFonts.h"
 #include "engine/Engine.h"
@@ -15,15 +18,60 @@ namespace {
 constexpr long long kTextKeepFrames = 90;
 
 SDL_Color ToSdl(Color c, float alpha) {
-    const auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    // Rounds half up as lround would for these non-negative values, without a library call per grain.
+    const auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
+}
+
+// The spans of a w × h grid whose pixel alphas alphaAt(x, y) gives (see Spans).
+template <typename Spans, typename AlphaAt>
+void BuildSpans(Spans& out, int w, int h, AlphaAt alphaAt) {
+    out.spans.clear();
+    out.rowFirst.assign(static_cast<std::size_t>(h) + 1, 0);
+    for (int y = 0; y < h; ++y) {
+        out.rowFirst[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(out.spans.size());
+        int x = 0;
+        while (x < w) {
+            const unsigned a = alphaAt(x, y);
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            const bool solid = a == 255;
+            int e = x + 1;
+            while (e < w && alphaAt(e, y) != 0 && (alphaAt(e, y) == 255) == solid) ++e;
+            out.spans.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(e), solid});
+            x = e;
+        }
+    }
+    out.rowFirst[static_cast<std::size_t>(h)] = static_cast<std::uint32_t>(out.spans.size());
+}
+
+// Nearest whole pixel, halves up; one formula for every edge so neighbours meet without seams.
+inline int RoundPx(float v) { return static_cast<int>(v + 1048576.5f) - 1048576; }
+
+// x / 255 rounded, exact for every product of two bytes.
+inline std::uint32_t Div255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Straight 0xAABBGGRR to premultiplied 0xAARRGGBB, as four floats (for resampling).
+struct Premul {
+    float r, g, b, a;
+};
+inline Premul PremulOf(std::uint32_t abgr) {
+    const float a = static_cast<float>(abgr >> 24);
+    const float k = a / 255.0f;
+    return {static_cast<float>(abgr & 0xFF) * k, static_cast<float>((abgr >> 8) & 0xFF) * k,
+            static_cast<float>((abgr >> 16) & 0xFF) * k, a};
 }
 
 }  // namespace
 
 struct SceneRenderer::WorldItem {
     int drawOrder;
-    SDL_Texture* texture;
+    const PictureRef* picture;  // the sprite's own field (it outlives the frame); null for a plain rectangle
     int sequence;
     float x0, y0, x1, y1;  // world units
     SDL_Color color;
@@ -54,9 +102,20 @@ ViewTransform FitScreen(int gameWidth, int gameHeight, int outputWidth, int outp
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts) : renderer_(renderer), fonts_(fonts) {}
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [key, p] : pictures_) SDL_DestroyTexture(p.texture);
-    for (auto& [key, t] : discs_) SDL_DestroyTexture(t);
-    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, p] : pictures_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& [key, t] : discs_)
+        if (t) SDL_DestroyTexture(t);
+    for (auto& [key, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+void SceneRenderer::SetDirectSurface(SDL_Surface* surface) {
+    direct_ = surface;
+    // Cached text is kept in the form the chosen way of drawing uses.
+    for (auto& [key, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    texts_.clear();
 }
 
 void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view) {
@@ -77,27 +136,51 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
     const bool covered = view.originX <= 0.0f && view.originY <= 0.0f &&
                          static_cast<float>(gameWidth) * view.scale >= static_cast<float>(outW) &&
                          static_cast<float>(gameHeight) * view.scale >= static_cast<float>(outH);
-    if (!covered) {
-        SDL_Color fc = ToSdl(frame, 1.0f);
-        SDL_SetRenderDrawColor(renderer_, fc.r, fc.g, fc.b, 255);
-        SDL_RenderClear(renderer_);
-    }
-    SDL_Color bc = ToSdl(background, 1.0f);
-    SDL_SetRenderDrawColor(renderer_, bc.r, bc.g, bc.b, 255);
+    const SDL_Color fc = ToSdl(frame, 1.0f);
+    const SDL_Color bc = ToSdl(background, 1.0f);
     const SDL_FRect screenRect{view.originX, view.originY, static_cast<float>(gameWidth) * view.scale,
                                static_cast<float>(gameHeight) * view.scale};
+
+    for (const auto& root : engine.Roots())
+        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr);
+    Projection proj;
+    if (camera) {
+        SortWorld();
+        proj.eye = camera->Object().WorldPosition();
+        proj.ppu = static_cast<float>(gameHeight) / (2.0f * camera->orthographicSize) * view.scale;
+        proj.cx = view.originX + 0.5f * static_cast<float>(gameWidth) * view.scale;
+        proj.cy = view.originY + 0.5f * static_cast<float>(gameHeight) * view.scale;
+    }
+    runs_.clear();
+    loose_.clear();
+    segments_.clear();
+    layers_.clear();
+
     if (direct_) {
+        clip_ = {0, 0, direct_->w, direct_->h};
         SDL_RenderFlush(renderer_);
-        FillDirect(&screenRect, 1, (Uint32{bc.r} << 24) | (Uint32{bc.g} << 16) | (Uint32{bc.b} << 8) | 255u);
+        if (camera && batching_ == Batching::Batched) BuildRuns(proj);
+        const int sx0 = static_cast<int>(screenRect.x), sy0 = static_cast<int>(screenRect.y);
+        const int sx1 = static_cast<int>(screenRect.x + screenRect.w), sy1 = static_cast<int>(screenRect.y + screenRect.h);
+        if (!covered) {  // the letterbox, around the screen
+            const Uint32 f = (Uint32{fc.r} << 24) | (Uint32{fc.g} << 16) | (Uint32{fc.b} << 8) | 255u;
+            PaintRect(0, 0, direct_->w, sy0, f);
+            PaintRect(0, sy1, direct_->w, direct_->h, f);
+            PaintRect(0, sy0, sx0, sy1, f);
+            PaintRect(sx1, sy0, direct_->w, sy1, f);
+        }
+        PaintBackground(sx0, sy0, sx1, sy1, 0xFF000000u | (Uint32{bc.r} << 16) | (Uint32{bc.g} << 8) | bc.b);
     } else {
+        if (!covered) {
+            SDL_SetRenderDrawColor(renderer_, fc.r, fc.g, fc.b, 255);
+            SDL_RenderClear(renderer_);
+        }
+        SDL_SetRenderDrawColor(renderer_, bc.r, bc.g, bc.b, 255);
         SDL_RenderFillRectF(renderer_, &screenRect);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr);
-
-    if (camera) DrawWorld(*camera, gameWidth, gameHeight, view);
+    if (camera) DrawWorld(proj);
     DrawUi(gameWidth, gameHeight, view);
     if (frame_ % 60 == 0) Sweep();
 }
@@ -113,22 +196,28 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
     static const void* const kLabel = TypeKeyOf<TextLabel>();
     static const void* const kCanvas = TypeKeyOf<UiCanvas>();
 
-    for (const auto& c : object.Components()) {
-        const void* key = c->TypeKey();
+    // Each component's type is asked once (a virtual call; there are thousands of grains).
+    const auto& components = object.Components();
+    constexpr std::size_t kKept = 8;
+    const void* keys[kKept];
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const void* key = components[i]->TypeKey();
+        if (i < kKept) keys[i] = key;
         if (key == kCanvas) {
-            canvas = static_cast<const UiCanvas*>(c.get());
+            canvas = static_cast<const UiCanvas*>(components[i].get());
             position = {};  // layout positions count from the canvas's own centre
         }
     }
     if (alpha <= 0.0f) return;  // faded out, children included
-    for (const auto& c : object.Components()) {
-        const void* key = c->TypeKey();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const auto& c = components[i];
+        const void* key = i < kKept ? keys[i] : c->TypeKey();
         if (key == kSprite && !canvas) {
             const auto& v = *static_cast<const SpriteView*>(c.get());
             if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
             const float hw = 0.5f * v.size.x * scale.x;
             const float hh = 0.5f * v.size.y * scale.y;
-            world_.push_back({v.drawOrder, v.picture ? TextureOf(v.picture) : nullptr, sequence_++, position.x - hw,
+            world_.push_back({v.drawOrder, v.picture ? &v.picture : nullptr, sequence_++, position.x - hw,
                               position.y - hh, position.x + hw, position.y + hh, ToSdl(v.color, alpha)});
         } else if (key == kImage && canvas) {
             const auto& img = *static_cast<const UiImage*>(c.get());
@@ -146,7 +235,7 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
         if (child->ActiveSelf() && !child->IsDestroyed()) Collect(*child, position, scale, alpha, canvas);
 }
 
-void SceneRenderer::DrawWorld(const Camera& camera, int gameWidth, int gameHeight, ViewTransform view) {
+void SceneRenderer::SortWorld() {
     // Draw order first, then scene order. A scene has a handful of draw orders, so one pass per
     // order beats sorting thousands of grains.
     if (!std::is_sorted(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) { return a.drawOrder < b.drawOrder; })) {
@@ -160,20 +249,150 @@ void SceneRenderer::DrawWorld(const Camera& camera, int gameWidth, int gameHeigh
                 if (it.drawOrder == order) sorted_.push_back(it);
         world_.swap(sorted_);
     }
-    const Vector3 eye = camera.Object().WorldPosition();
-    const float ppu = static_cast<float>(gameHeight) / (2.0f * camera.orthographicSize) * view.scale;
-    const float cx = view.originX + 0.5f * static_cast<float>(gameWidth) * view.scale;
-    const float cy = view.originY + 0.5f * static_cast<float>(gameHeight) * view.scale;
+}
 
+void SceneRenderer::BuildRuns(const Projection& proj) {
+    // The plain rectangles of each layer (the grains) as whole-pixel runs: they sit on the cell grid
+    // and do not overlap, so a row of one shade becomes one wider run, and the opaque runs of one
+    // band of rows that touch end to end become a segment, painted as one row and copied down.
+    const int h = direct_->h;
+    std::size_t i = 0;
+    while (i < world_.size()) {
+        if (world_[i].picture) {
+            ++i;
+            continue;
+        }
+        const int drawOrder = world_[i].drawOrder;
+        scratch_.clear();
+        const std::size_t looseFirst = loose_.size();
+        for (; i < world_.size() && !world_[i].picture && world_[i].drawOrder == drawOrder; ++i) {
+            const WorldItem& it = world_[i];
+            if (it.color.a == 0) continue;
+            const int x0 = RoundPx(proj.cx + (it.x0 - proj.eye.x) * proj.ppu);
+            const int x1 = RoundPx(proj.cx + (it.x1 - proj.eye.x) * proj.ppu);
+            const int y0 = RoundPx(proj.cy - (it.y1 - proj.eye.y) * proj.ppu);
+            const int y1 = RoundPx(proj.cy - (it.y0 - proj.eye.y) * proj.ppu);
+            if (x1 <= x0 || y1 <= y0) continue;
+            ++spriteCount_;
+            if (y1 <= 0 || y0 >= h || x1 <= 0 || x0 >= direct_->w) continue;  // off the picture
+            const Uint32 key = (Uint32{it.color.r} << 24) | (Uint32{it.color.g} << 16) | (Uint32{it.color.b} << 8) | it.color.a;
+            std::vector<Run>& into = (key & 0xFF) == 0xFF ? scratch_ : loose_;
+            if (into.size() > (&into == &loose_ ? looseFirst : 0)) {
+                Run& last = into.back();
+                if (key == last.rgba && y0 == last.y0 && y1 == last.y1 && x0 == last.x1) {
+                    last.x1 = x1;
+                    continue;
+                }
+            }
+            into.push_back({x0, y0, x1, y1, key});
+        }
+        // Opaque runs in row order: counted by their (clamped) top row, then by x within each row.
+        counts_.assign(static_cast<std::size_t>(h) + 1, 0);
+        const auto rowOf = [h](const Run& r) { return static_cast<std::size_t>(std::clamp(r.y0, 0, h - 1)); };
+        for (const Run& r : scratch_) ++counts_[rowOf(r) + 1];
+        for (std::size_t k = 1; k < counts_.size(); ++k) counts_[k] += counts_[k - 1];
+        const std::size_t first = runs_.size();
+        runs_.resize(first + scratch_.size());
+        for (const Run& r : scratch_) runs_[first + static_cast<std::size_t>(counts_[rowOf(r)]++)] = r;
+        const auto byPlace = [](const Run& a, const Run& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; };
+        for (std::size_t k = first; k < runs_.size();) {
+            std::size_t e = k + 1;
+            while (e < runs_.size() && rowOf(runs_[e]) == rowOf(runs_[k])) ++e;
+            if (!std::is_sorted(runs_.begin() + static_cast<std::ptrdiff_t>(k), runs_.begin() + static_cast<std::ptrdiff_t>(e), byPlace))
+                std::sort(runs_.begin() + static_cast<std::ptrdiff_t>(k), runs_.begin() + static_cast<std::ptrdiff_t>(e), byPlace);
+            k = e;
+        }
+        const std::size_t segFirst = segments_.size();
+        for (std::size_t k = first; k < runs_.size(); ++k) {
+            const Run& r = runs_[k];
+            if (segments_.size() > segFirst) {
+                Segment& s = segments_.back();
+                if (s.y0 == r.y0 && s.y1 == r.y1 && s.x1 == r.x0) {
+                    s.x1 = r.x1;
+                    s.last = k + 1;
+                    continue;
+                }
+            }
+            segments_.push_back({r.x0, r.y0, r.x1, r.y1, k, k + 1});
+        }
+        layers_.push_back({segFirst, segments_.size(), looseFirst, loose_.size()});
+    }
+}
+
+void SceneRenderer::PaintLayer(const Layer& layer) {
+    SDL_RenderFlush(renderer_);
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    const int w = direct_->w, h = direct_->h;
+    const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch); };
+    for (std::size_t k = layer.segFirst; k < layer.segLast; ++k) {
+        const Segment& s = segments_[k];
+        const int y0 = std::max(s.y0, 0), y1 = std::min(s.y1, h);
+        const int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, w);
+        if (y1 <= y0 || x1 <= x0) continue;
+        std::uint32_t* top = rowAt(y0);
+        for (std::size_t r = s.first; r < s.last; ++r) {
+            const Run& run = runs_[r];
+            const int a = std::max(run.x0, 0), b = std::min(run.x1, w);
+            if (b > a) std::fill(top + a, top + b, 0xFF000000u | (run.rgba >> 8));
+        }
+        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+        for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowAt(y) + x0, top + x0, bytes);
+    }
+    for (std::size_t k = layer.looseFirst; k < layer.looseLast; ++k) PaintRect(loose_[k].x0, loose_[k].y0, loose_[k].x1, loose_[k].y1, loose_[k].rgba);
+}
+
+void SceneRenderer::PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, direct_->w);
+    y1 = std::min(y1, direct_->h);
+    if (x1 <= x0 || y1 <= y0) return;
+    // Pixels an opaque grain will cover anyway are left alone: on a full board that is most of
+    // the well, and the fill is what a frame spends most of its time on.
+    if (rowSpans_.size() != static_cast<std::size_t>(direct_->h)) rowSpans_.assign(static_cast<std::size_t>(direct_->h), {});
+    for (int y = y0; y < y1; ++y) rowSpans_[static_cast<std::size_t>(y)].clear();
+    for (const Segment& s : segments_) {
+        const int sy0 = std::max(s.y0, y0), sy1 = std::min(s.y1, y1);
+        const int sx0 = std::max(s.x0, x0), sx1 = std::min(s.x1, x1);
+        if (sx1 <= sx0) continue;
+        for (int y = sy0; y < sy1; ++y) rowSpans_[static_cast<std::size_t>(y)].emplace_back(sx0, sx1);
+    }
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
+        auto& spans = rowSpans_[static_cast<std::size_t>(y)];
+        if (spans.empty()) {
+            std::fill(row + x0, row + x1, argb);
+            continue;
+        }
+        if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
+        int x = x0;
+        for (const auto& [a, b] : spans) {
+            if (a > x) std::fill(row + x, row + a, argb);
+            x = std::max(x, b);
+        }
+        if (x < x1) std::fill(row + x, row + x1, argb);
+    }
+}
+
+void SceneRenderer::DrawWorld(const Projection& proj) {
+    const Vector3 eye = proj.eye;
+    const float ppu = proj.ppu, cx = proj.cx, cy = proj.cy;
+    std::size_t layer = 0;
     std::size_t i = 0;
     while (i < world_.size()) {
         const WorldItem& it = world_[i];
-        if (!it.texture && batching_ == Batching::Batched) {
+        if (!it.picture && batching_ == Batching::Batched) {
             // Plain rectangles of one draw order (the grains): one fill call per colour. They sit on
             // the cell grid and do not overlap, so their order within the layer does not show.
             std::size_t end = i;
-            while (end < world_.size() && !world_[end].texture && world_[end].drawOrder == it.drawOrder) ++end;
-            FillRun(i, end, eye, ppu, cx, cy);
+            while (end < world_.size() && !world_[end].picture && world_[end].drawOrder == it.drawOrder) ++end;
+            if (direct_ && layer < layers_.size()) {
+                PaintLayer(layers_[layer++]);
+                ++spriteCalls_;  // one pass for the whole layer
+            } else {
+                FillRun(i, end, eye, ppu, cx, cy);
+            }
             i = end;
             continue;
         }
@@ -183,14 +402,22 @@ void SceneRenderer::DrawWorld(const Camera& camera, int gameWidth, int gameHeigh
         const float y1 = cy - (it.y0 - eye.y) * ppu;
         ++spriteCount_;
         ++i;
-        if (it.texture) {
-            // A picture is one copy: the renderers' fastest path for an upright quad.
-            SDL_SetTextureColorMod(it.texture, it.color.r, it.color.g, it.color.b);
-            SDL_SetTextureAlphaMod(it.texture, it.color.a);
+        if (it.picture) {
             // Whole-pixel edges, as the plain fills have, so plates built of both show no seams.
-            const SDL_FRect dst{std::round(x0), std::round(y0), std::round(x1) - std::round(x0), std::round(y1) - std::round(y0)};
-            SDL_RenderCopyF(renderer_, it.texture, nullptr, &dst);
+            const float l = static_cast<float>(RoundPx(x0)), t = static_cast<float>(RoundPx(y0));
+            const SDL_FRect dst{l, t, static_cast<float>(RoundPx(x1)) - l, static_cast<float>(RoundPx(y1)) - t};
             ++spriteCalls_;
+            if (direct_) {
+                PaintPicture(*it.picture, static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                             static_cast<int>(dst.h), it.color);
+                continue;
+            }
+            // A picture is one copy: the renderers' fastest path for an upright quad.
+            if (SDL_Texture* texture = TextureOf(*it.picture)) {
+                SDL_SetTextureColorMod(texture, it.color.r, it.color.g, it.color.b);
+                SDL_SetTextureAlphaMod(texture, it.color.a);
+                SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+            }
             continue;
         }
         // One geometry call for this sprite alone: the unbatched way, kept as the benchmark's yardstick.
@@ -208,10 +435,10 @@ void SceneRenderer::FillRun(std::size_t begin, std::size_t end, Vector3 eye, flo
         const WorldItem& it = world_[k];
         if (it.color.a == 0) continue;
         // Edges snapped to whole pixels, each from the same formula, so neighbours meet without seams.
-        const float x0 = std::round(cx + (it.x0 - eye.x) * ppu);
-        const float x1 = std::round(cx + (it.x1 - eye.x) * ppu);
-        const float y0 = std::round(cy - (it.y1 - eye.y) * ppu);
-        const float y1 = std::round(cy - (it.y0 - eye.y) * ppu);
+        const float x0 = static_cast<float>(RoundPx(cx + (it.x0 - eye.x) * ppu));
+        const float x1 = static_cast<float>(RoundPx(cx + (it.x1 - eye.x) * ppu));
+        const float y0 = static_cast<float>(RoundPx(cy - (it.y1 - eye.y) * ppu));
+        const float y1 = static_cast<float>(RoundPx(cy - (it.y0 - eye.y) * ppu));
         if (x1 <= x0 || y1 <= y0) continue;
         const Uint32 key = (Uint32{it.color.r} << 24) | (Uint32{it.color.g} << 16) | (Uint32{it.color.b} << 8) | it.color.a;
         auto& rects = buckets_[key];
@@ -226,15 +453,8 @@ void SceneRenderer::FillRun(std::size_t begin, std::size_t end, Vector3 eye, flo
         }
         rects.push_back({x0, y0, x1 - x0, y1 - y0});
     }
-    if (direct_) SDL_RenderFlush(renderer_);  // what was drawn before must be under these
     for (auto& [key, rects] : buckets_) {
         if (rects.empty()) continue;
-        if (direct_) {
-            FillDirect(rects.data(), static_cast<int>(rects.size()), key);
-            ++spriteCalls_;
-            rects.clear();
-            continue;
-        }
         const Uint8 a = static_cast<Uint8>(key & 0xFF);
         SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(key >> 24), static_cast<Uint8>(key >> 16), static_cast<Uint8>(key >> 8), a);
@@ -246,9 +466,11 @@ void SceneRenderer::FillRun(std::size_t begin, std::size_t end, Vector3 eye, flo
 }
 
 void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
-    std::stable_sort(ui_.begin(), ui_.end(), [](const UiItem& a, const UiItem& b) {
+    // Scene order breaks ties, so a plain sort is stable and needs no scratch memory.
+    std::sort(ui_.begin(), ui_.end(), [](const UiItem& a, const UiItem& b) {
         if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
-        return a.drawOrder < b.drawOrder;
+        if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
+        return a.sequence < b.sequence;
     });
     const float gw = static_cast<float>(gameWidth);
     const float gh = static_cast<float>(gameHeight);
@@ -268,11 +490,28 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
         const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
         if (fill <= 0.0f) continue;
         const bool clipped = fill < 1.0f;
-        if (clipped) {
-            const SDL_Rect clip{static_cast<int>(std::floor(px - hw)), static_cast<int>(std::floor(py - hh)),
-                                static_cast<int>(std::lround(2.0f * hw * fill)), static_cast<int>(std::ceil(2.0f * hh)) + 1};
-            SDL_RenderSetClipRect(renderer_, &clip);
+        const SDL_Rect clip{static_cast<int>(std::floor(px - hw)), static_cast<int>(std::floor(py - hh)),
+                            static_cast<int>(std::lround(2.0f * hw * fill)), static_cast<int>(std::ceil(2.0f * hh)) + 1};
+        if (direct_) {
+            clip_ = {0, 0, direct_->w, direct_->h};
+            if (clipped) {
+                clip_.x0 = std::max(0, clip.x);
+                clip_.y0 = std::max(0, clip.y);
+                clip_.x1 = std::min(direct_->w, clip.x + clip.w);
+                clip_.y1 = std::min(direct_->h, clip.y + clip.h);
+            }
+            const SDL_Color c = ToSdl(img.color, it.alpha);
+            if (img.picture) {
+                // Where the software renderer would land a float rectangle: truncated corner and size.
+                PaintPicture(img.picture, static_cast<int>(px - hw), static_cast<int>(py - hh), static_cast<int>(2.0f * hw),
+                             static_cast<int>(2.0f * hh), c);
+            } else {
+                PaintRoundedRect(px - hw, py - hh, px + hw, py + hh, img.cornerRadius * std::min(it.scale.x, it.scale.y) * u, c);
+            }
+            clip_ = {0, 0, direct_->w, direct_->h};
+            continue;
         }
+        if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
         if (img.picture) {
             if (SDL_Texture* t = TextureOf(img.picture)) {
                 const SDL_Color c = ToSdl(img.color, it.alpha);
@@ -322,8 +561,8 @@ void SceneRenderer::DrawRoundedRect(float x0, float y0, float x1, float y1, floa
 void SceneRenderer::DrawText(const TextLabel& label, float x, float y, float scale, float alpha, float pixelsPerUnit) {
     const int pixelSize = static_cast<int>(std::lround(label.fontSize * pixelsPerUnit));
     if (pixelSize < 2 || scale <= 0.0f) return;
-    const auto key = std::make_tuple(label.text, pixelSize, label.bold, static_cast<int>(label.align));
-    auto it = texts_.find(key);
+    // Looked up by a view of the label's text: an unchanged label costs no copy and no allocation.
+    auto it = texts_.find(std::make_tuple(std::string_view(label.text), pixelSize, label.bold, static_cast<int>(label.align)));
     if (it == texts_.end()) {
         TextTexture made;
         TTF_Font* font = fonts_.FontFor(label.text, pixelSize, label.bold);
@@ -332,20 +571,52 @@ void SceneRenderer::DrawText(const TextLabel& label, float x, float y, float sca
                                           : label.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                             : TTF_WRAPPED_ALIGN_CENTER);
             if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, label.text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
-                made.texture = SDL_CreateTextureFromSurface(renderer_, s);
                 made.width = s->w;
                 made.height = s->h;
+                if (direct_) {
+                    // White glyphs: only their coverage is kept, and tinted as it is blended.
+                    if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                        made.mask.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
+                        for (int y = 0; y < argb->h; ++y) {
+                            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                                              static_cast<std::ptrdiff_t>(y) * argb->pitch);
+                            for (int x = 0; x < argb->w; ++x)
+                                made.mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w) + static_cast<std::size_t>(x)] =
+                                    static_cast<Uint8>(row[x] >> 24);
+                        }
+                        const std::size_t mw = static_cast<std::size_t>(argb->w);
+                        BuildSpans(made.spans, argb->w, argb->h, [&](int x, int y) {
+                            return made.mask[static_cast<std::size_t>(y) * mw + static_cast<std::size_t>(x)];
+                        });
+                        SDL_FreeSurface(argb);
+                    }
+                } else {
+                    made.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                    if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+                }
                 SDL_FreeSurface(s);
-                if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
             }
         }
-        it = texts_.emplace(key, made).first;
+        it = texts_.emplace(std::make_tuple(label.text, pixelSize, label.bold, static_cast<int>(label.align)), std::move(made)).first;
     }
     TextTexture& t = it->second;
     t.lastUsed = frame_;
-    if (!t.texture) return;
     const SDL_Color c = ToSdl(label.color, alpha);
     if (c.a == 0) return;
+    if (direct_) {
+        if (t.mask.empty()) return;
+        const float w = static_cast<float>(t.width) * scale;
+        const float h = static_cast<float>(t.height) * scale;
+        const float left = label.align == TextAlign::Left ? x : label.align == TextAlign::Right ? x - w : x - 0.5f * w;
+        const float top = y - 0.5f * h;
+        // At scale 1, whole pixels keep the glyphs as crisp as the rasteriser made them.
+        const int l = scale == 1.0f ? RoundPx(left) : static_cast<int>(left);
+        const int tp = scale == 1.0f ? RoundPx(top) : static_cast<int>(top);
+        PaintMask(l, tp, scale == 1.0f ? t.width : static_cast<int>(w), scale == 1.0f ? t.height : static_cast<int>(h),
+                  t.mask.data(), t.width, t.height, c, &t.spans);
+        return;
+    }
+    if (!t.texture) return;
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
     const float w = static_cast<float>(t.width) * scale;
@@ -360,32 +631,228 @@ void SceneRenderer::DrawText(const TextLabel& label, float x, float y, float sca
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 
-void SceneRenderer::FillDirect(const SDL_FRect* rects, int count, std::uint32_t rgba) {
+void SceneRenderer::PaintRect(int x0, int y0, int x1, int y1, std::uint32_t rgba) {
+    x0 = std::max(x0, clip_.x0);
+    y0 = std::max(y0, clip_.y0);
+    x1 = std::min(x1, clip_.x1);
+    y1 = std::min(y1, clip_.y1);
+    if (x1 <= x0 || y1 <= y0) return;
     const std::uint32_t a = rgba & 0xFF;
-    const std::uint32_t argb = (a << 24) | (rgba >> 8);
+    if (a == 0) return;
+    const std::uint32_t argb = 0xFF000000u | (rgba >> 8);
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    const int w = direct_->w, h = direct_->h;
-    for (int i = 0; i < count; ++i) {
-        const int x0 = std::max(0, static_cast<int>(rects[i].x));
-        const int y0 = std::max(0, static_cast<int>(rects[i].y));
-        const int x1 = std::min(w, static_cast<int>(rects[i].x + rects[i].w));
-        const int y1 = std::min(h, static_cast<int>(rects[i].y + rects[i].h));
-        for (int y = y0; y < y1; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
+    // Premultiplied source and the share of the old pixel that shows through.
+    const std::uint32_t sr = Div255(((rgba >> 24) & 0xFF) * a), sg = Div255(((rgba >> 16) & 0xFF) * a),
+                        sb = Div255(((rgba >> 8) & 0xFF) * a), keep = 255 - a;
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
+        if (a == 255) {
+            std::fill(row + x0, row + x1, argb);
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t d = row[x];
+            row[x] = 0xFF000000u | ((sr + Div255(((d >> 16) & 0xFF) * keep)) << 16) | ((sg + Div255(((d >> 8) & 0xFF) * keep)) << 8) |
+                     (sb + Div255((d & 0xFF) * keep));
+        }
+    }
+}
+
+void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* mask, int maskW, int maskH, SDL_Color color,
+                              const Spans* spans) {
+    if (w <= 0 || h <= 0 || maskW <= 0 || maskH <= 0 || color.a == 0) return;
+    SDL_RenderFlush(renderer_);
+    const int x0 = std::max(x, clip_.x0), y0 = std::max(y, clip_.y0);
+    const int x1 = std::min(x + w, clip_.x1), y1 = std::min(y + h, clip_.y1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const std::uint32_t solid = 0xFF000000u | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
+    const auto blend = [&](std::uint32_t& px, std::uint32_t cover) {
+        const std::uint32_t a = color.a == 255 ? cover : Div255(cover * color.a);
+        const std::uint32_t d = px, keep = 255 - a;
+        px = 0xFF000000u | (Div255(color.r * a + ((d >> 16) & 0xFF) * keep) << 16) |
+             (Div255(color.g * a + ((d >> 8) & 0xFF) * keep) << 8) | Div255(color.b * a + (d & 0xFF) * keep);
+    };
+    if (spans && w == maskW && h == maskH) {
+        // 1:1, as text mostly is: only the stretches that have ink.
+        for (int py = y0; py < y1; ++py) {
+            const int sy = py - y;
+            const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(sy) * maskW;
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(direct_->pixels) + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
+            for (std::uint32_t k = spans->rowFirst[static_cast<std::size_t>(sy)]; k < spans->rowFirst[static_cast<std::size_t>(sy) + 1]; ++k) {
+                const auto& sp = spans->spans[k];
+                const int a = std::max(x + sp.x0, x0), b = std::min(x + sp.x1, x1);
+                if (b <= a) continue;
+                if (sp.solid && color.a == 255) {
+                    std::fill(row + a, row + b, solid);
+                    continue;
+                }
+                for (int px = a; px < b; ++px) blend(row[px], src[px - x]);
+            }
+        }
+        return;
+    }
+    // Nearest source column of each painted one (the identity at 1:1).
+    columns_.resize(static_cast<std::size_t>(x1 - x0));
+    for (int px = x0; px < x1; ++px)
+        columns_[static_cast<std::size_t>(px - x0)] = static_cast<int>(static_cast<long long>(px - x) * maskW / w);
+    const std::uint32_t cr = color.r, cg = color.g, cb = color.b, ca = color.a;
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    for (int py = y0; py < y1; ++py) {
+        const int sy = static_cast<int>(static_cast<long long>(py - y) * maskH / h);
+        const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(sy) * maskW;
+        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
+        for (int px = x0; px < x1; ++px) {
+            const std::uint32_t cover = src[columns_[static_cast<std::size_t>(px - x0)]];
+            if (cover == 0) continue;
+            const std::uint32_t a = ca == 255 ? cover : Div255(cover * ca);
             if (a == 255) {
-                std::fill(row + x0, row + x1, argb);
+                row[px] = 0xFF000000u | (cr << 16) | (cg << 8) | cb;
                 continue;
             }
-            for (int x = x0; x < x1; ++x) {
-                const std::uint32_t d = row[x];
-                const auto mix = [&](int shift) {
-                    const std::uint32_t s = (argb >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-                    return ((s * a + t * (255 - a) + 127) / 255) << shift;
-                };
-                row[x] = 0xFF000000u | mix(16) | mix(8) | mix(0);
+            const std::uint32_t d = row[px], keep = 255 - a;
+            row[px] = 0xFF000000u | (Div255(cr * a + ((d >> 16) & 0xFF) * keep) << 16) |
+                      (Div255(cg * a + ((d >> 8) & 0xFF) * keep) << 8) | Div255(cb * a + (d & 0xFF) * keep);
+        }
+    }
+}
+
+void SceneRenderer::PaintPicture(const PictureRef& picture, int x, int y, int w, int h, SDL_Color mod) {
+    if (!picture || w <= 0 || h <= 0 || mod.a == 0) return;
+    const ScaledPicture* scaled = ScaledOf(picture, w, h);
+    if (!scaled) return;
+    SDL_RenderFlush(renderer_);
+    const int x0 = std::max(x, clip_.x0), y0 = std::max(y, clip_.y0);
+    const int x1 = std::min(x + w, clip_.x1), y1 = std::min(y + h, clip_.y1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+    const std::uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    for (int py = y0; py < y1; ++py) {
+        const int sy = py - y;
+        const std::uint32_t* src = scaled->pixels.data() + static_cast<std::ptrdiff_t>(sy) * w - x;  // indexed by output x
+        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
+        const Spans& spans = scaled->spans;
+        for (std::uint32_t k = spans.rowFirst[static_cast<std::size_t>(sy)]; k < spans.rowFirst[static_cast<std::size_t>(sy) + 1]; ++k) {
+            const auto& sp = spans.spans[k];
+            const int a0 = std::max(x + sp.x0, x0), b0 = std::min(x + sp.x1, x1);
+            if (b0 <= a0) continue;
+            if (sp.solid && plain) {  // premultiplied and opaque: the pixels as they are
+                std::memcpy(row + a0, src + a0, static_cast<std::size_t>(b0 - a0) * sizeof(std::uint32_t));
+                continue;
+            }
+            for (int px = a0; px < b0; ++px) {
+                const std::uint32_t s = src[px];
+                std::uint32_t a = s >> 24;
+                std::uint32_t r = (s >> 16) & 0xFF, g = (s >> 8) & 0xFF, b = s & 0xFF;
+                if (!plain) {
+                    // Colour and alpha modulation of a premultiplied pixel.
+                    r = Div255(Div255(r * mr) * ma);
+                    g = Div255(Div255(g * mg) * ma);
+                    b = Div255(Div255(b * mb) * ma);
+                    a = Div255(a * ma);
+                }
+                const std::uint32_t d = row[px], keep = 255 - a;
+                row[px] = 0xFF000000u | (std::min(255u, r + Div255(((d >> 16) & 0xFF) * keep)) << 16) |
+                          (std::min(255u, g + Div255(((d >> 8) & 0xFF) * keep)) << 8) | std::min(255u, b + Div255((d & 0xFF) * keep));
             }
         }
     }
+}
+
+void SceneRenderer::PaintRoundedRect(float x0, float y0, float x1, float y1, float radius, SDL_Color color) {
+    if (color.a == 0) return;
+    SDL_RenderFlush(renderer_);
+    // Whole-pixel edges, then a body of three rectangles and four quarter discs that tile it exactly,
+    // so a translucent panel has no doubled seams.
+    const int X0 = RoundPx(x0), Y0 = RoundPx(y0), X1 = RoundPx(x1), Y1 = RoundPx(y1);
+    if (X1 <= X0 || Y1 <= Y0) return;
+    const std::uint32_t rgba = (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a;
+    const float r = std::min({radius, 0.5f * (x1 - x0), 0.5f * (y1 - y0)});
+    int R = r < 0.75f ? 0 : static_cast<int>(std::ceil(r));
+    R = std::min({R, (X1 - X0) / 2, (Y1 - Y0) / 2});
+    if (R <= 0) {
+        PaintRect(X0, Y0, X1, Y1, rgba);
+        return;
+    }
+    PaintRect(X0 + R, Y0, X1 - R, Y1, rgba);
+    PaintRect(X0, Y0 + R, X0 + R, Y1 - R, rgba);
+    PaintRect(X1 - R, Y0 + R, X1, Y1 - R, rgba);
+    const std::vector<std::uint8_t>& disc = DiscMaskOf(R);
+    const int size = 2 * R;
+    // Each corner is one quadrant of the disc: painted through a clip, the disc placed so that
+    // quadrant lands in the corner.
+    const PixelRect saved = clip_;
+    const auto corner = [&](int cx0, int cy0, int discX, int discY) {
+        clip_ = {std::max(saved.x0, cx0), std::max(saved.y0, cy0), std::min(saved.x1, cx0 + R), std::min(saved.y1, cy0 + R)};
+        PaintMask(discX, discY, size, size, disc.data(), size, size, color);
+    };
+    corner(X0, Y0, X0, Y0);
+    corner(X1 - R, Y0, X1 - size, Y0);
+    corner(X0, Y1 - R, X0, Y1 - size);
+    corner(X1 - R, Y1 - R, X1 - size, Y1 - size);
+    clip_ = saved;
+}
+
+const SceneRenderer::ScaledPicture* SceneRenderer::ScaledOf(const PictureRef& picture, int w, int h) {
+    const auto key = std::make_tuple(picture.get(), w, h);
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && it->second.picture.expired()) {
+        scaled_.erase(it);  // a new picture at the address of a freed one
+        it = scaled_.end();
+    }
+    if (it == scaled_.end()) {
+        const int sw = picture->width, sh = picture->height;
+        if (sw <= 0 || sh <= 0 || picture->pixels.size() < static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh)) return nullptr;
+        ScaledPicture made;
+        made.picture = picture;
+        made.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        const auto& src = picture->pixels;
+        const auto at = [&](int sx, int sy) { return PremulOf(src[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(sx)]); };
+        const auto pack = [](float r, float g, float b, float a) {
+            const auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+            return (q(a) << 24) | (q(r) << 16) | (q(g) << 8) | q(b);
+        };
+        // Bilinear between pixel centres, in premultiplied colour so transparent edges do not darken.
+        const float fx = static_cast<float>(sw) / static_cast<float>(w), fy = static_cast<float>(sh) / static_cast<float>(h);
+        for (int y = 0; y < h; ++y) {
+            const float v = std::clamp((static_cast<float>(y) + 0.5f) * fy - 0.5f, 0.0f, static_cast<float>(sh - 1));
+            const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, sh - 1);
+            const float ty = v - static_cast<float>(y0);
+            for (int x = 0; x < w; ++x) {
+                const float u = std::clamp((static_cast<float>(x) + 0.5f) * fx - 0.5f, 0.0f, static_cast<float>(sw - 1));
+                const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, sw - 1);
+                const float tx = u - static_cast<float>(x0);
+                const Premul a = at(x0, y0), b = at(x1, y0), c = at(x0, y1), d = at(x1, y1);
+                const auto mix = [&](float pa, float pb, float pc, float pd) {
+                    return (pa * (1 - tx) + pb * tx) * (1 - ty) + (pc * (1 - tx) + pd * tx) * ty;
+                };
+                made.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                    pack(mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a));
+            }
+        }
+        BuildSpans(made.spans, w, h, [&](int x, int y) {
+            return made.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >> 24;
+        });
+        it = scaled_.emplace(key, std::move(made)).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+const std::vector<std::uint8_t>& SceneRenderer::DiscMaskOf(int radius) {
+    auto it = discMasks_.find(radius);
+    if (it != discMasks_.end()) return it->second;
+    const int size = 2 * radius;
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    const float r = static_cast<float>(radius);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r;
+            const float dy = static_cast<float>(y) + 0.5f - r;
+            const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            mask[static_cast<std::size_t>(y * size + x)] = static_cast<std::uint8_t>(cover * 255.0f + 0.5f);
+        }
+    return discMasks_.emplace(radius, std::move(mask)).first->second;
 }
 
 SDL_Texture* SceneRenderer::TextureOf(const PictureRef& picture) {
@@ -436,8 +903,16 @@ SDL_Texture* SceneRenderer::DiscOf(int radius) {
 void SceneRenderer::Sweep() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Sizes an animation passed through are not kept; nor is anything of a freed picture.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.picture.expired() || frame_ - it->second.lastUsed > kTextKeepFrames) {
+            it = scaled_.erase(it);
         } else {
             ++it;
         }

@@ -7,6 +7,11 @@
 // a board of thousands of grains costs a handful of calls: plain grains go as one rectangle fill
 // per colour; pictures are one copy each (there are few). Text is rasterised by SDL2_ttf at the
 // output's real pixel size, so it stays sharp at any window size or pixel density.
+// Into a memory surface (the offscreen picture) it skips the renderer altogether and paints the
+// pixels itself: the background in one fill, grains as runs of one colour, pictures resampled once
+// per drawn size and kept, text and rounded corners as cached coverage masks tinted as they are
+// blended. SDL's software blitter would modulate and blend every such pixel through its slowest
+// generic path. Everything is still drawn every frame; only rasterised shapes are kept.
 // Limitations: no rotation; sprites of one draw order may reorder by picture (they are batched);
 // a text label's scale animation stretches its cached picture instead of re-rasterising it.
 // Dependencies: SDL2, SDL2_ttf (through FontSet), the engine's scene types.
@@ -16,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +29,7 @@
 #include "platform/Engine.h"
 
 struct SDL_Renderer;
+struct SDL_Color;
 struct SDL_Texture;
 class Engine;
 class FontSet;
@@ -49,9 +56,9 @@ public:
 
     // Draws one frame of the scene for a game screen of gameWidth × gameHeight pixels. Does not present.
     void Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view);
-    // For a software renderer drawing into a memory surface (32-bit ARGB): plain rectangles are then
-    // written straight into its pixels, far faster than the renderer's own rectangle fill.
-    void SetDirectSurface(struct SDL_Surface* surface) { direct_ = surface; }
+    // For a software renderer drawing into a memory surface (32-bit ARGB): the frame is then painted
+    // straight into its pixels (see above). Set it before the first Draw.
+    void SetDirectSurface(struct SDL_Surface* surface);
     // The per-sprite mode exists only as the benchmark's comparison.
     void SetBatching(Batching batching) { batching_ = batching; }
 
@@ -66,23 +73,76 @@ private:
         std::weak_ptr<const Picture> picture;
         SDL_Texture* texture = nullptr;
     };
+    // Per row of a cached picture or mask, the stretches worth painting: transparent pixels are
+    // skipped without a look, solid ones copied or filled, the rest blended.
+    struct Spans {
+        struct Span {
+            std::uint16_t x0, x1;
+            bool solid;
+        };
+        std::vector<Span> spans;
+        std::vector<std::uint32_t> rowFirst;  // row y's spans are [rowFirst[y], rowFirst[y + 1])
+    };
     struct TextTexture {
         SDL_Texture* texture = nullptr;
+        std::vector<std::uint8_t> mask;  // coverage, width × height, when painting a surface directly
+        Spans spans;
         int width = 0;
         int height = 0;
         long long lastUsed = 0;
     };
+    // A picture resampled to one drawn size, premultiplied 0xAARRGGBB, for direct painting.
+    struct ScaledPicture {
+        std::weak_ptr<const Picture> picture;
+        std::vector<std::uint32_t> pixels;
+        Spans spans;
+        long long lastUsed = 0;
+    };
+    struct PixelRect {
+        int x0, y0, x1, y1;  // half-open, output pixels
+    };
+    struct Run {
+        int x0, y0, x1, y1;  // half-open, output pixels
+        std::uint32_t rgba;
+    };
+    // Opaque runs runs_[first, last) of one band of rows, each ending where the next begins.
+    struct Segment {
+        int x0, y0, x1, y1;
+        std::size_t first, last;
+    };
+    struct Layer {
+        std::size_t segFirst, segLast, looseFirst, looseLast;
+    };
+    // World units to output pixels for this frame.
+    struct Projection {
+        Vector3 eye;
+        float ppu = 1.0f;
+        float cx = 0.0f;
+        float cy = 0.0f;
+    };
 
     void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas);
-    void DrawWorld(const Camera& camera, int gameWidth, int gameHeight, ViewTransform view);
+    void SortWorld();
+    void BuildRuns(const Projection& proj);
+    void PaintLayer(const Layer& layer);
+    void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
+    void DrawWorld(const Projection& proj);
     void DrawUi(int gameWidth, int gameHeight, ViewTransform view);
     void DrawRoundedRect(float x0, float y0, float x1, float y1, float radius, Color color);
     void DrawText(const TextLabel& label, float x, float y, float scale, float alpha, float pixelsPerUnit);
     void FillRun(std::size_t begin, std::size_t end, Vector3 eye, float ppu, float cx, float cy);
-    void FillDirect(const struct SDL_FRect* rects, int count, std::uint32_t rgba);
     SDL_Texture* TextureOf(const PictureRef& picture);
     SDL_Texture* DiscOf(int radius);
     void Sweep();
+
+    // Direct painting into direct_, inside clip_.
+    void PaintRect(int x0, int y0, int x1, int y1, std::uint32_t rgba);
+    void PaintMask(int x, int y, int w, int h, const std::uint8_t* mask, int maskW, int maskH, SDL_Color color,
+                   const Spans* spans = nullptr);
+    void PaintPicture(const PictureRef& picture, int x, int y, int w, int h, SDL_Color mod);
+    void PaintRoundedRect(float x0, float y0, float x1, float y1, float radius, SDL_Color color);
+    const ScaledPicture* ScaledOf(const PictureRef& picture, int w, int h);
+    const std::vector<std::uint8_t>& DiscMaskOf(int radius);
 
     SDL_Renderer* renderer_;
     FontSet& fonts_;
@@ -100,5 +160,17 @@ private:
     std::unordered_map<std::uint32_t, std::vector<struct SDL_FRect>> buckets_;  // fill colour to its rectangles
     std::map<const Picture*, PictureTexture> pictures_;
     std::map<int, SDL_Texture*> discs_;
-    std::map<std::tuple<std::string, int, bool, int>, TextTexture> texts_;  // text, pixel size, bold, align
+    std::map<std::tuple<std::string, int, bool, int>, TextTexture, std::less<>> texts_;  // text, pixel size, bold, align
+
+    PixelRect clip_{0, 0, 0, 0};
+    std::map<std::tuple<const Picture*, int, int>, ScaledPicture> scaled_;  // picture, drawn width, height
+    std::map<int, std::vector<std::uint8_t>> discMasks_;
+    std::vector<int> columns_;  // source column of each painted column, reused between calls
+    std::vector<Run> runs_;       // this frame's opaque plain rectangles, in row order per layer
+    std::vector<Run> loose_;      // and the translucent ones, blended one by one
+    std::vector<Segment> segments_;
+    std::vector<Layer> layers_;   // one per run of plain rectangles in the draw list
+    std::vector<Run> scratch_;
+    std::vector<int> counts_;
+    std::vector<std::vector<std::pair<int, int>>> rowSpans_;       // opaque runs crossing each output row
 };
