@@ -57,7 +57,8 @@ std::optional<PushMessage> ReadMessage(const std::string& text, std::string* why
 // NAME.json.done, or NAME.json.done-2 and on when an earlier delivery of the same name is there.
 bool MoveTo(const std::string& path, const std::string& suffix, std::string* error) {
     for (int n = 1; n < 1000; ++n) {
-        const std::string target = path + suffix + (n == 1 ? "" : "-" + std::to_string(n));
+        std::string target = path + suffix;
+        if (n > 1) target.append("-").append(std::to_string(n));
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
         return LocalDataFolder::RenameNoReplace(path, target, error);

@@ -194,7 +194,8 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Load(bool* fresh) {
         if (!columns.Prepared()) return sqlError(columns.Code());
         std::string found;
         while (columns.Step() == SQLITE_ROW) {
-            found += (found.empty() ? "" : ",") + columns.Text(1);
+            if (!found.empty()) found.push_back(',');
+            found.append(columns.Text(1));
             if (columns.Text(1) == "key" && sqlite3_column_int(columns.Get(), 5) != 1) found += "(not the key)";
         }
         if (columns.Code() != SQLITE_DONE) return sqlError(columns.Code());
