@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +46,22 @@ void BuildSpans(Spans& out, int w, int h, AlphaAt alphaAt) {
         }
     }
     out.rowFirst[static_cast<std::size_t>(h)] = static_cast<std::uint32_t>(out.spans.size());
+}
+
+// Fills n pixels with one value. wchar_t is 32 bits here, and the C library's wide fill picks the
+// widest stores the processor has at run time, which the portable loop cannot.
+inline void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t v) {
+    if (n < 64) {  // a grain or two: not worth the call
+        for (std::ptrdiff_t i = 0; i < n; ++i) p[i] = v;
+        return;
+    }
+    if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t)) {
+        wchar_t w;
+        std::memcpy(&w, &v, sizeof w);
+        std::wmemset(reinterpret_cast<wchar_t*>(p), w, static_cast<std::size_t>(n));
+    } else {
+        std::fill(p, p + n, v);
+    }
 }
 
 // Nearest whole pixel, halves up; one formula for every edge so neighbours meet without seams.
@@ -231,8 +248,15 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
                            canvas->referenceSize});
         }
     }
-    for (const auto& child : object.Children())
-        if (child->ActiveSelf() && !child->IsDestroyed()) Collect(*child, position, scale, alpha, canvas);
+    // A board's thousands of grains are scattered over the heap: asking for the next few objects
+    // early hides most of the wait for them.
+    const auto& children = object.Children();
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
+        const SceneObject& child = *children[i];
+        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha, canvas);
+    }
 }
 
 void SceneRenderer::SortWorld() {
@@ -333,7 +357,7 @@ void SceneRenderer::PaintLayer(const Layer& layer) {
         for (std::size_t r = s.first; r < s.last; ++r) {
             const Run& run = runs_[r];
             const int a = std::max(run.x0, 0), b = std::min(run.x1, w);
-            if (b > a) std::fill(top + a, top + b, 0xFF000000u | (run.rgba >> 8));
+            if (b > a) FillPixels(top + a, b - a, 0xFF000000u | (run.rgba >> 8));
         }
         const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
         for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowAt(y) + x0, top + x0, bytes);
@@ -362,16 +386,16 @@ void SceneRenderer::PaintBackground(int x0, int y0, int x1, int y1, std::uint32_
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
         auto& spans = rowSpans_[static_cast<std::size_t>(y)];
         if (spans.empty()) {
-            std::fill(row + x0, row + x1, argb);
+            FillPixels(row + x0, x1 - x0, argb);
             continue;
         }
         if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
         int x = x0;
         for (const auto& [a, b] : spans) {
-            if (a > x) std::fill(row + x, row + a, argb);
+            if (a > x) FillPixels(row + x, a - x, argb);
             x = std::max(x, b);
         }
-        if (x < x1) std::fill(row + x, row + x1, argb);
+        if (x < x1) FillPixels(row + x, x1 - x, argb);
     }
 }
 
@@ -647,7 +671,7 @@ void SceneRenderer::PaintRect(int x0, int y0, int x1, int y1, std::uint32_t rgba
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
         if (a == 255) {
-            std::fill(row + x0, row + x1, argb);
+            FillPixels(row + x0, x1 - x0, argb);
             continue;
         }
         for (int x = x0; x < x1; ++x) {
@@ -683,7 +707,7 @@ void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* ma
                 const int a = std::max(x + sp.x0, x0), b = std::min(x + sp.x1, x1);
                 if (b <= a) continue;
                 if (sp.solid && color.a == 255) {
-                    std::fill(row + a, row + b, solid);
+                    FillPixels(row + a, b - a, solid);
                     continue;
                 }
                 for (int px = a; px < b; ++px) blend(row[px], src[px - x]);
@@ -718,42 +742,48 @@ void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* ma
 
 void SceneRenderer::PaintPicture(const PictureRef& picture, int x, int y, int w, int h, SDL_Color mod) {
     if (!picture || w <= 0 || h <= 0 || mod.a == 0) return;
-    const ScaledPicture* scaled = ScaledOf(picture, w, h);
+    ScaledPicture* scaled = ScaledOf(picture, w, h);
     if (!scaled) return;
     SDL_RenderFlush(renderer_);
     const int x0 = std::max(x, clip_.x0), y0 = std::max(y, clip_.y0);
     const int x1 = std::min(x + w, clip_.x1), y1 = std::min(y + h, clip_.y1);
     if (x1 <= x0 || y1 <= y0) return;
-    const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
-    const std::uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+    const std::uint32_t tint = (Uint32{mod.r} << 24) | (Uint32{mod.g} << 16) | (Uint32{mod.b} << 8) | mod.a;
+    const std::vector<std::uint32_t>* pixels = &scaled->pixels;
+    if (tint != 0xFFFFFFFFu) {
+        if (scaled->tint != tint || scaled->tinted.size() != scaled->pixels.size()) {
+            // Colour and alpha modulation of premultiplied pixels, kept until the tint changes.
+            scaled->tinted.resize(scaled->pixels.size());
+            const std::uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+            for (std::size_t k = 0; k < scaled->pixels.size(); ++k) {
+                const std::uint32_t s = scaled->pixels[k];
+                scaled->tinted[k] = (Div255((s >> 24) * ma) << 24) | (Div255(Div255(((s >> 16) & 0xFF) * mr) * ma) << 16) |
+                                    (Div255(Div255(((s >> 8) & 0xFF) * mg) * ma) << 8) | Div255(Div255((s & 0xFF) * mb) * ma);
+            }
+            scaled->tint = tint;
+        }
+        pixels = &scaled->tinted;
+    }
+    const bool opaque = mod.a == 255;  // solid stretches stay solid
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    const Spans& spans = scaled->spans;
     for (int py = y0; py < y1; ++py) {
         const int sy = py - y;
-        const std::uint32_t* src = scaled->pixels.data() + static_cast<std::ptrdiff_t>(sy) * w - x;  // indexed by output x
+        const std::uint32_t* src = pixels->data() + static_cast<std::ptrdiff_t>(sy) * w - x;  // indexed by output x
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
-        const Spans& spans = scaled->spans;
         for (std::uint32_t k = spans.rowFirst[static_cast<std::size_t>(sy)]; k < spans.rowFirst[static_cast<std::size_t>(sy) + 1]; ++k) {
             const auto& sp = spans.spans[k];
             const int a0 = std::max(x + sp.x0, x0), b0 = std::min(x + sp.x1, x1);
             if (b0 <= a0) continue;
-            if (sp.solid && plain) {  // premultiplied and opaque: the pixels as they are
+            if (sp.solid && opaque) {  // premultiplied and opaque: the pixels as they are
                 std::memcpy(row + a0, src + a0, static_cast<std::size_t>(b0 - a0) * sizeof(std::uint32_t));
                 continue;
             }
             for (int px = a0; px < b0; ++px) {
-                const std::uint32_t s = src[px];
-                std::uint32_t a = s >> 24;
-                std::uint32_t r = (s >> 16) & 0xFF, g = (s >> 8) & 0xFF, b = s & 0xFF;
-                if (!plain) {
-                    // Colour and alpha modulation of a premultiplied pixel.
-                    r = Div255(Div255(r * mr) * ma);
-                    g = Div255(Div255(g * mg) * ma);
-                    b = Div255(Div255(b * mb) * ma);
-                    a = Div255(a * ma);
-                }
-                const std::uint32_t d = row[px], keep = 255 - a;
-                row[px] = 0xFF000000u | (std::min(255u, r + Div255(((d >> 16) & 0xFF) * keep)) << 16) |
-                          (std::min(255u, g + Div255(((d >> 8) & 0xFF) * keep)) << 8) | std::min(255u, b + Div255((d & 0xFF) * keep));
+                const std::uint32_t s = src[px], keep = 255 - (s >> 24), d = row[px];
+                row[px] = 0xFF000000u | (std::min(255u, ((s >> 16) & 0xFF) + Div255(((d >> 16) & 0xFF) * keep)) << 16) |
+                          (std::min(255u, ((s >> 8) & 0xFF) + Div255(((d >> 8) & 0xFF) * keep)) << 8) |
+                          std::min(255u, (s & 0xFF) + Div255((d & 0xFF) * keep));
             }
         }
     }
@@ -793,7 +823,7 @@ void SceneRenderer::PaintRoundedRect(float x0, float y0, float x1, float y1, flo
     clip_ = saved;
 }
 
-const SceneRenderer::ScaledPicture* SceneRenderer::ScaledOf(const PictureRef& picture, int w, int h) {
+SceneRenderer::ScaledPicture* SceneRenderer::ScaledOf(const PictureRef& picture, int w, int h) {
     const auto key = std::make_tuple(picture.get(), w, h);
     auto it = scaled_.find(key);
     if (it != scaled_.end() && it->second.picture.expired()) {

@@ -97,6 +97,9 @@ private:
         std::vector<std::uint32_t> pixels;
         Spans spans;
         long long lastUsed = 0;
+        // The pixels with the last colour and alpha they were drawn with (plates keep their tint).
+        std::vector<std::uint32_t> tinted;
+        std::uint32_t tint = 0xFFFFFFFFu;
     };
     struct PixelRect {
         int x0, y0, x1, y1;  // half-open, output pixels
@@ -141,7 +144,7 @@ private:
                    const Spans* spans = nullptr);
     void PaintPicture(const PictureRef& picture, int x, int y, int w, int h, SDL_Color mod);
     void PaintRoundedRect(float x0, float y0, float x1, float y1, float radius, SDL_Color color);
-    const ScaledPicture* ScaledOf(const PictureRef& picture, int w, int h);
+    ScaledPicture* ScaledOf(const PictureRef& picture, int w, int h);
     const std::vector<std::uint8_t>& DiscMaskOf(int radius);
 
     SDL_Renderer* renderer_;

@@ -1,0 +1,187 @@
+// The offscreen picture keeps rasterised text, resampled and tinted pictures and the grain layout
+// between frames: whatever changes in the scene must still change on screen, and leave nothing behind.
+#include <cmath>
+#include <functional>
+
+#include "Scripts/Canvas.h"
+#include "backends/sdl/SdlOffscreen.h"
+#include "tests/TestSupport.h"
+#include "tests/sdl_support.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+Rgb Split(std::uint32_t v) { return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)}; }
+int To255(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
+bool Near(Rgb a, Rgb b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+Rgb Of(Color c) { return {To255(c.r), To255(c.g), To255(c.b)}; }
+
+class SdlRenderCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = StartSession(dir.Path());
+        ASSERT_TRUE(session);
+        session->RunFrames(2);  // the holders fill
+        board = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");
+        ASSERT_NE(board, nullptr);
+        std::string error;
+        view = OffscreenView::Create(1080, 1920, &error);
+        ASSERT_TRUE(view) << error;
+    }
+    Engine& GetEngine() { return session->GetEngine(); }
+    Vector2 ScreenOf(Vector2 world) { return GetEngine().MainCamera()->WorldToScreen(world); }
+    Vector2 CellOnScreen(int row, int col) { return ScreenOf(PixelBoardAccess::cellCoordinates(*board)[row][col]); }
+    Rgb At(Vector2 p) { return Split(view->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y))); }
+    // Pixels of a box around a screen point that pass a test.
+    int Count(Vector2 centre, int half, const std::function<bool(Rgb)>& test) {
+        int n = 0;
+        for (int y = static_cast<int>(centre.y) - half; y <= static_cast<int>(centre.y) + half; ++y)
+            for (int x = static_cast<int>(centre.x) - half; x <= static_cast<int>(centre.x) + half; ++x)
+                if (test(Split(view->PixelAt(x, y)))) ++n;
+        return n;
+    }
+    // One plain grain colour for every cell, so shades do not get in the way.
+    void Plain(int rows) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < PixelBoard::numCols; ++c)
+                PixelBoardAccess::pixelsArr(*board)[r][c]->GetComponent<SpriteView>()->color = board->pixelColors[0];
+    }
+
+    TempDir dir;
+    std::unique_ptr<GameSession> session;
+    PixelBoard* board = nullptr;
+    std::unique_ptr<OffscreenView> view;
+};
+
+TEST_F(SdlRenderCache, MovedAndFadedGrainsRedrawWhereTheyAreNow) {
+    ASSERT_EQ(LaySand(*board, 10, [](int, int) { return 0; }), 10 * 85);
+    Plain(10);
+    const Rgb grain = Of(board->pixelColors[0]);
+    view->Draw(GetEngine());
+    const Rgb well = At(CellOnScreen(11, 40));
+    ASSERT_FALSE(Near(well, grain));
+    ASSERT_TRUE(Near(At(CellOnScreen(9, 40)), grain));
+
+    // A grain of the top row falls away to an empty cell higher up: its old place shows the well
+    // again (no trace of last frame), the new one shows the grain.
+    SceneObject& moved = *PixelBoardAccess::pixelsArr(*board)[9][40];
+    moved.SetWorldPosition(Vector3(PixelBoardAccess::cellCoordinates(*board)[30][12]));
+    view->Draw(GetEngine());
+    EXPECT_TRUE(Near(At(CellOnScreen(9, 40)), well));
+    EXPECT_TRUE(Near(At(CellOnScreen(30, 12)), grain));
+    EXPECT_TRUE(Near(At(CellOnScreen(9, 39)), grain));  // its neighbours stay
+
+    // Half faded: the grain over the well, blended.
+    moved.SetAlpha(0.5f);
+    view->Draw(GetEngine());
+    const Rgb half = At(CellOnScreen(30, 12));
+    const Rgb mix{(grain.r + well.r) / 2, (grain.g + well.g) / 2, (grain.b + well.b) / 2};
+    EXPECT_TRUE(Near(half, mix, 3)) << half.r << "," << half.g << "," << half.b;
+
+    // A grain taken away altogether leaves the well, even in the middle of a full row.
+    PixelBoardAccess::pixelsArr(*board)[4][50]->SetActive(false);
+    view->Draw(GetEngine());
+    EXPECT_TRUE(Near(At(CellOnScreen(4, 50)), well));
+    EXPECT_TRUE(Near(At(CellOnScreen(4, 51)), grain));
+}
+
+TEST_F(SdlRenderCache, CameraShakeMovesTheGrains) {
+    ASSERT_EQ(LaySand(*board, 10, [](int, int) { return 0; }), 10 * 85);
+    Plain(10);
+    const Rgb grain = Of(board->pixelColors[0]);
+    Camera* camera = GetEngine().MainCamera();
+    ASSERT_NE(camera, nullptr);
+    view->Draw(GetEngine());
+    const Vector2 before = CellOnScreen(9, 40);
+    const Vector2 threeAbove = CellOnScreen(12, 40);
+    const Rgb well = At(threeAbove);
+
+    // Ten grains' worth to the left and down: the top row of sand now shows three rows higher.
+    const float cell = PixelBoardAccess::cellCoordinates(*board)[1][0].y - PixelBoardAccess::cellCoordinates(*board)[0][0].y;
+    const Vector3 rest = camera->Object().LocalPosition();
+    camera->Object().SetLocalPosition(rest + Vector3(10.0f * cell, -3.0f * cell, 0.0f));
+    view->Draw(GetEngine());
+    const Vector2 after = CellOnScreen(9, 40);
+    EXPECT_LT(after.y, before.y - 2.0f * cell);
+    EXPECT_TRUE(Near(At(after), grain));
+    EXPECT_TRUE(Near(At(threeAbove), grain));  // where the well showed, the top row of sand is now
+    const Rgb above = At(ScreenOf(PixelBoardAccess::cellCoordinates(*board)[14][40]));
+    EXPECT_TRUE(Near(above, well)) << above.r << "," << above.g << "," << above.b << " against " << well.r << "," << well.g << "," << well.b;
+
+    // Shaken far enough that the sand runs off the picture's edges: drawn clipped, nothing outside.
+    camera->Object().SetLocalPosition(rest + Vector3(3.0f, 5.5f, 0.0f));
+    view->Draw(GetEngine());
+    camera->Object().SetLocalPosition(rest + Vector3(-3.0f, -5.5f, 0.0f));
+    view->Draw(GetEngine());
+    camera->Object().SetLocalPosition(rest);
+    view->Draw(GetEngine());
+    EXPECT_TRUE(Near(At(before), grain));
+}
+
+TEST_F(SdlRenderCache, ATintChangeRecoloursACachedPicture) {
+    session->RunFrames(40);  // the holders fill
+    SpriteView* holder = board->shapesHolder[0];
+    ASSERT_TRUE(holder && holder->picture) << "the first holder has no shape";
+    const Vector2 centre = ScreenOf(holder->Object().WorldPosition().xy());
+    const auto blue = [](Rgb p) { return p.b > 200 && p.r < 40 && p.g < 40; };
+    const auto green = [](Rgb p) { return p.g > 200 && p.r < 40 && p.b < 40; };
+
+    holder->color = Color(0.0f, 0.0f, 1.0f);
+    view->Draw(GetEngine());
+    const int blueBefore = Count(centre, 90, blue);
+    EXPECT_GT(blueBefore, 500);
+    holder->color = Color(0.0f, 1.0f, 0.0f);
+    view->Draw(GetEngine());
+    EXPECT_EQ(Count(centre, 90, blue), 0);
+    EXPECT_EQ(Count(centre, 90, green), blueBefore);
+
+    // Another size of the same picture (a pop animation scales it) is drawn at that size.
+    holder->Object().SetLocalScale({0.5f, 0.5f});
+    view->Draw(GetEngine());
+    const int small = Count(centre, 90, green);
+    EXPECT_GT(small, blueBefore / 6);
+    EXPECT_LT(small, blueBefore / 3);
+}
+
+TEST_F(SdlRenderCache, ALabelRedrawsWhenItsTextOrColourChanges) {
+    Canvas* canvas = FindComponent<Canvas>(GetEngine(), "InGameCanvas");
+    ASSERT_TRUE(canvas && canvas->comboCountTxt && canvas->ScoreIncHolder);
+    canvas->ScoreIncHolder->SetActive(true);
+    canvas->ScoreIncHolder->SetAlpha(1.0f);
+    canvas->scoreIncrement->text.clear();
+    canvas->ComboPraiseTxt->text.clear();
+    TextLabel& label = *canvas->comboCountTxt;
+    const Vector3 at = label.Object().WorldPosition();
+    const Vector2 centre{540.0f + at.x, 960.0f - at.y};
+    const auto red = [](Rgb p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+    const auto blue = [](Rgb p) { return p.b > 200 && p.r < 60 && p.g < 60; };
+
+    label.color = Color(1.0f, 0.0f, 0.0f);
+    label.text = "1";
+    view->Draw(GetEngine());
+    const int one = Count(centre, 150, red);
+    label.text = "1111";
+    view->Draw(GetEngine());
+    const int four = Count(centre, 150, red);
+    EXPECT_GT(one, 20);
+    EXPECT_GT(four, 3 * one);
+    label.text = "1";
+    view->Draw(GetEngine());
+    EXPECT_EQ(Count(centre, 150, red), one);  // the old picture of "1", and none of "1111" left over
+
+    label.color = Color(0.0f, 0.0f, 1.0f);
+    view->Draw(GetEngine());
+    EXPECT_EQ(Count(centre, 150, red), 0);
+    EXPECT_EQ(Count(centre, 150, blue), one);
+
+    label.text.clear();
+    view->Draw(GetEngine());
+    EXPECT_EQ(Count(centre, 150, blue), 0);
+}
+
+}  // namespace
