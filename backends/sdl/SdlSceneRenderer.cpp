@@ -1,3 +1,6 @@
+// The scene renderer: collects what is shown, in draw order, and draws it through an SDL renderer
+// (the window's GPU renderer, or the software renderer of an offscreen view). Painting straight
+// into an offscreen memory surface, the fast path of screenshots, is in SdlDirectPaint.cpp.
 #include "backends/sdl/SdlSceneRenderer.h"
 
 #include <SDL.h>
@@ -6,105 +9,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwchar>
 #include <string_view>
 #include <utility>
 
 #include "backends/sdl/SdlFonts.h"
+#include "backends/sdl/SdlPixels.h"
 #include "engine/Engine.h"
+
+using namespace sdl_pixels;
 
 namespace {
 
 // Text pictures not drawn for this many frames are dropped (count-ups make a new text every frame).
 constexpr long long kTextKeepFrames = 90;
 
-SDL_Color ToSdl(Color c, float alpha) {
-    // Rounds half up as lround would for these non-negative values, without a library call per grain.
-    const auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
-}
-
-// The spans of a w × h grid whose pixel alphas alphaAt(x, y) gives (see Spans).
-template <typename Spans, typename AlphaAt>
-void BuildSpans(Spans& out, int w, int h, AlphaAt alphaAt) {
-    out.spans.clear();
-    out.rowFirst.assign(static_cast<std::size_t>(h) + 1, 0);
-    for (int y = 0; y < h; ++y) {
-        out.rowFirst[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(out.spans.size());
-        int x = 0;
-        while (x < w) {
-            const unsigned a = alphaAt(x, y);
-            if (a == 0) {
-                ++x;
-                continue;
-            }
-            const bool solid = a == 255;
-            int e = x + 1;
-            while (e < w && alphaAt(e, y) != 0 && (alphaAt(e, y) == 255) == solid) ++e;
-            out.spans.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(e), solid});
-            x = e;
-        }
-    }
-    out.rowFirst[static_cast<std::size_t>(h)] = static_cast<std::uint32_t>(out.spans.size());
-}
-
-// Fills n pixels with one value. wchar_t is 32 bits here, and the C library's wide fill picks the
-// widest stores the processor has at run time, which the portable loop cannot.
-inline void FillPixels(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t v) {
-    if (n < 64) {  // a grain or two: not worth the call
-        for (std::ptrdiff_t i = 0; i < n; ++i) p[i] = v;
-        return;
-    }
-    if constexpr (sizeof(wchar_t) == sizeof(std::uint32_t)) {
-        wchar_t w;
-        std::memcpy(&w, &v, sizeof w);
-        std::wmemset(reinterpret_cast<wchar_t*>(p), w, static_cast<std::size_t>(n));
-    } else {
-        std::fill(p, p + n, v);
-    }
-}
-
-// Nearest whole pixel, halves up; one formula for every edge so neighbours meet without seams.
-inline int RoundPx(float v) { return static_cast<int>(v + 1048576.5f) - 1048576; }
-
-// x / 255 rounded, exact for every product of two bytes.
-inline std::uint32_t Div255(std::uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-// Straight 0xAABBGGRR to premultiplied 0xAARRGGBB, as four floats (for resampling).
-struct Premul {
-    float r, g, b, a;
-};
-inline Premul PremulOf(std::uint32_t abgr) {
-    const float a = static_cast<float>(abgr >> 24);
-    const float k = a / 255.0f;
-    return {static_cast<float>(abgr & 0xFF) * k, static_cast<float>((abgr >> 8) & 0xFF) * k,
-            static_cast<float>((abgr >> 16) & 0xFF) * k, a};
-}
-
 }  // namespace
-
-struct SceneRenderer::WorldItem {
-    int drawOrder;
-    const PictureRef* picture;  // the sprite's own field (it outlives the frame); null for a plain rectangle
-    int sequence;
-    float x0, y0, x1, y1;  // world units
-    SDL_Color color;
-};
-
-struct SceneRenderer::UiItem {
-    int canvasOrder;
-    int drawOrder;
-    int sequence;
-    const UiImage* image;     // one of these two
-    const TextLabel* label;
-    Vector2 position;         // layout units from the canvas centre, y up
-    Vector2 scale;
-    float alpha;
-    Vector2 referenceSize;
-};
 
 ViewTransform FitScreen(int gameWidth, int gameHeight, int outputWidth, int outputHeight) {
     ViewTransform v;
@@ -342,63 +261,6 @@ void SceneRenderer::BuildRuns(const Projection& proj) {
         layers_.push_back({segFirst, segments_.size(), looseFirst, loose_.size()});
     }
 }
-
-void SceneRenderer::PaintLayer(const Layer& layer) {
-    SDL_RenderFlush(renderer_);
-    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    const int w = direct_->w, h = direct_->h;
-    const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch); };
-    for (std::size_t k = layer.segFirst; k < layer.segLast; ++k) {
-        const Segment& s = segments_[k];
-        const int y0 = std::max(s.y0, 0), y1 = std::min(s.y1, h);
-        const int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, w);
-        if (y1 <= y0 || x1 <= x0) continue;
-        std::uint32_t* top = rowAt(y0);
-        for (std::size_t r = s.first; r < s.last; ++r) {
-            const Run& run = runs_[r];
-            const int a = std::max(run.x0, 0), b = std::min(run.x1, w);
-            if (b > a) FillPixels(top + a, b - a, 0xFF000000u | (run.rgba >> 8));
-        }
-        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
-        for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowAt(y) + x0, top + x0, bytes);
-    }
-    for (std::size_t k = layer.looseFirst; k < layer.looseLast; ++k) PaintRect(loose_[k].x0, loose_[k].y0, loose_[k].x1, loose_[k].y1, loose_[k].rgba);
-}
-
-void SceneRenderer::PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, direct_->w);
-    y1 = std::min(y1, direct_->h);
-    if (x1 <= x0 || y1 <= y0) return;
-    // Pixels an opaque grain will cover anyway are left alone: on a full board that is most of
-    // the well, and the fill is what a frame spends most of its time on.
-    if (rowSpans_.size() != static_cast<std::size_t>(direct_->h)) rowSpans_.assign(static_cast<std::size_t>(direct_->h), {});
-    for (int y = y0; y < y1; ++y) rowSpans_[static_cast<std::size_t>(y)].clear();
-    for (const Segment& s : segments_) {
-        const int sy0 = std::max(s.y0, y0), sy1 = std::min(s.y1, y1);
-        const int sx0 = std::max(s.x0, x0), sx1 = std::min(s.x1, x1);
-        if (sx1 <= sx0) continue;
-        for (int y = sy0; y < sy1; ++y) rowSpans_[static_cast<std::size_t>(y)].emplace_back(sx0, sx1);
-    }
-    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
-        auto& spans = rowSpans_[static_cast<std::size_t>(y)];
-        if (spans.empty()) {
-            FillPixels(row + x0, x1 - x0, argb);
-            continue;
-        }
-        if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
-        int x = x0;
-        for (const auto& [a, b] : spans) {
-            if (a > x) FillPixels(row + x, a - x, argb);
-            x = std::max(x, b);
-        }
-        if (x < x1) FillPixels(row + x, x1 - x, argb);
-    }
-}
-
 void SceneRenderer::DrawWorld(const Projection& proj) {
     const Vector3 eye = proj.eye;
     const float ppu = proj.ppu, cx = proj.cx, cy = proj.cy;
@@ -654,237 +516,6 @@ void SceneRenderer::DrawText(const TextLabel& label, float x, float y, float sca
     const SDL_FRect dst{left, top, w, h};
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
-
-void SceneRenderer::PaintRect(int x0, int y0, int x1, int y1, std::uint32_t rgba) {
-    x0 = std::max(x0, clip_.x0);
-    y0 = std::max(y0, clip_.y0);
-    x1 = std::min(x1, clip_.x1);
-    y1 = std::min(y1, clip_.y1);
-    if (x1 <= x0 || y1 <= y0) return;
-    const std::uint32_t a = rgba & 0xFF;
-    if (a == 0) return;
-    const std::uint32_t argb = 0xFF000000u | (rgba >> 8);
-    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    // Premultiplied source and the share of the old pixel that shows through.
-    const std::uint32_t sr = Div255(((rgba >> 24) & 0xFF) * a), sg = Div255(((rgba >> 16) & 0xFF) * a),
-                        sb = Div255(((rgba >> 8) & 0xFF) * a), keep = 255 - a;
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
-        if (a == 255) {
-            FillPixels(row + x0, x1 - x0, argb);
-            continue;
-        }
-        for (int x = x0; x < x1; ++x) {
-            const std::uint32_t d = row[x];
-            row[x] = 0xFF000000u | ((sr + Div255(((d >> 16) & 0xFF) * keep)) << 16) | ((sg + Div255(((d >> 8) & 0xFF) * keep)) << 8) |
-                     (sb + Div255((d & 0xFF) * keep));
-        }
-    }
-}
-
-void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* mask, int maskW, int maskH, SDL_Color color,
-                              const Spans* spans) {
-    if (w <= 0 || h <= 0 || maskW <= 0 || maskH <= 0 || color.a == 0) return;
-    SDL_RenderFlush(renderer_);
-    const int x0 = std::max(x, clip_.x0), y0 = std::max(y, clip_.y0);
-    const int x1 = std::min(x + w, clip_.x1), y1 = std::min(y + h, clip_.y1);
-    if (x1 <= x0 || y1 <= y0) return;
-    const std::uint32_t solid = 0xFF000000u | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
-    const auto blend = [&](std::uint32_t& px, std::uint32_t cover) {
-        const std::uint32_t a = color.a == 255 ? cover : Div255(cover * color.a);
-        const std::uint32_t d = px, keep = 255 - a;
-        px = 0xFF000000u | (Div255(color.r * a + ((d >> 16) & 0xFF) * keep) << 16) |
-             (Div255(color.g * a + ((d >> 8) & 0xFF) * keep) << 8) | Div255(color.b * a + (d & 0xFF) * keep);
-    };
-    if (spans && w == maskW && h == maskH) {
-        // 1:1, as text mostly is: only the stretches that have ink.
-        for (int py = y0; py < y1; ++py) {
-            const int sy = py - y;
-            const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(sy) * maskW;
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(direct_->pixels) + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
-            for (std::uint32_t k = spans->rowFirst[static_cast<std::size_t>(sy)]; k < spans->rowFirst[static_cast<std::size_t>(sy) + 1]; ++k) {
-                const auto& sp = spans->spans[k];
-                const int a = std::max(x + sp.x0, x0), b = std::min(x + sp.x1, x1);
-                if (b <= a) continue;
-                if (sp.solid && color.a == 255) {
-                    FillPixels(row + a, b - a, solid);
-                    continue;
-                }
-                for (int px = a; px < b; ++px) blend(row[px], src[px - x]);
-            }
-        }
-        return;
-    }
-    // Nearest source column of each painted one (the identity at 1:1).
-    columns_.resize(static_cast<std::size_t>(x1 - x0));
-    for (int px = x0; px < x1; ++px)
-        columns_[static_cast<std::size_t>(px - x0)] = static_cast<int>(static_cast<long long>(px - x) * maskW / w);
-    const std::uint32_t cr = color.r, cg = color.g, cb = color.b, ca = color.a;
-    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    for (int py = y0; py < y1; ++py) {
-        const int sy = static_cast<int>(static_cast<long long>(py - y) * maskH / h);
-        const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(sy) * maskW;
-        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
-        for (int px = x0; px < x1; ++px) {
-            const std::uint32_t cover = src[columns_[static_cast<std::size_t>(px - x0)]];
-            if (cover == 0) continue;
-            const std::uint32_t a = ca == 255 ? cover : Div255(cover * ca);
-            if (a == 255) {
-                row[px] = 0xFF000000u | (cr << 16) | (cg << 8) | cb;
-                continue;
-            }
-            const std::uint32_t d = row[px], keep = 255 - a;
-            row[px] = 0xFF000000u | (Div255(cr * a + ((d >> 16) & 0xFF) * keep) << 16) |
-                      (Div255(cg * a + ((d >> 8) & 0xFF) * keep) << 8) | Div255(cb * a + (d & 0xFF) * keep);
-        }
-    }
-}
-
-void SceneRenderer::PaintPicture(const PictureRef& picture, int x, int y, int w, int h, SDL_Color mod) {
-    if (!picture || w <= 0 || h <= 0 || mod.a == 0) return;
-    ScaledPicture* scaled = ScaledOf(picture, w, h);
-    if (!scaled) return;
-    SDL_RenderFlush(renderer_);
-    const int x0 = std::max(x, clip_.x0), y0 = std::max(y, clip_.y0);
-    const int x1 = std::min(x + w, clip_.x1), y1 = std::min(y + h, clip_.y1);
-    if (x1 <= x0 || y1 <= y0) return;
-    const std::uint32_t tint = (Uint32{mod.r} << 24) | (Uint32{mod.g} << 16) | (Uint32{mod.b} << 8) | mod.a;
-    const std::vector<std::uint32_t>* pixels = &scaled->pixels;
-    if (tint != 0xFFFFFFFFu) {
-        if (scaled->tint != tint || scaled->tinted.size() != scaled->pixels.size()) {
-            // Colour and alpha modulation of premultiplied pixels, kept until the tint changes.
-            scaled->tinted.resize(scaled->pixels.size());
-            const std::uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-            for (std::size_t k = 0; k < scaled->pixels.size(); ++k) {
-                const std::uint32_t s = scaled->pixels[k];
-                scaled->tinted[k] = (Div255((s >> 24) * ma) << 24) | (Div255(Div255(((s >> 16) & 0xFF) * mr) * ma) << 16) |
-                                    (Div255(Div255(((s >> 8) & 0xFF) * mg) * ma) << 8) | Div255(Div255((s & 0xFF) * mb) * ma);
-            }
-            scaled->tint = tint;
-        }
-        pixels = &scaled->tinted;
-    }
-    const bool opaque = mod.a == 255;  // solid stretches stay solid
-    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    const Spans& spans = scaled->spans;
-    for (int py = y0; py < y1; ++py) {
-        const int sy = py - y;
-        const std::uint32_t* src = pixels->data() + static_cast<std::ptrdiff_t>(sy) * w - x;  // indexed by output x
-        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
-        for (std::uint32_t k = spans.rowFirst[static_cast<std::size_t>(sy)]; k < spans.rowFirst[static_cast<std::size_t>(sy) + 1]; ++k) {
-            const auto& sp = spans.spans[k];
-            const int a0 = std::max(x + sp.x0, x0), b0 = std::min(x + sp.x1, x1);
-            if (b0 <= a0) continue;
-            if (sp.solid && opaque) {  // premultiplied and opaque: the pixels as they are
-                std::memcpy(row + a0, src + a0, static_cast<std::size_t>(b0 - a0) * sizeof(std::uint32_t));
-                continue;
-            }
-            for (int px = a0; px < b0; ++px) {
-                const std::uint32_t s = src[px], keep = 255 - (s >> 24), d = row[px];
-                row[px] = 0xFF000000u | (std::min(255u, ((s >> 16) & 0xFF) + Div255(((d >> 16) & 0xFF) * keep)) << 16) |
-                          (std::min(255u, ((s >> 8) & 0xFF) + Div255(((d >> 8) & 0xFF) * keep)) << 8) |
-                          std::min(255u, (s & 0xFF) + Div255((d & 0xFF) * keep));
-            }
-        }
-    }
-}
-
-void SceneRenderer::PaintRoundedRect(float x0, float y0, float x1, float y1, float radius, SDL_Color color) {
-    if (color.a == 0) return;
-    SDL_RenderFlush(renderer_);
-    // Whole-pixel edges, then a body of three rectangles and four quarter discs that tile it exactly,
-    // so a translucent panel has no doubled seams.
-    const int X0 = RoundPx(x0), Y0 = RoundPx(y0), X1 = RoundPx(x1), Y1 = RoundPx(y1);
-    if (X1 <= X0 || Y1 <= Y0) return;
-    const std::uint32_t rgba = (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a;
-    const float r = std::min({radius, 0.5f * (x1 - x0), 0.5f * (y1 - y0)});
-    int R = r < 0.75f ? 0 : static_cast<int>(std::ceil(r));
-    R = std::min({R, (X1 - X0) / 2, (Y1 - Y0) / 2});
-    if (R <= 0) {
-        PaintRect(X0, Y0, X1, Y1, rgba);
-        return;
-    }
-    PaintRect(X0 + R, Y0, X1 - R, Y1, rgba);
-    PaintRect(X0, Y0 + R, X0 + R, Y1 - R, rgba);
-    PaintRect(X1 - R, Y0 + R, X1, Y1 - R, rgba);
-    const std::vector<std::uint8_t>& disc = DiscMaskOf(R);
-    const int size = 2 * R;
-    // Each corner is one quadrant of the disc: painted through a clip, the disc placed so that
-    // quadrant lands in the corner.
-    const PixelRect saved = clip_;
-    const auto corner = [&](int cx0, int cy0, int discX, int discY) {
-        clip_ = {std::max(saved.x0, cx0), std::max(saved.y0, cy0), std::min(saved.x1, cx0 + R), std::min(saved.y1, cy0 + R)};
-        PaintMask(discX, discY, size, size, disc.data(), size, size, color);
-    };
-    corner(X0, Y0, X0, Y0);
-    corner(X1 - R, Y0, X1 - size, Y0);
-    corner(X0, Y1 - R, X0, Y1 - size);
-    corner(X1 - R, Y1 - R, X1 - size, Y1 - size);
-    clip_ = saved;
-}
-
-SceneRenderer::ScaledPicture* SceneRenderer::ScaledOf(const PictureRef& picture, int w, int h) {
-    const auto key = std::make_tuple(picture.get(), w, h);
-    auto it = scaled_.find(key);
-    if (it != scaled_.end() && it->second.picture.expired()) {
-        scaled_.erase(it);  // a new picture at the address of a freed one
-        it = scaled_.end();
-    }
-    if (it == scaled_.end()) {
-        const int sw = picture->width, sh = picture->height;
-        if (sw <= 0 || sh <= 0 || picture->pixels.size() < static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh)) return nullptr;
-        ScaledPicture made;
-        made.picture = picture;
-        made.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        const auto& src = picture->pixels;
-        const auto at = [&](int sx, int sy) { return PremulOf(src[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(sx)]); };
-        const auto pack = [](float r, float g, float b, float a) {
-            const auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
-            return (q(a) << 24) | (q(r) << 16) | (q(g) << 8) | q(b);
-        };
-        // Bilinear between pixel centres, in premultiplied colour so transparent edges do not darken.
-        const float fx = static_cast<float>(sw) / static_cast<float>(w), fy = static_cast<float>(sh) / static_cast<float>(h);
-        for (int y = 0; y < h; ++y) {
-            const float v = std::clamp((static_cast<float>(y) + 0.5f) * fy - 0.5f, 0.0f, static_cast<float>(sh - 1));
-            const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, sh - 1);
-            const float ty = v - static_cast<float>(y0);
-            for (int x = 0; x < w; ++x) {
-                const float u = std::clamp((static_cast<float>(x) + 0.5f) * fx - 0.5f, 0.0f, static_cast<float>(sw - 1));
-                const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, sw - 1);
-                const float tx = u - static_cast<float>(x0);
-                const Premul a = at(x0, y0), b = at(x1, y0), c = at(x0, y1), d = at(x1, y1);
-                const auto mix = [&](float pa, float pb, float pc, float pd) {
-                    return (pa * (1 - tx) + pb * tx) * (1 - ty) + (pc * (1 - tx) + pd * tx) * ty;
-                };
-                made.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-                    pack(mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a));
-            }
-        }
-        BuildSpans(made.spans, w, h, [&](int x, int y) {
-            return made.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] >> 24;
-        });
-        it = scaled_.emplace(key, std::move(made)).first;
-    }
-    it->second.lastUsed = frame_;
-    return &it->second;
-}
-
-const std::vector<std::uint8_t>& SceneRenderer::DiscMaskOf(int radius) {
-    auto it = discMasks_.find(radius);
-    if (it != discMasks_.end()) return it->second;
-    const int size = 2 * radius;
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    const float r = static_cast<float>(radius);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - r;
-            const float dy = static_cast<float>(y) + 0.5f - r;
-            const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-            mask[static_cast<std::size_t>(y * size + x)] = static_cast<std::uint8_t>(cover * 255.0f + 0.5f);
-        }
-    return discMasks_.emplace(radius, std::move(mask)).first->second;
-}
-
 SDL_Texture* SceneRenderer::TextureOf(const PictureRef& picture) {
     auto it = pictures_.find(picture.get());
     if (it != pictures_.end()) {
