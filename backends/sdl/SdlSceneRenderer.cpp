@@ -541,16 +541,10 @@ SDL_Texture* SceneRenderer::DiscOf(int radius) {
     auto it = discs_.find(radius);
     if (it != discs_.end()) return it->second;
     const int size = 2 * radius;
-    std::vector<Uint32> px(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    const float r = static_cast<float>(radius);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - r;
-            const float dy = static_cast<float>(y) + 0.5f - r;
-            const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-            const Uint32 a = static_cast<Uint32>(std::lround(cover * 255.0f));
-            px[static_cast<std::size_t>(y * size + x)] = (a << 24) | 0x00FFFFFFu;
-        }
+    // The same coverage as the direct painter's disc, as white with that alpha.
+    const std::vector<std::uint8_t>& mask = DiscMaskOf(radius);
+    std::vector<Uint32> px(mask.size());
+    for (std::size_t i = 0; i < mask.size(); ++i) px[i] = (static_cast<Uint32>(mask[i]) << 24) | 0x00FFFFFFu;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size, size);
     if (t) {
         SDL_UpdateTexture(t, nullptr, px.data(), size * 4);
