@@ -47,17 +47,20 @@ void Engine::ClearScene() {
     fixedAccumulator_ = 0.0;
 }
 
-SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
-    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
-    SceneObject& ref = *obj;
+SceneObject& Engine::Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
+    SceneObject& ref = *object;
     if (parent) {
-        obj->parent_ = parent;
-        parent->children_.push_back(std::move(obj));
+        object->parent_ = parent;
+        parent->children_.push_back(std::move(object));
     } else {
-        roots_.push_back(std::move(obj));
+        roots_.push_back(std::move(object));
     }
     if (!building_ && ref.ActiveInHierarchy()) ref.HierarchyActivated();
     return ref;
+}
+
+SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
+    return Adopt(std::make_unique<SceneObject>(*this, std::move(name)), parent);
 }
 
 std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
@@ -84,15 +87,7 @@ std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
 SceneObject& Engine::Clone(const SceneObject& original, SceneObject* parent, Vector3 localPosition) {
     auto copy = CloneTree(original);
     copy->localPosition_ = localPosition;
-    SceneObject& ref = *copy;
-    if (parent) {
-        copy->parent_ = parent;
-        parent->children_.push_back(std::move(copy));
-    } else {
-        roots_.push_back(std::move(copy));
-    }
-    if (!building_ && ref.ActiveInHierarchy()) ref.HierarchyActivated();
-    return ref;
+    return Adopt(std::move(copy), parent);
 }
 
 void Engine::Destroy(SceneObject& object, float delaySeconds) {

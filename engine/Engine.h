@@ -106,6 +106,8 @@ private:
     void CompactRegistries();
     bool Eligible(const Behaviour& b) const;
     std::unique_ptr<SceneObject> CloneTree(const SceneObject& original);
+    // Hangs a new object under `parent` (or at the root) and brings it alive unless the scene is being built.
+    SceneObject& Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
 
     Services services_;
     const Screen& screen_;

@@ -133,23 +133,36 @@ std::string PositionOf(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
+// Follows the text byte by byte through string literals, so that brackets and quotes inside a
+// string are not taken for structure.
+class StringSkipper {
+public:
+    void Enter() { inString_ = true; }
+    // True while `c` belongs to a string literal (its closing quote included).
+    bool Inside(char c) {
+        if (!inString_) return false;
+        if (escaped_) escaped_ = false;
+        else if (c == '\\') escaped_ = true;
+        else if (c == '"') inString_ = false;
+        return true;
+    }
+
+private:
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
 // The SAX events carry no position, so the place of the first too-deep bracket is found again
 // here. Everything before it was read as valid JSON, which keeps the string tracking exact.
 std::string DepthError(std::string_view text, int maxDepth) {
     const int limit = maxDepth < 0 ? 0 : maxDepth;
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    StringSkipper strings;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
+        if (strings.Inside(c)) continue;
         if (c == '"') {
-            inString = true;
+            strings.Enter();
         } else if (c == '[' || c == '{') {
             if (++depth > limit)
                 return "nesting deeper than " + std::to_string(limit) + " levels at " + PositionOf(text, i);
@@ -165,20 +178,14 @@ std::string MemberWorkError(std::string_view text) {
     std::vector<std::size_t> members;  // per open container; arrays count nothing
     std::vector<bool> isObject;
     std::size_t work = 0;
-    bool inString = false;
-    bool escaped = false;
+    StringSkipper strings;
     bool expectKey = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
+        if (strings.Inside(c)) continue;
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
         if (c == '"') {
-            inString = true;
+            strings.Enter();
             if (expectKey && (work += members.back()++) > kMaxMemberWork)
                 return "objects too large to read (the limit is reached at member " + std::to_string(members.back()) +
                        " of an object) at " + PositionOf(text, i);
