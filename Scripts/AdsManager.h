@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 class AdsManager : public BehaviourOf<AdsManager> {
 public:

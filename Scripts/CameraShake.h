@@ -1,7 +1,7 @@
 // Shakes the camera for a moment when something forceful happens on the board.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 class CameraShake : public BehaviourOf<CameraShake> {
 public:

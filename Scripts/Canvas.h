@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 class Canvas : public BehaviourOf<Canvas> {
 public:

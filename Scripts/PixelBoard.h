@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "platform/SaveCodec.h"
 
 class Pixel;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 class Sounds : public BehaviourOf<Sounds> {
 public:

@@ -1,7 +1,7 @@
 #include "app/Buttons.h"
 
 #include "platform/Button.h"
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 Button* FindShownButton(const Scene& scene, std::string_view handler) {
     Button* found = nullptr;

@@ -24,7 +24,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->screen_ = config.screen ? config.screen : &s->fixedScreen_;
     s->engine_ = std::make_unique<Engine>(Services{}, *s->screen_);
     Engine& engine = *s->engine_;
-    MemoryLog& log = engine.Logs();
+    GameLog& log = engine.Logs();
     std::string logError;
     if (!log.OpenFile(config.dataDir + "/log.txt", &logError)) {
         if (error) *error = logError;

@@ -85,7 +85,7 @@ private:
     FixedScreen fixedScreen_;
     const Screen* screen_ = nullptr;
     TouchQueue touches_;
-    std::unique_ptr<MemoryLog> bootLog_;
+    std::unique_ptr<GameLog> bootLog_;
     std::unique_ptr<LocalDataFolder> files_;
     std::unique_ptr<SqlitePreferenceStore> prefs_;
     std::unique_ptr<SeededRandom> random_;

@@ -29,7 +29,7 @@ int RunPrefs(const Options& o) {
         std::cerr << "grainline: " << error << "\n";
         return 1;
     }
-    MemoryLog log;
+    GameLog log;
     auto prefs = SqlitePreferenceStore::Open(o.dataDir, log, &error);
     if (!prefs) {
         std::cerr << "grainline: " << error << "\n";

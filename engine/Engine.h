@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/EngineClock.h"
-#include "engine/MemoryLog.h"
-#include "platform/Engine.h"
+#include "engine/GameLog.h"
+#include "platform/Scene.h"
 
 class Engine final : public Scene {
 public:
@@ -50,8 +50,8 @@ public:
 
     EngineClock& GameClock() { return clock_; }
     const EngineClock& GameClock() const { return clock_; }
-    MemoryLog& Logs() { return log_; }
-    const MemoryLog& Logs() const { return log_; }
+    GameLog& Logs() { return log_; }
+    const GameLog& Logs() const { return log_; }
     int LiveRoutineCount() const;
     int ObjectCount() const;
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
@@ -113,7 +113,7 @@ private:
     const Screen& screen_;
     std::string sceneName_;
     EngineClock clock_;
-    MemoryLog log_;
+    GameLog log_;
     SceneBuilder builder_;
     Renderer renderer_;
     std::function<void()> inputHook_;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
+#include "Scene.h"
 
 // Decoded sound: mono float samples.
 struct AudioClip {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 class Button : public ComponentOf<Button> {
 public:

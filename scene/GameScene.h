@@ -1,7 +1,7 @@
 // The game scene, assembled in code: every object, component, reference, colour and clip.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 // World placement of the board and the camera that frames it with the holders below.
 namespace layout {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 namespace holderpictures {
 

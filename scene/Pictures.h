@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 namespace pictures {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 namespace scenekit {
 

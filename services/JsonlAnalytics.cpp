@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/DateTime.h"
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "platform/Json.h"
 
 JsonlAnalytics::JsonlAnalytics(std::string path, DateTimeService& clock, Logger& log)

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "platform/Json.h"
 #include "services/LocalDataFolder.h"
 

@@ -1,6 +1,6 @@
 #include "services/LoggedVibration.h"
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 LoggedVibration::LoggedVibration(Logger& log) : log_(log) {}
 

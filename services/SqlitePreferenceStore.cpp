@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "services/LocalDataFolder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "services/StoredPermissions.h"
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "platform/Preferences.h"
 
 StoredPermissions::StoredPermissions(PreferenceStore& prefs, Logger& log) : prefs_(prefs), log_(log) {}

@@ -173,7 +173,7 @@ TEST_F(BoardFixture, TutorialHintFadesOutAndHidesWhenFinished) {
 TEST_F(BoardFixture, PassedTutorialLeavesTheButtonsAndShowsTheStoredHighScore) {
     {
         TempDir unused;
-        MemoryLog log;
+        GameLog log;
         auto prefs = SqlitePreferenceStore::Open(dir.Path(), log);
         ASSERT_TRUE(prefs);
         prefs->SetInt("TutorialPassed", 1);

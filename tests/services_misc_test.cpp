@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "platform/Push.h"
 #include "services/FixedReachability.h"
 #include "services/JsonlAnalytics.h"

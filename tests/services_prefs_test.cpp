@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
 

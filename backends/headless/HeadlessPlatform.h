@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 // A screen of a fixed size in pixels (1080 x 1920 unless told otherwise).
 class FixedScreen final : public Screen {

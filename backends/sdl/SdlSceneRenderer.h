@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 struct SDL_Renderer;
 struct SDL_Color;

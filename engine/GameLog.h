@@ -1,4 +1,4 @@
-// The log: every entry kept in memory and, when a file is set, written to it line by line.
+// The game's log: every entry kept in memory and, when a file is set, also written to it line by line.
 #pragma once
 
 #include <cstdio>
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Scene.h"
 
-class MemoryLog final : public Logger {
+class GameLog final : public Logger {
 public:
-    explicit MemoryLog(std::function<long long()> frameSource = {}) : frameSource_(std::move(frameSource)) {}
-    ~MemoryLog() override;
-    MemoryLog(const MemoryLog&) = delete;
-    MemoryLog& operator=(const MemoryLog&) = delete;
+    explicit GameLog(std::function<long long()> frameSource = {}) : frameSource_(std::move(frameSource)) {}
+    ~GameLog() override;
+    GameLog(const GameLog&) = delete;
+    GameLog& operator=(const GameLog&) = delete;
 
     // Opens `path` for this run; an existing log is kept beside it as log-prev.txt. False when it cannot be opened.
     bool OpenFile(const std::string& path, std::string* error = nullptr);

@@ -1,14 +1,14 @@
-#include "engine/MemoryLog.h"
+#include "engine/GameLog.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-MemoryLog::~MemoryLog() {
+GameLog::~GameLog() {
     if (file_) std::fclose(file_);
 }
 
-bool MemoryLog::OpenFile(const std::string& path, std::string* error) {
+bool GameLog::OpenFile(const std::string& path, std::string* error) {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     std::error_code ec;
@@ -24,7 +24,7 @@ bool MemoryLog::OpenFile(const std::string& path, std::string* error) {
     return true;
 }
 
-void MemoryLog::Write(LogLevel level, std::string text) {
+void GameLog::Write(LogLevel level, std::string text) {
     const char* prefix = level == LogLevel::Error ? "Error: " : level == LogLevel::Warning ? "Warning: " : "";
     if (file_) {
         std::fputs(prefix, file_);
@@ -36,7 +36,7 @@ void MemoryLog::Write(LogLevel level, std::string text) {
     entries_.push_back(LogEntry{level, std::move(text), frameSource_ ? frameSource_() : 0});
 }
 
-bool MemoryLog::Contains(const std::string& text) const {
+bool GameLog::Contains(const std::string& text) const {
     for (const auto& e : entries_)
         if (e.text == text) return true;
     return false;
