@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "tests/save_fixture.h"
 
 namespace {
