@@ -1,6 +1,5 @@
 // The drag: the holder picture following the finger, the preview of grains, and the release.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,6 +8,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayerInputManager.h"
 #include "Scripts/Tetromino.h"
+#include "platform/FloatText.h"
 
 namespace {
 // World units.
@@ -21,11 +21,7 @@ constexpr float kPreviewLeftX = 0.0f;
 constexpr float kMarkerMinX = 0.36f;       // the marker follows only strictly between these
 constexpr float kMarkerMaxX = 3.84f;
 
-std::string Decimal(float v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string Decimal(float v) { return FloatText(v); }
 }  // namespace
 
 void PixelBoard::SpawnRandomShapeOnInput() {
