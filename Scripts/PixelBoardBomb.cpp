@@ -1,5 +1,4 @@
 // The bomb: a free or bought bomb that falls onto the sand and blasts a round hole.
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
+#include "platform/FloatText.h"
 #include "platform/Random.h"
 #include "platform/Touch.h"
 
@@ -18,11 +18,7 @@ constexpr int kFreeBombLastCol = 77;
 constexpr int kBombRestRow = 102;           // where the bomb waits, unseen, between bombs
 constexpr int kBombRestCol = 42;
 
-std::string Decimal(float v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string Decimal(float v) { return FloatText(v); }
 
 void Show(SceneObject* o, bool shown) {
     if (o) o->SetActive(shown);

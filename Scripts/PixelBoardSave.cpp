@@ -43,7 +43,8 @@ void PixelBoard::SaveData() {
     // Until the start-up has run there is no path and no restored game: saving then (a pause before
     // the first frame) would write an empty board over the game that is waiting to be loaded.
     if (filePath.empty()) return;
-    const std::string text = WriteSavedGame(MakeGameData());
+    std::string text;
+    GetScene().SavedGames().Write(MakeGameData(), text);
     std::string error;
     // The data folder writes a temporary file and renames it into place, so a failed or interrupted
     // write leaves the previous game whole.
@@ -68,7 +69,7 @@ bool PixelBoard::ReadGameDataFile(GameData& data, std::string& error) const {
         error = "the file cannot be read";
         return false;
     }
-    return ParseSavedGame(*text, data, error);
+    return GetScene().SavedGames().Parse(*text, data, error);
 }
 
 bool PixelBoard::CheckGameData(const GameData& data, std::string& error) const {

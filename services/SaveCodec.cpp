@@ -2,7 +2,7 @@
 // case with fixed key texts and std::to_chars numbers; reading goes through simdjson's DOM parser,
 // which checks the whole text (syntax, UTF-8, nesting) before a value is looked at and builds its
 // tape without recursion, so no input can make it recurse deeply.
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 
 #include <charconv>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "Scripts/AdsManager.h"
 #include "platform/DateTime.h"
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "services/FixedReachability.h"
 #include "services/LocalAdService.h"
 #include "tests/save_fixture.h"

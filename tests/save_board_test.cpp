@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DataFolder.h"
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "services/LocalDataFolder.h"
 #include "tests/save_fixture.h"
 

@@ -1,7 +1,7 @@
 // The saved game's text on its own: the exact line written, and what the reader takes and refuses.
 #include <gtest/gtest.h>
 
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "tests/save_fixture.h"
 
 namespace {

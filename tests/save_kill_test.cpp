@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "tests/save_fixture.h"
 
 namespace {
