@@ -38,7 +38,7 @@ void PixelBoard::ColorUnlockCheck() {
         // The device's first unlock also restarts the interstitial cooldown, so that no ad follows it.
         if (!Prefs().HasKey("first_yellow_unlock")) {
             Prefs().SetInt("first_yellow_unlock", 1);
-            Prefs().SetString("LastAdTime", FormatDateTime(GetScene().DateTime().Now()));
+            Prefs().SetString("LastAdTime", GetScene().DateTime().Format(GetScene().DateTime().Now()));
             Prefs().Save();
         }
     }

@@ -78,7 +78,7 @@ TEST_F(Milestones, FiftyThousandUnlocksYellowInsteadAndTheFirstUnlockStampsTheAd
     EXPECT_EQ(board->MilestoneColorUnlockStat->text, "69.9%");
     EXPECT_EQ(session->Prefs().GetInt("first_yellow_unlock"), 1);
     EXPECT_NE(session->Prefs().GetString("LastAdTime"), stamp);
-    EXPECT_TRUE(ParseDateTime(session->Prefs().GetString("LastAdTime")));
+    EXPECT_TRUE(GetScene().DateTime().Parse(session->Prefs().GetString("LastAdTime")));
     EXPECT_EQ(session->Prefs().GetInt("CurrentMilestone"), 50000);
 
     // A later game on the same device shows the screen again, but the ad time stays.
