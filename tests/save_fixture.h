@@ -81,12 +81,7 @@ struct GameFixture : ::testing::Test {
 
     // A settled grain of palette colour `colorNum` at (r, c), as a landed shape leaves it.
     void PlaceGrain(int r, int c, int colorNum, CellState state = CellState::Occupied) {
-        SceneObject& grain = GetScene().Clone(*board->pixel, &board->Object(), Vector3{});
-        grain.SetWorldPosition(Vector3(PixelBoardAccess::cellCoordinates(*board)[r][c]));
-        grain.SetActive(true);
-        grain.GetComponent<Pixel>()->SetPixelColor(colorNum, board->pixelColors[static_cast<std::size_t>(colorNum)]);
-        PixelBoardAccess::cellStates(*board)[r][c] = state;
-        PixelBoardAccess::pixelsArr(*board)[r][c] = &grain;
+        PixelBoardAccess::PlaceGrain(*board, r, c, colorNum, state);
     }
     int CountCells(CellState state) {
         int n = 0;
