@@ -115,16 +115,7 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
             if (cellStates[r][col] != CellState::Occupied) continue;
             const Vector2 d = cellCoordinates[r][col] - blastPosition;
             if (std::sqrt(d.x * d.x + d.y * d.y) > kBlastRadius) continue;
-            cellStates[r][col] = CellState::Empty;
-            // The grain's own clip removes it once it has vanished.
-            if (auto* anim = ComponentOn<Animation>(pixelsArr[r][col])) {
-                anim->SetEnabled(true);
-                anim->SetTrigger("Destroy");
-            }
-            pixelsArr[r][col] = nullptr;
-            // Forgotten with the grain: a remembered number never outlives the grain it was read
-            // from (its memory may come back as a new grain), and the row keeps the search's quick path.
-            ForgetColorNum(r, col);
+            ClearCell(r, col, GrainExit::Vanish);
             ++score;
         }
     }

@@ -147,21 +147,17 @@ void PixelBoard::CreateTempTetromino(const std::vector<std::vector<int>>& shape,
 
     // The old grains were destroyed by the caller; only the list is replaced here.
     tempShapePixelsList = std::make_shared<std::vector<SceneObject*>>();
-    const bool paletteColour = colorNum >= 0 && colorNum < static_cast<int>(pixelColors.size());
-    const Color color = paletteColour ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite;
     int r = tempTetrominoRow;
     for (int i = h - 1; i >= 0; --i, --r) {
         if (r < 0) break;
         const auto& maskRow = shape[static_cast<std::size_t>(i)];
         for (int j = 0; j < w && j < static_cast<int>(maskRow.size()); ++j) {
             if (maskRow[static_cast<std::size_t>(j)] != 1) continue;
-            SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3(cellCoordinates[r][c + j]));
-            grain.SetActive(true);
-            Pixel& px = PixelOf(&grain);
-            px.SetPixelColor(colorNum, color);
+            SceneObject* grain = NewGrain(r, c + j, colorNum);  // a preview grain never enters the grid
+            Pixel& px = PixelOf(grain);
             px.row = r;
             px.col = c + j;
-            tempShapePixelsList->push_back(&grain);
+            tempShapePixelsList->push_back(grain);
         }
     }
     tempTetrminoMiddleIndex = GetMiddlePixelIndex(*tempShapePixelsList);

@@ -286,8 +286,9 @@ TEST_F(DragFixture, ThePreviewTopRowFollowsThePileUpTo102) {
     const Case cases[] = {{-1, 3, 24, 11}, {-1, 0, 17, 11}, {40, 1, 67, 52}, {85, 1, 102, 87}, {85, 0, 102, 96}};
     StartWithHolders();
     for (const Case& c : cases) {
-        for (auto& row : PixelBoardAccess::cellStates(*board)) row.fill(PixelBoard::CellState::Empty);
-        if (c.pileTop >= 0) PixelBoardAccess::cellStates(*board)[c.pileTop][30] = PixelBoard::CellState::Occupied;
+        for (int r = 0; r < PixelBoard::numRows; ++r)
+            for (int col = 0; col < PixelBoard::numCols; ++col) PixelBoardAccess::ClearCell(*board, r, col, PixelBoard::GrainExit::Vanish);
+        if (c.pileTop >= 0) PlaceGrain(c.pileTop, 30, 0);
         SetHolder(1, c.shape, 0);
         BeginDrag(3, 1);
         MoveTo(3, {2.1f, 4.0f});
