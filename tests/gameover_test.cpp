@@ -121,7 +121,7 @@ TEST_F(GameOver, WithoutALifeANetworkOrAnAdThereIsNoOffer) {
         if (c.ad) LoadRewardedAd();
         session->FixedNetwork()->SetReachable(c.network);
         PixelBoardAccess::playerLife(*board) = c.life;
-        EndGame(50000);
+        EndGame(20000);  // enough for an offer, short of a milestone
         const int frames = FramesUntilGameOverScreen();
         EXPECT_GE(frames, 90);
         EXPECT_LE(frames, 92);

@@ -45,8 +45,8 @@ TEST_F(SaveBoard, AFullBoardRoundTrips) {
     Start();
     EXPECT_EQ(CountCells(CellState::Occupied), PixelBoard::numRows * PixelBoard::numCols);
     EXPECT_EQ(ColorAt(102, 83), 1);  // the top row is kept too
-    EXPECT_TRUE(PixelBoardAccess::fourthColorUnlock(*board));
-    EXPECT_FALSE(PixelBoardAccess::sixthColorUnlock(*board));
+    EXPECT_TRUE(PixelBoardAccess::sixthColorUnlock(*board));
+    EXPECT_FALSE(PixelBoardAccess::seventhColorUnlock(*board));
     board->SaveData();
     SavedGame back;
     std::string error;

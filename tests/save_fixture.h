@@ -103,6 +103,7 @@ inline SavedGame StripedFullBoard() {
     g.playerLife = 1;
     g.fourthColorUnlocked = true;
     g.fifthColorUnlocked = true;
+    g.sixthColorUnlocked = true;  // a score past 500,000 has shown the cyan screen
     g.nextScoreTargetG = 1000000;
     for (int r = 0; r < PixelBoard::numRows; ++r)
         for (int c = 0; c < PixelBoard::numCols; ++c) g.cells.push_back({r, c, SavedCellState::Occupied, c % 2});
