@@ -70,7 +70,6 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.prefs = s->prefs_.get();
     services.files = s->files_.get();
     services.random = s->random_.get();
-    services.touches = &s->touches_;
     services.audio = audio;
     services.dateTime = clock;
     services.network = network;
@@ -81,13 +80,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.review = s->review_.get();
     services.permissions = s->permissions_.get();
     engine.SetServices(services);
-    engine.SetInputHook([sp = s.get()] {
-        sp->touches_.BeginFrame();
-        sp->ads_->Update();
-        auto actions = std::move(sp->nextFrame_);
-        sp->nextFrame_.clear();
-        for (auto& action : actions) action();
-    });
+    engine.AddEventSource(*s->ads_);
     return s;
 }
 
