@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 
 namespace {
 bool ParseNumber(const std::string& text, long long& out) {

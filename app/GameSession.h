@@ -11,6 +11,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/Engine.h"
 #include "engine/FixedScreen.h"
+#include "services/SaveCodec.h"
 
 class SqlitePreferenceStore;
 class LocalDataFolder;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<LocalPushService> push_;
     std::unique_ptr<LocalReviewService> review_;
     std::unique_ptr<StoredPermissions> permissions_;
+    JsonSavedGameCodec savedGames_;
     std::unique_ptr<RecordingAudio> recordedAudio_;
     std::unique_ptr<Engine> engine_;
     long long sceneLoads_ = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "services/SaveCodecBaseline.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 #include "platform/Scene.h"
 #include "platform/Json.h"
 
