@@ -19,6 +19,14 @@ public:
 
     enum class CellState : int { Empty = 0, Occupied = 1, Blocked = 2 };
 
+    // The highest score a game can hold: points saturate here rather than wrap, and a saved game
+    // claiming more is refused. A clear pays at most 7 points a grain and the board holds 8,755
+    // grains, so the score gets here only after some 33,000 clears of a full board at the top combo,
+    // which no game comes near; it stays far enough under the int limit that the milestone target,
+    // at most 50,000 ahead of the score, fits as well.
+    static constexpr int kMaxScore = 2'000'000'000;
+    static constexpr int kMaxScoreTarget = kMaxScore + 50'000;
+
     // The saved game's records (gamedata.json), fields in file order.
     using CellData = SavedCell;
     using GameData = SavedGame;
@@ -118,6 +126,8 @@ private:
     // Game over, score, milestones, saving, layout, ad break.
     void GameOverCheck();
     void UpdateScoreOnUI();
+    // Adds points to the score, stopping at kMaxScore.
+    void AddScore(int points);
     void ColorUnlockCheck();
     void ScoreReachedCheck();
     void LoadData();

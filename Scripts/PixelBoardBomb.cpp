@@ -129,7 +129,7 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
             // Forgotten with the grain: a remembered number never outlives the grain it was read
             // from (its memory may come back as a new grain), and the row keeps the search's quick path.
             ForgetColorNum(r, col);
-            ++score;
+            AddScore(1);
         }
     }
 

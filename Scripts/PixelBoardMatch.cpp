@@ -73,7 +73,7 @@ Routine PixelBoard::CheckForMatchingRows() {
             }
             pixelsArr[r][col] = nullptr;
             ForgetColorNum(r, col);
-            score += points;
+            AddScore(points);
             if (r > highestRow) highestRow = r;
         }
         UpdateScoreOnUI();
