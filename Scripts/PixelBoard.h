@@ -137,6 +137,7 @@ private:
     bool CheckGameData(const GameData& data, std::string& error) const;
     void ApplyGameData(const GameData& data);
     void SetAsideUnreadableFile();
+    Routine ShowSaveErrorNotice();
     Routine ScoreCountUp();
     void UpdateUIBasedOnAspectRatio();
     void CheckAdbreak();
@@ -176,6 +177,7 @@ public:
     SceneObject* BuyBombBtn = nullptr;
     SceneObject* GemAwardBtnHolder = nullptr;
     SceneObject* PlayingTutorial = nullptr;
+    SceneObject* SaveErrorNotice = nullptr;  // shown for a while over play when a save fails
     SceneObject* PlayerInputManager = nullptr;
     SceneObject* AdsManager = nullptr;
     SceneObject* InGameFallingBomb = nullptr;
@@ -188,6 +190,7 @@ public:
 private:
     std::string vibrationToggleKey = "VibrationToggle";
     int score = 0;
+    bool saveErrorNoticeShown = false;  // once per game: the log and standard error have every failure
     Grid<CellState> cellStates{};
     Grid<Vector2> cellCoordinates{};
     Grid<SceneObject*> pixelsArr{};

@@ -49,9 +49,22 @@ void PixelBoard::SaveData() {
     // write leaves the previous game whole.
     if (!GetScene().Files().WriteAll(filePath, text, &error)) {
         Log().Error("Data Save Error: " + error);
+        // The player would otherwise believe the game kept; the card says it did not.
+        if (!saveErrorNoticeShown) {
+            saveErrorNoticeShown = true;
+            StartRoutine(ShowSaveErrorNotice());
+        }
         return;
     }
     Log().Info("Data saved to " + filePath);
+}
+
+Routine PixelBoard::ShowSaveErrorNotice() {
+    if (!SaveErrorNotice) co_return;
+    SaveErrorNotice->SetActive(true);
+    // Real time: a save fails as the app is paused, and game time may stand still a while after.
+    co_await WaitForRealSeconds{4.0f};
+    SaveErrorNotice->SetActive(false);
 }
 
 bool PixelBoard::ReadGameDataFile(GameData& data, std::string& error) const {

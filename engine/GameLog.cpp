@@ -43,7 +43,9 @@ void GameLog::Write(LogLevel level, std::string text) {
             fileFailed_ = true;
         }
     }
-    if (echo_ || (fileFailed_ && level != LogLevel::Info)) std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+    // Errors always reach standard error too: a failed save must be seen even where the log is not read.
+    if (echo_ || level == LogLevel::Error || (fileFailed_ && level == LogLevel::Warning))
+        std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
     entries_.push_back(LogEntry{level, std::move(text), frameSource_ ? frameSource_() : 0});
 }
 

@@ -16,8 +16,8 @@ public:
     GameLog& operator=(const GameLog&) = delete;
 
     // Opens `path` for this run; an existing log is kept beside it as log-prev.txt. False when it
-    // cannot be opened. Whenever the file is missing or a line cannot be written to it (a full disk),
-    // warnings and errors go to standard error instead, so that a failure is never silent.
+    // cannot be opened. Errors are also written to standard error; whenever the file is missing or a
+    // line cannot be written to it (a full disk), warnings go there as well, so that no failure is silent.
     bool OpenFile(const std::string& path, std::string* error = nullptr);
     void Write(LogLevel level, std::string text) override;
     const std::vector<LogEntry>& Entries() const override { return entries_; }

@@ -221,6 +221,12 @@ void BuildGameScene(Scene& scene) {
     tutorial.SetActive(false);
     board.PlayingTutorial = &tutorial;
 
+    // A save that failed is told to the player once, on a small card over play.
+    SceneObject& saveNotice = UiBox(scene, &canvasObj, "SaveErrorNotice", {0, 640}, {900, 100}, Color::Hex(0xB23A48), 24);
+    UiText(scene, &saveNotice, "SaveErrorNoticeText", {0, 0}, "Your game could not be saved", 40, kPaper, true);
+    saveNotice.SetActive(false);
+    board.SaveErrorNotice = &saveNotice;
+
     SceneObject& popup = scene.CreateObject("ScoreIncHolder", &canvasObj);
     popup.SetLocalPosition(Vector2{0, -420});
     canvas.scoreIncrement = &UiText(scene, &popup, "scoreIncrement", {0, 0}, "", 64, kInk, true);

@@ -119,14 +119,55 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
             if (error) *error = "cannot open the preference store " + Quoted(path) + ": " + reason;
             return nullptr;
         }
-        log.Warning("Preferences: cannot use " + Quoted(path) + " (" + reason +
-                    "); settings are kept in memory for this run only and the file is left as it is");
+        // A file that can still be read (a read-only disk) gives this run its values.
+        const bool read = store->ReadOnlyCopy();
+        log.Warning("Preferences: cannot use " + Quoted(path) + " (" + reason + "); " +
+                    (read ? "its values were read, and " : "") +
+                    "settings are kept in memory for this run only and the file is left as it is");
         return store;
     }
     if (store->skippedRows_ > 0)
         log.Warning("Preferences: ignored " + std::to_string(store->skippedRows_) + " rows of unknown form in " +
                     Quoted(path));
     return store;
+}
+
+bool SqlitePreferenceStore::ReadOnlyCopy() {
+    if (!LocalDataFolder::NonRegularKind(path_).empty()) return false;
+    // Opened by URI, read-only, so that the file is never changed.
+    std::string uri = "file:";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char ch : path_) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (std::isalnum(b) || ch == '/' || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 0xF];
+        }
+    }
+    // Read-only first, which still takes what the write-ahead log holds; where even that needs a
+    // write (no lock file beside it on a read-only disk), the file alone, as immutable.
+    sqlite3* file = nullptr;
+    bool opened = false;
+    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        if (sqlite3_open_v2((uri + mode).c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            sqlite3_exec(file, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            opened = true;
+            break;
+        }
+        sqlite3_close_v2(file);
+        file = nullptr;
+    }
+    if (!opened) return false;
+    std::swap(db_, file);
+    bool fresh = false;
+    const Attempt read = Load(&fresh);
+    std::swap(db_, file);
+    sqlite3_close_v2(file);
+    if (read.outcome != Outcome::Ok) cache_.clear();
+    return read.outcome == Outcome::Ok && !cache_.empty();
 }
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::string path, Logger& log) : path_(std::move(path)), log_(log) {}

@@ -51,6 +51,8 @@ private:
     Attempt Attach();
     Attempt Load(bool* fresh);
     Attempt Configure(bool fresh);
+    // Fills the memory copy from the file, opened read-only; false when nothing could be read.
+    bool ReadOnlyCopy();
     void Detach(bool keepFileAsIs);
     void Write(sqlite3_stmt* statement, const std::string& key);
     void ReportFailure(const std::string& what);

@@ -139,7 +139,7 @@ TEST_F(HeadlessScript, UntilWaitsForAnObjectAndReportsALimitPassed) {
     EXPECT_EQ(errors.str(),
               "script line 2: GameOverScreen is not active after 5 frames\n"
               "script line 4: no scene object is named 'NoSuchThing'\n"
-              "script line 5: until needs \"max\": a whole number of frames of at least 0\n");
+              "script line 5: until needs \"max\": a whole number of frames from 0 to 100000000\n");
     EXPECT_EQ(errorCount, 3);
     // The failed wait ran its 5 frames; the idle board needed none.
     EXPECT_EQ(At(Dump("d.json"), "frame").AsInt(), 5);

@@ -279,10 +279,29 @@ TEST_F(SaveBoard, AFailedSaveIsLoggedAndKeepsTheLastGoodFile) {
     services.files = &disk;
     session->GetEngine().SetServices(services);
     PixelBoardAccess::score(*board) = 99999;
+    SceneObject* notice = GetScene().Find("SaveErrorNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+    testing::internal::CaptureStderr();
     board->SaveData();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(SavePath()), kExampleSave);
     EXPECT_EQ(FindLog("Data Save Error: ", LogLevel::Error), "Data Save Error: no space left on device");
     EXPECT_EQ(LogCount("Data saved to " + SavePath()), 0);
+    EXPECT_NE(stderrText.find("Data Save Error: no space left on device"), std::string::npos) << stderrText;
+
+    // The card over play shows for a few seconds, once: later failures are in the log only.
+    EXPECT_TRUE(notice->ActiveInHierarchy());
+    Frames(60);
+    EXPECT_TRUE(notice->ActiveInHierarchy());
+    Frames(70);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+    board->SaveData();
+    Frames(1);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+    EXPECT_EQ(LogCount("Data Save Error: no space left on device", LogLevel::Error), 2);
+    // Play goes on.
+    EXPECT_FALSE(PixelBoardAccess::gameOverFlag(*board));
 }
 
 TEST_F(SaveBoard, PauseAndQuitSaveDuringPlayButNotAfterGameOver) {
