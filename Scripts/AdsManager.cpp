@@ -36,12 +36,12 @@ void AdsManager::OnDisable() {
 }
 
 void AdsManager::UpdateLastAdTime() {
-    Prefs().SetString(lastAdTimeKey, FormatDateTime(GetScene().DateTime().Now()));
+    Prefs().SetString(lastAdTimeKey, GetScene().DateTime().Format(GetScene().DateTime().Now()));
     Prefs().Save();
 }
 
 bool AdsManager::SecondsSinceLastAd(double& seconds) const {
-    const std::optional<LocalDateTime> stamp = ParseDateTime(Prefs().GetString(lastAdTimeKey, ""));
+    const std::optional<LocalDateTime> stamp = GetScene().DateTime().Parse(Prefs().GetString(lastAdTimeKey, ""));
     if (!stamp) return false;
     seconds = GetScene().DateTime().Now().seconds - stamp->seconds;
     return true;

@@ -43,7 +43,8 @@ void PixelBoard::SaveData() {
     // Until the start-up has run there is no path and no restored game: saving then (a pause before
     // the first frame) would write an empty board over the game that is waiting to be loaded.
     if (filePath.empty()) return;
-    const std::string text = WriteSavedGame(MakeGameData());
+    std::string text;
+    GetScene().SavedGames().Write(MakeGameData(), text);
     std::string error;
     // The data folder writes a temporary file and renames it into place, so a failed or interrupted
     // write leaves the previous game whole.
@@ -82,7 +83,7 @@ bool PixelBoard::ReadGameDataFile(GameData& data, std::string& error) const {
         error = why.empty() ? "the file cannot be read" : why;
         return false;
     }
-    return ParseSavedGame(*text, data, error);
+    return GetScene().SavedGames().Parse(*text, data, error);
 }
 
 bool PixelBoard::CheckGameData(const GameData& data, std::string& error) const {
@@ -151,13 +152,8 @@ void PixelBoard::ApplyGameData(const GameData& data) {
     for (const CellData& cell : data.cells) {
         // An "Empty" record names no grain: the cell is already empty, and a grain drawn there would
         // sit outside the grid where nothing could ever move or clear it.
-        if (cell.state == SavedCellState::Empty || !pixel) continue;
-        cellStates[cell.row][cell.col] = static_cast<CellState>(cell.state);
-        SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3{});
-        grain.SetWorldPosition(Vector3(cellCoordinates[cell.row][cell.col]));
-        grain.SetActive(true);  // the template itself stays hidden
-        pixelsArr[cell.row][cell.col] = &grain;
-        PixelOf(&grain).SetPixelColor(cell.colorNum, pixelColors[static_cast<std::size_t>(cell.colorNum)]);
+        if (cell.state == SavedCellState::Empty) continue;
+        PlaceGrain(cell.row, cell.col, cell.colorNum, static_cast<CellState>(cell.state));
     }
 }
 

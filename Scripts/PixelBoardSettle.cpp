@@ -70,19 +70,9 @@ bool PixelBoard::SettlePass() {
             } else {
                 continue;
             }
-            MoveSettledGrain(k, j, k - 1, target);
+            MoveGrain(k, j, k - 1, target);
             moved = true;
         }
     }
     return moved;
-}
-
-void PixelBoard::MoveSettledGrain(int fromRow, int fromCol, int toRow, int toCol) {
-    SceneObject* grain = pixelsArr[fromRow][fromCol];
-    cellStates[fromRow][fromCol] = CellState::Empty;
-    cellStates[toRow][toCol] = CellState::Occupied;
-    // The entry of the cell left behind keeps naming the grain; nothing reads an Empty cell's entry.
-    pixelsArr[toRow][toCol] = grain;
-    MoveColorNum(fromRow, fromCol, toRow, toCol);
-    if (grain) grain->SetWorldPosition(Vector3(cellCoordinates[toRow][toCol]));
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/Script.h"
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 
 namespace {
 bool ParseNumber(const std::string& text, long long& out) {

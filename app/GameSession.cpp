@@ -1,6 +1,6 @@
 #include "app/GameSession.h"
 
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 #include "scene/GameScene.h"
 #include "services/FixedReachability.h"
 #include "services/InterfaceReachability.h"
@@ -82,6 +82,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.push = s->push_.get();
     services.review = s->review_.get();
     services.permissions = s->permissions_.get();
+    services.savedGames = &s->savedGames_;
     engine.SetServices(services);
     engine.SetInputHook([sp = s.get()] {
         sp->touches_.BeginFrame();

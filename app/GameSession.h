@@ -11,6 +11,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/Engine.h"
 #include "engine/TouchQueue.h"
+#include "services/SaveCodec.h"
 
 class SqlitePreferenceStore;
 class LocalDataFolder;
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<LocalPushService> push_;
     std::unique_ptr<LocalReviewService> review_;
     std::unique_ptr<StoredPermissions> permissions_;
+    JsonSavedGameCodec savedGames_;
     std::unique_ptr<RecordingAudio> recordedAudio_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::function<void()>> nextFrame_;

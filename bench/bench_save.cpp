@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Json.h"
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "services/SaveCodecBaseline.h"
 
 namespace {

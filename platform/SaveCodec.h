@@ -39,12 +39,14 @@ struct SavedGame {
 // is not a saved game, and refusing it early keeps a stray huge file from being read into memory.
 inline constexpr std::size_t kSavedGameMaxBytes = 4u * 1024u * 1024u;
 
-// The record as one line of JSON: no spaces, keys in field order, states by name. `out` is replaced.
-void WriteSavedGame(const SavedGame& game, std::string& out);
-std::string WriteSavedGame(const SavedGame& game);
-
-// Reads a saved game. Keys may come in any order and with any spacing, and keys it does not know
-// are skipped; every known key must be present once, with its own type (integers that fit an int,
-// booleans, a state named "Empty", "Occupied" or "Blocked"). False with a reason in `error` (and
-// `out` unspecified) when the text is not such a record.
-bool ParseSavedGame(std::string_view text, SavedGame& out, std::string& error);
+// The saved game's text form as the scene's services provide it, so the game never reaches a JSON
+// library itself. Write gives one line of compact JSON, keys in field order; Parse reads any key
+// order and spacing and answers for the text's form only (see services/SaveCodec.h for ours).
+class SavedGameCodec {
+public:
+    virtual ~SavedGameCodec() = default;
+    // The record as text; `out` is replaced.
+    virtual void Write(const SavedGame& game, std::string& out) const = 0;
+    // False with a reason in `error` (and `out` unspecified) when the text is not such a record.
+    virtual bool Parse(std::string_view text, SavedGame& out, std::string& error) const = 0;
+};

@@ -1,6 +1,6 @@
 // The one text form of a local date and time. The seconds count a civil calendar with no zone,
 // so every day has 86400 of them and the text and the number convert both ways without a zone database.
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 
 #include <chrono>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 #include "platform/Scene.h"
 #include "platform/Json.h"
 #include "services/LocalDataFolder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 
 std::string WriteSavedGameNlohmann(const SavedGame& game);
 // False when the text is not a saved game (the library's message in `error`).

@@ -1,9 +1,9 @@
 // The device's clock, read as local civil time (the zone's offset and daylight saving applied).
 #pragma once
 
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 
-class SystemDateTime final : public DateTimeService {
+class SystemDateTime final : public TextFormClock {
 public:
     LocalDateTime Now() const override;
 };

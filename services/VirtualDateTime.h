@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 
-class VirtualDateTime final : public DateTimeService {
+class VirtualDateTime final : public TextFormClock {
 public:
     // `elapsedRealSeconds` is read at every Now(); an empty function keeps the clock standing at `start`.
     VirtualDateTime(LocalDateTime start, std::function<double()> elapsedRealSeconds);

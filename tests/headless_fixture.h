@@ -12,7 +12,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/Json.h"
-#include "platform/SaveCodec.h"
+#include "services/SaveCodec.h"
 #include "tests/TestSupport.h"
 
 struct HeadlessScript : ::testing::Test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
+#include "services/DateText.h"
 #include "platform/Scene.h"
 #include "platform/Push.h"
 #include "services/FixedReachability.h"

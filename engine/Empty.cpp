@@ -1,1 +1,0 @@
-// Intentionally empty: lets a library whose folder has no sources yet still be a target.
