@@ -10,7 +10,6 @@
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
 #include "services/FixedReachability.h"
-#include "services/SqlitePreferenceStore.h"
 #include "services/VirtualDateTime.h"
 
 namespace {

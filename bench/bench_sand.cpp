@@ -126,6 +126,23 @@ void BM_SettlePassHalf(benchmark::State& state) {
 }
 BENCHMARK(BM_SettlePassHalf)->Name("BM_SettlePass/half")->Unit(benchmark::kMicrosecond);
 
+// A board as play leaves it between moves: random sand over the lower half, settled until nothing
+// moves, with slopes, ledges and the empty rows above.
+void BM_SettlePassRest(benchmark::State& state) {
+    BenchBoard b;
+    std::mt19937 rng(5);
+    for (int r = 0; r < kRows / 2; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (rng() % 3) b.Grain(r, c, static_cast<int>(rng() % 3));
+    while (PixelBoardAccess::SettlePass(*b.board)) {
+    }
+    for (auto _ : state) {
+        if (PixelBoardAccess::SettlePass(*b.board)) state.SkipWithError("the board was not at rest");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SettlePassRest)->Name("BM_SettlePass/rest")->Unit(benchmark::kMicrosecond);
+
 void BM_MatchCheckWorst(benchmark::State& state) {
     BenchBoard b;
     b.LayWorst();
