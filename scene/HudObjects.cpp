@@ -112,6 +112,12 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     }));
     popup.SetAlpha(0.0f);
     canvas.ScoreIncHolder = &popup;
+
+    // A save that failed is told to the player once, on a small card over play.
+    SceneObject& saveNotice = ui.Box(&canvasObj, "SaveErrorNotice", {0, 640}, {900, 100}, Color::Hex(0xB23A48), 24);
+    ui.Text(&saveNotice, "SaveErrorNoticeText", {0, 0}, "Your game could not be saved", 40, kPaper, true);
+    saveNotice.SetActive(false);
+    board.SaveErrorNotice = &saveNotice;
 }
 
 void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsManager& ads) {
