@@ -20,7 +20,9 @@ target_link_libraries(grainline_app PUBLIC grainline_scene grainline_headless gr
                       nlohmann_json::nlohmann_json)
 
 set(GRAINLINE_WEB_EXPORTS
-    _grainline_start _grainline_frame _grainline_pause _grainline_focus _grainline_quit _grainline_dump _malloc _free)
+    _grainline_start _grainline_frame _grainline_pause _grainline_focus _grainline_quit _grainline_dump
+    _grainline_frame_rate _grainline_touch _grainline_press _grainline_flush _grainline_prefs
+    _grainline_world_to_screen _malloc _free)
 string(REPLACE ";" "," GRAINLINE_WEB_EXPORTS "${GRAINLINE_WEB_EXPORTS}")
 
 add_executable(grainline_web app/WebMain.cpp)
