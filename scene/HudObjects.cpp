@@ -134,7 +134,7 @@ void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsMana
     const Ui over = ui.Layer(kHudOrder + 1);
     SceneObject& receive = scene.CreateObject("GemsRecieveAnim", &purse);
     gems.GemsRecieveAnimCount = &over.Text(&receive, "GemsRecieveAnimCount", {0, 0}, "", 44, kGo, true);
-    receive.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.6f, false, [](SceneObject& o, float t) {
+    receive.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.6f, ClipTime::Game, [](SceneObject& o, float t) {
         o.SetLocalPosition(Vector2{0.0f, 70.0f + 90.0f * t});
         o.SetAlpha(t < 0.15f ? t / 0.15f : t > 0.6f ? (1.0f - t) / 0.4f : 1.0f);
     }));
@@ -142,7 +142,7 @@ void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsMana
     gems.GemsRecieveAnim = &receive;
     // A spend: the purse's gem flashes coral and shrinks back as the count runs down.
     SceneObject& deduct = over.Icon(&purse, "GemsDeductAnim", {-48, 0}, 52, icons.gem, kCoral);
-    deduct.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.5f, false, [](SceneObject& o, float t) {
+    deduct.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.5f, ClipTime::Game, [](SceneObject& o, float t) {
         const float s = 1.0f + 0.35f * (1.0f - t);
         o.SetLocalScale({s, s});
         o.SetAlpha(1.0f - t);

@@ -45,7 +45,7 @@ void BuildBombThrowScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& boar
     SceneObject& objects = scene.CreateObject("Throw Screen Objects", &card);
     ui.Icon(&objects, "BombThrowIcon", {-330, 0}, 110, pictures::GameIcons().bomb);
     ui.Text(&objects, "BombThrowText", {50, 0}, "Tap the board to drop the bomb", 40, kPaper, true);
-    auto start = std::make_shared<AnimationClip>(*Clip("Start", 0.3f, false, [](SceneObject& o, float t) {
+    auto start = std::make_shared<AnimationClip>(*Clip("Start", 0.3f, ClipTime::Game, [](SceneObject& o, float t) {
         const float s = 0.6f + 0.4f * EaseOutBack(t);
         o.SetLocalScale({s, s});
         o.SetAlpha(std::min(1.0f, t * 3.0f));
