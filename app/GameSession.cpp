@@ -65,7 +65,6 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.prefs = s->stores_.prefs.get();
     services.files = s->stores_.files.get();
     services.random = s->random_.get();
-    services.touches = &s->touches_;
     services.audio = audio;
     services.dateTime = clock;
     services.network = network;
@@ -77,13 +76,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.permissions = s->permissions_.get();
     services.savedGames = s->stores_.savedGames.get();
     engine.SetServices(services);
-    engine.SetInputHook([sp = s.get()] {
-        sp->touches_.BeginFrame();
-        sp->ads_->Update();
-        auto actions = std::move(sp->nextFrame_);
-        sp->nextFrame_.clear();
-        for (auto& action : actions) action();
-    });
+    engine.AddEventSource(*s->ads_);
     return s;
 }
 

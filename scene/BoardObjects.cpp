@@ -29,14 +29,14 @@ SceneObject& BuildGrainTemplate(Scene& scene, SceneObject& board) {
     view.drawOrder = 10;
     auto& anim = grain.AddComponent<Animation>();
     anim.SetEnabled(false);
-    auto vanish = std::make_shared<AnimationClip>(*Clip("Destroy", 0.25f, false, [](SceneObject& o, float t) {
+    auto vanish = std::make_shared<AnimationClip>(*Clip("Destroy", 0.25f, ClipTime::Game, [](SceneObject& o, float t) {
         const float s = 1.0f - t;
         o.SetLocalScale({s, s});
         o.SetAlpha(1.0f - t);
     }));
     vanish->stateBehaviours.push_back(std::make_shared<Destoyable>());
     anim.AddTrigger("Destroy", vanish);
-    anim.AddTrigger("GameOver", Clip("GameOver", 0.6f, true, [](SceneObject& o, float t) {
+    anim.AddTrigger("GameOver", Clip("GameOver", 0.6f, ClipTime::Real, [](SceneObject& o, float t) {
         o.SetAlpha(t < 0.5f ? 1.0f - t : t);  // a dip: the top rows blink once
     }));
     grain.AddComponent<Pixel>();
@@ -54,7 +54,7 @@ void BuildWalls(Scene& scene, SceneObject& essentials, PixelBoard& board) {
     walls.RightWall = &right.Object();
     auto from = std::make_shared<std::array<Color, 2>>();
     std::array<SpriteView*, 2> views{&left, &right};
-    wallObj.AddComponent<Animation>().AddTrigger("MatchEffect", Clip("MatchEffect", 0.6f, false, [from, views](SceneObject&, float t) {
+    wallObj.AddComponent<Animation>().AddTrigger("MatchEffect", Clip("MatchEffect", 0.6f, ClipTime::Game, [from, views](SceneObject&, float t) {
         for (std::size_t k = 0; k < views.size(); ++k) {
             Color& f = (*from)[k];
             if (t == 0.0f) f = views[k]->color;
@@ -72,11 +72,11 @@ void BuildCeilingWarning(Scene& scene, SceneObject& essentials, PixelBoard& boar
     SpriteView& ceiling = Sprite(scene, &essentials, "GameOverCeilingAnim", {2.1f, 4.76f}, {4.25f, 0.8f}, kCoral, 4,
                                  pictures::GameIcons().ceilingWarning);
     auto& anim = ceiling.Object().AddComponent<Animation>();
-    anim.AddTrigger("Start", Clip("Start", 1.0f, true));
-    anim.AddTrigger("GameOver", Clip("GameOver", 0.8f, true, [](SceneObject& o, float t) {
+    anim.AddTrigger("Start", Clip("Start", 1.0f, ClipTime::Real));
+    anim.AddTrigger("GameOver", Clip("GameOver", 0.8f, ClipTime::Real, [](SceneObject& o, float t) {
         o.SetAlpha(t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t);
     }));
-    anim.AddTrigger("Stop", Clip("Stop", 0.01f, true, [](SceneObject& o, float) { o.SetAlpha(0.0f); }));
+    anim.AddTrigger("Stop", Clip("Stop", 0.01f, ClipTime::Real, [](SceneObject& o, float) { o.SetAlpha(0.0f); }));
     ceiling.Object().SetAlpha(0.0f);
     board.GameOverCeilingAnim = &ceiling.Object();
 }
@@ -97,7 +97,7 @@ void BuildBomb(Scene& scene, SceneObject& essentials, PixelBoard& board) {
     const auto& icons = pictures::GameIcons();
     SpriteView& bomb = Sprite(scene, &essentials, "InGameFallingBomb", {2.1f, 5.3f}, {0.45f, 0.45f}, kWhite, 30, icons.bombSprite);
     // "Start": a swell as the bomb sets off from the top of the board.
-    bomb.Object().AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.4f, false, [](SceneObject& o, float t) {
+    bomb.Object().AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.4f, ClipTime::Game, [](SceneObject& o, float t) {
         const float s = 1.0f + 0.25f * std::sin(t * 3.14159265f);
         o.SetLocalScale({s, s});
     }));
@@ -106,7 +106,7 @@ void BuildBomb(Scene& scene, SceneObject& essentials, PixelBoard& board) {
 
     SpriteView& blast = Sprite(scene, &essentials, "BombExplosionAnim", {2.1f, 2.0f}, {1.2f, 1.2f}, kWhite, 31, icons.explosion);
     // "Start": a burst that grows quickly to the blast's reach, holds, and fades.
-    blast.Object().AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.5f, false, [](SceneObject& o, float t) {
+    blast.Object().AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.5f, ClipTime::Game, [](SceneObject& o, float t) {
         const float s = 0.3f + 1.1f * (1.0f - (1.0f - t) * (1.0f - t));
         o.SetLocalScale({s, s});
         o.SetAlpha(t < 0.6f ? 1.0f : (1.0f - t) / 0.4f);

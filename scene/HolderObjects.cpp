@@ -22,7 +22,7 @@ void BuildHolders(Scene& scene, SceneObject& essentials, PixelBoard& board) {
     for (int i = 0; i < 3; ++i) {
         SpriteView& holder = Sprite(scene, &essentials, "shapesHolder" + std::to_string(i),
                                     Vector3(layout::kHolderCentres[i]), {0.8f, 0.8f}, kWhite, 5);
-        holder.Object().AddComponent<Animation>().AddTrigger("Pop", Clip("Pop", 0.2f, true, [](SceneObject& o, float t) {
+        holder.Object().AddComponent<Animation>().AddTrigger("Pop", Clip("Pop", 0.2f, ClipTime::Real, [](SceneObject& o, float t) {
             const float s = 1.0f + 0.15f * std::sin(t * 3.14159265f);  // a swell that ends at rest
             o.SetLocalScale({s, s});
         }));

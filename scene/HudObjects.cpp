@@ -44,12 +44,12 @@ SceneObject& TutorialHint(const Ui& ui, SceneObject& canvasObj) {
     hint.SetLocalPosition(Vector2{0, 220});  // over the empty board, clear of the holders
     ui.Text(&hint, "TutorialHint", {0, 0}, "Drag a shape onto the board", 44, kInk, true);
     auto& anim = hint.AddComponent<Animation>();
-    auto pulse = std::make_shared<AnimationClip>(*Clip("DoubleArrow", 1.2f, true, [](SceneObject& o, float t) {
+    auto pulse = std::make_shared<AnimationClip>(*Clip("DoubleArrow", 1.2f, ClipTime::Real, [](SceneObject& o, float t) {
         o.SetAlpha(0.75f + 0.25f * std::cos(t * 6.2831853f));
     }));
     pulse->loop = true;
     anim.AddTrigger("DoubleArrow", pulse);
-    auto finish = std::make_shared<AnimationClip>(*Clip("Finish", 0.4f, true, [](SceneObject& o, float t) { o.SetAlpha(1.0f - t); }));
+    auto finish = std::make_shared<AnimationClip>(*Clip("Finish", 0.4f, ClipTime::Real, [](SceneObject& o, float t) { o.SetAlpha(1.0f - t); }));
     finish->stateBehaviours.push_back(std::make_shared<HideOnExit>());
     anim.AddTrigger("Finish", finish);
     hint.SetActive(false);
@@ -107,7 +107,7 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     canvas.scoreIncrement = &ui.Text(&popup, "scoreIncrement", {0, 0}, "", 64, kInk, true);
     canvas.comboCountTxt = &ui.Text(&popup, "comboCountTxt", {0, -70}, "", 44, kInk);
     canvas.ComboPraiseTxt = &ui.Text(&popup, "ComboPraiseTxt", {0, 70}, "", 52, Color::Hex(0xE0A100), true);
-    popup.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.0f, false, [](SceneObject& o, float t) {
+    popup.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.0f, ClipTime::Game, [](SceneObject& o, float t) {
         o.SetAlpha(t < 0.15f ? t / 0.15f : t > 0.7f ? (1.0f - t) / 0.3f : 1.0f);
     }));
     popup.SetAlpha(0.0f);

@@ -93,11 +93,11 @@ void BindButton(SceneObject& o, std::string handler, std::function<void()> onPre
     button.onPress = std::move(onPress);
 }
 
-AnimationClipRef Clip(std::string name, float length, bool realTime, std::function<void(SceneObject&, float)> sample) {
+AnimationClipRef Clip(std::string name, float length, ClipTime time, std::function<void(SceneObject&, float)> sample) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = std::move(name);
     clip->length = length;
-    clip->realTime = realTime;
+    clip->time = time;
     clip->sample = std::move(sample);
     return clip;
 }

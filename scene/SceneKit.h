@@ -69,8 +69,8 @@ struct Ui {
 // Makes `o` a button: a tap on it (or a scripted press) calls `onPress`, bound by handler name.
 void BindButton(SceneObject& o, std::string handler, std::function<void()> onPress);
 
-// A clip that runs `length` seconds doing nothing but leaving its state at the end.
-AnimationClipRef Clip(std::string name, float length, bool realTime = false,
-                      std::function<void(SceneObject&, float)> sample = {});
+// A clip that runs `length` seconds of the given clock, posing its object with `sample` (or doing
+// nothing) and leaving its state at the end.
+AnimationClipRef Clip(std::string name, float length, ClipTime time, std::function<void(SceneObject&, float)> sample = {});
 
 }  // namespace scenekit

@@ -29,29 +29,29 @@ Animation& AddEntranceClips(SceneObject& card, Vector2 position, Entrance entran
     auto& anim = card.AddComponent<Animation>();
     switch (entrance) {
         case Entrance::Pop:
-            anim.AddTrigger("SlideIn", Clip("SlideIn", 0.3f, true, [](SceneObject& o, float t) {
+            anim.AddTrigger("SlideIn", Clip("SlideIn", 0.3f, ClipTime::Real, [](SceneObject& o, float t) {
                 const float s = 0.92f + 0.08f * EaseOutBack(t);
                 o.SetLocalScale({s, s});
                 o.SetAlpha(std::min(1.0f, t * 2.5f));
             }));
-            anim.AddTrigger("SlideOut", Clip("SlideOut", 0.25f, true, [](SceneObject& o, float t) {
+            anim.AddTrigger("SlideOut", Clip("SlideOut", 0.25f, ClipTime::Real, [](SceneObject& o, float t) {
                 o.SetAlpha(1.0f - t);
                 if (t >= 1.0f) o.SetAlpha(1.0f);  // a shown screen that is hidden comes back whole
             }));
             break;
         case Entrance::Slide: {
             const Vector3 rest(position);
-            anim.AddTrigger("SlideIn", Clip("SlideIn", 0.45f, true, [rest](SceneObject& o, float t) {
+            anim.AddTrigger("SlideIn", Clip("SlideIn", 0.45f, ClipTime::Real, [rest](SceneObject& o, float t) {
                 PlaceSliding(o, rest, kOffScreen * (1.0f - EaseOutBack(t)), std::min(1.0f, t * 2.0f));
             }));
-            anim.AddTrigger("SlideOut", Clip("SlideOut", 0.35f, true, [rest](SceneObject& o, float t) {
+            anim.AddTrigger("SlideOut", Clip("SlideOut", 0.35f, ClipTime::Real, [rest](SceneObject& o, float t) {
                 PlaceSliding(o, rest, kOffScreen * EaseIn(t), 1.0f - t);
             }));
             break;
         }
         case Entrance::Cut:
-            anim.AddTrigger("SlideIn", Clip("SlideIn", 0.3f, true));
-            anim.AddTrigger("SlideOut", Clip("SlideOut", 0.3f, true));
+            anim.AddTrigger("SlideIn", Clip("SlideIn", 0.3f, ClipTime::Real));
+            anim.AddTrigger("SlideOut", Clip("SlideOut", 0.3f, ClipTime::Real));
             break;
     }
     return anim;

@@ -12,7 +12,7 @@ namespace builders {
 void BuildReviveScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
     const auto& icons = pictures::GameIcons();
     ScreenBuilder screen(scene, canvasObj, "ReviveScreen", {0, 0}, {900, 900}, kPanel, 40.0f, Entrance::Pop);
-    screen.Clips().AddTrigger("Start", Clip("Start", 0.3f, true));
+    screen.Clips().AddTrigger("Start", Clip("Start", 0.3f, ClipTime::Real));
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
     ui.Text(&card, "ReviveTitle", {0, 200}, "Continue?", 80, kPaper, true);

@@ -17,7 +17,8 @@ cmake --build build-test -j"$(nproc)"
   ctest --output-on-failure -j"$(nproc)"
 )
 tools/web.sh
-GRAINLINE_WEB_BUILD=build-web GRAINLINE_BINARY=build-test/grainline node --test tests/web/
+GRAINLINE_WEB_BUILD=build-web GRAINLINE_BINARY=build-test/grainline \
+  NODE_PATH=build-web/npm/node_modules node --test tests/web/
 # The second compiler: the whole tree (game, tests, benchmarks) must build warning-free with clang
 # too; that build carries the fuzz targets.
 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAINLINE_SANITIZE=ON \
