@@ -7,6 +7,7 @@
 
 class Gems : public BehaviourOf<Gems> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     // Loads the stored count (a fresh install starts with 0, stored at once) and shows it.
     void OnStart() override;
 
@@ -28,4 +29,9 @@ private:
 
     int GemsCountInt = 0;
     std::string gemKey = "Gems";
+    // The counter on screen: only the newest routine writes the label; an older one stops at its
+    // next step. `shownCount` is the number it shows, where a newer routine carries on from.
+    int counterGeneration = 0;
+    bool counterRunning = false;
+    int shownCount = 0;
 };
