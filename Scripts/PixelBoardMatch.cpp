@@ -67,7 +67,7 @@ Routine PixelBoard::CheckForMatchingRows() {
             if (!cleared[r][col]) continue;
             if (pixelsArr[r][col]) lastGrain = pixelsArr[r][col];
             ClearCell(r, col, GrainExit::Vanish);
-            score += points;
+            AddScore(points);
             if (r > highestRow) highestRow = r;
         }
         UpdateScoreOnUI();
