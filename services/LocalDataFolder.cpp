@@ -107,8 +107,19 @@ bool LocalDataFolder::Prepare(const std::string& dir, std::string* error, std::s
 }
 
 bool LocalDataFolder::RenameNoReplace(const std::string& from, const std::string& to, std::string* error) {
+#if defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     int err = errno;
+#else
+    // No renameat2 here (the browser's file system): a name that is taken is refused before the
+    // rename. Only this one thread touches that file system, so nothing can take it in between.
+    struct stat st {};
+    int err = ::lstat(to.c_str(), &st) == 0 ? EEXIST : 0;
+    if (err == 0) {
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        err = errno;
+    }
+#endif
     if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
         // The file system has no no-replace rename; a hard link refuses an existing name just the same.
         if (::link(from.c_str(), to.c_str()) == 0) {
