@@ -16,6 +16,7 @@
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
 #include "engine/Engine.h"
+#include "platform/Button.h"
 #include "platform/Json.h"
 #include "platform/Preferences.h"
 
@@ -135,6 +136,16 @@ EMSCRIPTEN_KEEPALIVE const char* grainline_press(const char* handler) {
     g_why.clear();
     if (!g_session) g_why = "the game has not started";
     else if (!PressButton(*g_session, handler ? handler : "", &g_why) && g_why.empty()) g_why = "not pressed";
+    return g_why.c_str();
+}
+
+// The handler of the shown button a tap at a game-screen point (pixels, y down) would press, through
+// the same hit-test as the fingers; "" for none. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_button_at(double x, double y) {
+    g_why.clear();
+    if (g_session)
+        if (const Button* b = g_session->GetEngine().Buttons().ButtonAt({static_cast<float>(x), static_cast<float>(y)}))
+            g_why = b->handler;
     return g_why.c_str();
 }
 

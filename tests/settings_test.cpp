@@ -4,6 +4,7 @@
 
 #include "Scripts/Canvas.h"
 #include "Scripts/Settings.h"
+#include "app/SessionInput.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
@@ -179,3 +180,17 @@ TEST_F(SettingsScreen, HomeSavesBeforeTheReloadAndTheGameComesBack) {
 }
 
 }  // namespace
+
+// The HUD's settings button opens the screen and its close button shuts it, by the same press
+// route a tap takes. (A first game hides the button for its tutorial; here it is shown as in play.)
+TEST_F(SettingsScreen, TheSettingsButtonOpensTheScreenAndTheCloseButtonShutsIt) {
+    Canvas& canvas = *board->InGameCanvas->GetComponent<Canvas>();
+    for (SceneObject* o = canvas.SettingsBtn; o; o = o->Parent()) o->SetActive(true);
+    std::string why;
+    ASSERT_TRUE(PressButton(*session, "EnableSettingScreen", &why)) << why;
+    EXPECT_TRUE(canvas.SettingsScreen->ActiveInHierarchy());
+    EXPECT_FALSE(canvas.SettingsBtn->ActiveInHierarchy());
+    ASSERT_TRUE(PressButton(*session, "CloseSettingsScreen", &why)) << why;
+    EXPECT_FALSE(canvas.SettingsScreen->ActiveInHierarchy());
+    EXPECT_TRUE(canvas.SettingsBtn->ActiveInHierarchy());
+}

@@ -144,15 +144,35 @@ test('a touch drag drops a shape, and a reload finds the same board and score', 
   }
 });
 
-test('a preference set in play is kept across a reload', { skip }, async () => {
+// A real tap at the place where the engine's hit-test finds the button bound to `handler`.
+async function tapButton(page, handler) {
+  const place = await page.evaluate((h) => window.grainline.buttonPlace(h), handler);
+  assert.ok(place, 'no shown button for ' + handler);
+  await page.touchscreen.tap(place[0], place[1]);
+  await untilIdle(page, 10);
+}
+
+test('sound switched off on the settings screen is still off after a reload', { skip }, async () => {
+  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n');
   const context = await browser.createBrowserContext();
   try {
-    fs.writeFileSync(path.join(site, 'test-sound-off.jsonl'), '{"pref": {"key": "SoundToggle", "int": 0}}\n{"frames": 2}\n');
-    const page = await openPage(context, '?seed=4&script=test-sound-off.jsonl');
+    const page = await openPage(context, '?seed=4&script=test-tutorial-passed.jsonl');
+    assert.notStrictEqual((await page.evaluate(() => window.grainline.prefs())).SoundToggle, 0);
+    await tapButton(page, 'EnableSettingScreen');
+    assert.strictEqual((await dump(page)).active.SettingsScreen, true);
+    assert.strictEqual((await dump(page)).active.SoundOffIcon, false, 'sound starts on');
+    await tapButton(page, 'ToggleSound');
     assert.strictEqual((await page.evaluate(() => window.grainline.prefs())).SoundToggle, 0);
+    assert.strictEqual((await dump(page)).active.SoundOffIcon, true);
+    await shot(page, 'settings');
+    await tapButton(page, 'CloseSettingsScreen');
+    assert.strictEqual((await dump(page)).active.SettingsScreen, false);
+
     await page.goto(base + 'index.html', { waitUntil: 'load' });
-    await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
+    await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 30, { timeout: 30000 });
     assert.strictEqual((await page.evaluate(() => window.grainline.prefs())).SoundToggle, 0);
+    await tapButton(page, 'EnableSettingScreen');
+    assert.strictEqual((await dump(page)).active.SoundOffIcon, true, 'the off icon shows after the reload');
   } finally {
     await context.close();
   }

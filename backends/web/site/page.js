@@ -37,6 +37,20 @@
       const f = fit();
       return [rect.left + f.x + gx * f.scale, rect.top + f.y + gy * f.scale];
     },
+    // The page point (CSS pixels) at the middle of the shown button bound to `handler`, found by
+    // asking the engine's own hit-test across the game screen; null when none is shown.
+    buttonPlace(handler) {
+      if (!module) return null;
+      const STEP = 24;
+      let sx = 0, sy = 0, n = 0;
+      for (let y = STEP / 2; y < GAME_HEIGHT; y += STEP)
+        for (let x = STEP / 2; x < GAME_WIDTH; x += STEP)
+          if (module.ccall('grainline_button_at', 'string', ['number', 'number'], [x, y]) === handler) { sx += x; sy += y; ++n; }
+      if (n === 0) return null;
+      const rect = canvas.getBoundingClientRect();
+      const f = fit();
+      return [rect.left + f.x + (sx / n) * f.scale, rect.top + f.y + (sy / n) * f.scale];
+    },
     // What the sound has done: the audio context's state and how many voices it started.
     sound() { return module ? JSON.parse(module.UTF8ToString(module._grainline_sound_state())) : null; },
     // The canvas's pixel (device pixels, [r, g, b]) under a world point.
