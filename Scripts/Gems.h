@@ -11,6 +11,7 @@ public:
     // range that the counter on screen can step past its target without overflowing.
     static constexpr int kMaxGems = 2'000'000'000;
 
+    std::vector<SceneReference> SceneReferences() const override;
     // Loads the stored count (a fresh install starts with 0, stored at once) and shows it.
     void OnStart() override;
 
