@@ -14,6 +14,7 @@
 #include "Scripts/Tetromino.h"
 #include "app/GameSession.h"
 #include "app/SessionInput.h"
+#include "app/StateDump.h"
 #include "platform/Button.h"
 #include "platform/Json.h"
 
@@ -216,7 +217,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
             for (Button* b : buttons)
-                if (b->handler == handler && b->Shown()) {
+                if (b->handler == handler && b->Shown() && ShownToPlayer(b->Object(), engine.GetScreen())) {
                     pressed = PressButton(session, handler, nullptr);
                     break;
                 }

@@ -1,5 +1,6 @@
 #include "app/Buttons.h"
 
+#include "app/StateDump.h"
 #include "platform/Button.h"
 #include "platform/Scene.h"
 
@@ -7,7 +8,10 @@ Button* FindShownButton(const Scene& scene, std::string_view handler) {
     Button* found = nullptr;
     scene.ForEachObject([&](SceneObject& o) {
         if (found) return;
-        if (auto* b = o.GetComponent<Button>(); b && b->handler == handler && b->Shown() && b->onPress) found = b;
+        // A button on a screen parked off the screen is active but out of every finger's reach.
+        if (auto* b = o.GetComponent<Button>();
+            b && b->handler == handler && b->Shown() && b->onPress && ShownToPlayer(o, scene.GetScreen()))
+            found = b;
     });
     return found;
 }

@@ -93,6 +93,7 @@ GameSession::~GameSession() {
 void GameSession::LoadScene() {
     engine_->LoadScene([this](Scene& scene) {
         ++sceneLoads_;
+        loadFrame_ = engine_->GameClock().FrameCount();
         BuildGameScene(scene);
     });
 }

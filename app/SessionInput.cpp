@@ -37,6 +37,8 @@ void DragShape(GameSession& session, int fingerId, int holder, Vector2 world) {
 
 bool PressButton(GameSession& session, const std::string& handler, std::string* why) {
     Scene& scene = session.GetEngine();
+    // No finger reaches a button before the scene's first frame has started its objects.
+    if (!session.SceneStarted()) session.RunFrames(1);
     std::string reason = WhyNotPressable(scene, handler);
     if (!reason.empty()) {
         if (why) *why = std::move(reason);

@@ -7,6 +7,8 @@
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/Destoyable.h"
+#include "Scripts/Gems.h"
+#include "Scripts/HelpButtonTutorial.h"
 #include "Scripts/MilestoneProgressBar.h"
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
@@ -178,7 +180,6 @@ void BuildGameScene(Scene& scene) {
     highGroup.SetLocalPosition(Vector2{250, 840});
     board.highscoreString = &UiText(scene, &highGroup, "highscoreString", {0, 0}, "0", 44, kInk);
     canvas.GameHighscoreHolder = &highGroup;
-    canvas.GameHighscoreTxt = board.highscoreString;
 
     auto bar = [&](const std::string& name, Vector2 pos, bool active) -> SceneObject& {
         SceneObject& o = UiBox(scene, &canvasObj, name, pos, {700, 28}, Color::Hex(0xDDD5C8), 14);
@@ -192,7 +193,8 @@ void BuildGameScene(Scene& scene) {
         o.SetActive(active);
         return o;
     };
-    board.Normal_MilestoneProgressBar = &bar("Normal_MilestoneProgressBar", {0, 760}, true);
+    // Both bars wait hidden: the board shows the one it chooses for the screen when play starts.
+    board.Normal_MilestoneProgressBar = &bar("Normal_MilestoneProgressBar", {0, 760}, false);
     board.IPAD_MilestoneProgressBar = &bar("IPAD_MilestoneProgressBar", {0, 700}, false);
     canvas.MilestoneBar = board.Normal_MilestoneProgressBar;
 
@@ -200,6 +202,10 @@ void BuildGameScene(Scene& scene) {
     board.SettingsBtn = &UiBox(scene, &canvasObj, "SettingsBtn", {440, -840}, {110, 110}, kPanel, 55);
     board.BuyBombBtn = &UiBox(scene, &canvasObj, "BuyBombBtn", {-200, -840}, {200, 110}, kPanel, 30);
     board.GemAwardBtnHolder = &UiBox(scene, &canvasObj, "GemAwardBtnHolder", {200, -840}, {200, 110}, kPanel, 30);
+    // Play's buttons wait hidden under the menu; the board's start shows them.
+    for (SceneObject* b : {board.HelpBtn, board.SettingsBtn, board.BuyBombBtn, board.GemAwardBtnHolder}) b->SetActive(false);
+    BindButton(*board.HelpBtn, "HelpButton", [&canvas] { canvas.HelpButton(); });
+    BindButton(*board.SettingsBtn, "EnableSettingScreen", [&canvas] { canvas.EnableSettingScreen(); });
     canvas.HelpBtn = board.HelpBtn;
     canvas.SettingsBtn = board.SettingsBtn;
     canvas.BuyBombButton = board.BuyBombBtn;
@@ -239,6 +245,9 @@ void BuildGameScene(Scene& scene) {
     SceneObject& restart = UiBox(scene, board.GameOverScreen, "RestartBtn", {0, -300}, {560, 140}, Color::Hex(0x43B96E), 40);
     UiText(scene, &restart, "RestartLabel", {0, 0}, "Play again", 48, kPaper, true);
     BindButton(restart, "RestartButtonPressed", [&canvas] { canvas.RestartButtonPressed(); });
+    SceneObject& home = UiBox(scene, board.GameOverScreen, "GameOverHomeBtn", {0, -450}, {400, 120}, Color::Hex(0x3D7DD8), 40);
+    UiText(scene, &home, "GameOverHomeLabel", {30, 0}, "Home", 44, kPaper, true);
+    BindButton(home, "GameOverHomeButton", [&canvas] { canvas.GameOverHomeButton(); });
     board.ReviveScreen = &ScreenPanel(scene, &canvasObj, "ReviveScreen", kPanel);
     canvas.ReviveScreen = board.ReviveScreen;
     board.ReviveScreen->GetComponent<Animation>()->AddTrigger("Start", Clip("Start", 0.3f, true));
@@ -260,4 +269,7 @@ void BuildGameScene(Scene& scene) {
 
     // Last, so that it dresses every object above: pictures, captions, icons, sounds, screens.
     DressGameScene(scene);
+
+    // The scene opens on the main menu: play's objects come alive when Play shows them.
+    essentials.SetActive(false);
 }

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <memory>
 
+#include "Scripts/AdsManager.h"
 #include "Scripts/Canvas.h"
+#include "Scripts/Gems.h"
+#include "Scripts/HelpButtonTutorial.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
 #include "platform/Audio.h"
+#include "platform/Button.h"
 #include "scene/Assets.h"
 #include "scene/Pictures.h"
 #include "scene/SceneKit.h"
@@ -104,6 +108,13 @@ SceneObject& PillButton(Scene& scene, SceneObject* parent, const std::string& na
 }
 
 SceneObject* Find(Scene& scene, const std::string& name) { return scene.Find(name); }
+
+// Makes `o` a button whose press (a tap, a click or a scripted press) calls `onPress`.
+void BindButton(SceneObject& o, std::string handler, std::function<void()> onPress) {
+    auto& button = o.AddComponent<Button>();
+    button.handler = std::move(handler);
+    button.onPress = std::move(onPress);
+}
 
 void SetOrder(SceneObject& o, int order) {
     for (const auto& c : o.Components()) {
@@ -284,8 +295,30 @@ void DressHud(Scene& scene, SceneObject& canvasObj, Canvas* canvas) {
     if (!Find(scene, "GemHolder")) {
         SceneObject& purse = UiBox(scene, &canvasObj, "GemHolder", {0, -840}, {170, 84}, Color::Hex(0xFFFFFF, 0.7f), 42);
         Icon(scene, &purse, "GemHolderIcon", {-48, 0}, 52, icons.gem);
-        Label(scene, &purse, "GemCountTxt", {18, 0}, "0", 40, kInk, true);
+        TextLabel& count = Label(scene, &purse, "GemCountTxt", {18, 0}, "0", 40, kInk, true);
+        auto& gems = purse.AddComponent<Gems>();
+        gems.gemsCountUI = &count;
+        gems.soundsObject = Find(scene, "soundsObject");
+        // "+ 10" rises from the purse and fades; a spend makes the purse's gem dip.
+        SceneObject& receive = scene.CreateObject("GemsRecieveAnim", &purse);
+        receive.SetLocalPosition(Vector2{0, 70});
+        receive.SetAlpha(0.0f);
+        gems.GemsRecieveAnimCount = &Label(scene, &receive, "GemsRecieveAnimCount", {0, 0}, "", 44, Color::Hex(0x2E9E5B), true);
+        receive.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.2f, false, [](SceneObject& o, float t) {
+            o.SetLocalPosition(Vector2{0, 70 + 60 * t});
+            o.SetAlpha(t < 0.15f ? t / 0.15f : t > 0.7f ? (1.0f - t) / 0.3f : 1.0f);
+        }));
+        gems.GemsRecieveAnim = &receive;
+        SceneObject& deduct = Icon(scene, &purse, "GemsDeductAnim", {-48, 0}, 52, icons.gem, kCoral);
+        deduct.SetAlpha(0.0f);
+        deduct.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.5f, false, [](SceneObject& o, float t) {
+            o.SetLocalPosition(Vector2{-48, -50 * t});
+            o.SetAlpha(1.0f - t);
+        }));
+        gems.GemsDeductAnim = &deduct;
         if (canvas && !canvas->GemHolder) canvas->GemHolder = &purse;
+        if (SceneObject* adsObj = Find(scene, "AdsManager"))
+            if (auto* ads = adsObj->GetComponent<AdsManager>(); ads && !ads->GemHolder) ads->GemHolder = &purse;
     }
     // Popup text in the ink of the board, praise in gold with a darker twin for depth.
     if (auto* praise = Find(scene, "ComboPraiseTxt")) {
@@ -309,6 +342,7 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
         Icon(scene, s, "GameOverBestStar", {-70, -10}, 40, icons.star, kGold);
         Label(scene, s, "GameOverBestCaption", {10, -10}, "BEST", 34, Color::Hex(0xFFF8EE, 0.65f), true);
         if (SceneObject* b = s->FindChild("RestartBtn")) Icon(scene, b, "RestartBtnIcon", {-200, 0}, 70, icons.restart, kPaper);
+        if (SceneObject* b = s->FindChild("GameOverHomeBtn")) Icon(scene, b, "GameOverHomeIcon", {-110, 0}, 60, icons.home, kPaper);
         DressShownScreen(scene, *s);
     }
     if (SceneObject* s = Find(scene, "ReviveScreen")) {
@@ -323,14 +357,16 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
         Label(scene, s, "ColorUnlockTitle", {0, 340}, "NEW SAND COLOUR!", 66, kGold, true);
         if (SceneObject* sand = s->FindChild("ColorUnlockSand")) Icon(scene, sand, "ColorUnlockShine", {-80, 80}, 90, icons.glow, kWhite);
         Label(scene, s, "ColorUnlockCaption", {0, -260}, "of players never get this far", 34, Color::Hex(0xFFF8EE, 0.7f));
-        PillButton(scene, s, "ColorUnlockContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        SceneObject& cont = PillButton(scene, s, "ColorUnlockContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        if (canvas) BindButton(cont, "ColorUnlockScreenContinueButton", [canvas] { canvas->ColorUnlockScreenContinueButton(); });
         DressSlidingScreen(scene, *s);
     }
     if (SceneObject* s = Find(scene, "ScoreReachedScreen")) {
         Icon(scene, s, "ScoreReachedStar", {0, 290}, 130, icons.star, kGold);
         Label(scene, s, "ScoreReachedTitle", {0, 190}, "MILESTONE!", 60, kPaper, true);
         Label(scene, s, "ScoreReachedCaption", {0, -260}, "of players never get this far", 34, Color::Hex(0xFFF8EE, 0.7f));
-        PillButton(scene, s, "ScoreReachedContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        SceneObject& cont = PillButton(scene, s, "ScoreReachedContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        if (canvas) BindButton(cont, "ScoreReachedScreenContinueButton", [canvas] { canvas->ScoreReachedScreenContinueButton(); });
         DressSlidingScreen(scene, *s);
     }
     if (SceneObject* s = Find(scene, "AdBreakScreen")) {
@@ -363,17 +399,20 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
         Label(scene, &menu, "MenuSubtitle", {0, 410}, "drop the sand, clear the colours", 40, kInkSoft);
         Icon(scene, &menu, "MenuStar", {-120, 160}, 52, icons.star, kGold);
         Label(scene, &menu, "MenuBestCaption", {20, 160}, "BEST", 40, kInkSoft, true);
-        Label(scene, &menu, "MenuHighscoreTxt", {0, 80}, "0", 72, kInk, true);
+        TextLabel& best = Label(scene, &menu, "MenuHighscoreTxt", {0, 80}, "0", 72, kInk, true);
+        if (canvas && !canvas->GameHighscoreTxt) canvas->GameHighscoreTxt = &best;
         TextLabel& milestone = Label(scene, &menu, "MenuCurrentMilestoneTxt", {0, -20}, "", 36, kInkSoft);
         if (canvas && !canvas->MenuCurrentMilestoneTxt) canvas->MenuCurrentMilestoneTxt = &milestone;
-        PillButton(scene, &menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
+        SceneObject& play = PillButton(scene, &menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
+        if (canvas) BindButton(play, "PlayButtonPressed", [canvas] { canvas->PlayButtonPressed(); });
         if (canvas && !canvas->MainMenuCanvas) canvas->MainMenuCanvas = &menu;
     }
     DressShownScreen(scene, menu, true);
+    menu.SetActive(true);  // the scene opens on the main menu
 
     SceneObject& tutorial = EnsureScreen(scene, canvasObj, "TutorialObject", {940, 1300}, kPanel, made);
     if (made) {
-        Label(scene, &tutorial, "Title", {0, 540}, "HOW TO PLAY", 72, kPaper, true);
+        TextLabel& title = Label(scene, &tutorial, "Title", {0, 540}, "HOW TO PLAY", 72, kPaper, true);
         SceneObject& steps = scene.CreateObject("Instructions", &tutorial);
         const char* lines[3] = {"Drag a shape from a holder\nonto the board.", "Sand of one colour that reaches\nfrom wall to wall clears.",
                                 "Chain clears for combos.\nKeep the top of the board free!"};
@@ -386,6 +425,11 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
         }
         SceneObject& cont = PillButton(scene, &tutorial, "TutorialContinueBtn", {0, -520}, {460, 130}, kGo, "CONTINUE");
         cont.SetActive(false);
+        if (canvas) BindButton(cont, "TutorialContinueButton", [canvas] { canvas->TutorialContinueButton(); });
+        auto& layout = tutorial.AddComponent<HelpButtonTutorial>();
+        layout.ContinueButton = &cont;
+        layout.Title = &title.Object();
+        layout.Instructions = &steps;
         if (canvas && !canvas->TutorialObject) canvas->TutorialObject = &tutorial;
         if (canvas && !canvas->TutorialContinueBtn) canvas->TutorialContinueBtn = &cont;
     }
@@ -407,6 +451,7 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
         PillButton(scene, &settings, "SettingsRestartBtn", {190, -190}, {330, 120}, kCoral, "Restart", icons.restart);
         SceneObject& close = UiBox(scene, &settings, "SettingsCloseBtn", {0, -380}, {120, 120}, kPanelLight, 60);
         Icon(scene, &close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
+        if (canvas) BindButton(close, "CloseSettingsScreen", [canvas] { canvas->CloseSettingsScreen(); });
         if (canvas && !canvas->SettingsScreen) canvas->SettingsScreen = &settings;
     }
     DressShownScreen(scene, settings);

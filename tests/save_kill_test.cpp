@@ -26,6 +26,9 @@ int RowsFor(int i) { return 1 + (i * 37) % PixelBoard::numRows; }
     auto session = GameSession::Create(config, &error);
     if (!session) _exit(3);
     session->LoadScene();
+    // Straight into play, as Play does once the tutorial has been seen.
+    session->GetEngine().Find("MainMenuCanvas")->SetActive(false);
+    session->GetEngine().Find("GameplayEssentials")->SetActive(true);
     session->RunFrames(1);
     auto* board = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");
     if (!board) _exit(4);
@@ -107,7 +110,8 @@ TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoads) {
     board.score = 4242;
     const std::string text = WriteSavedGame(board);
     {
-        std::string script;
+        // Into play from the menu first: only a board in play has a game to save.
+        std::string script = "{\"pref\":{\"key\":\"TutorialSeen\",\"int\":1}}\n{\"press\":\"PlayButtonPressed\"}\n";
         for (int i = 0; i < 3000; ++i) script += "{\"app\":\"pause\"}\n{\"app\":\"resume\"}\n{\"frames\":1}\n";
         std::ofstream(dir.File("saves.jsonl")) << script;
     }
