@@ -14,7 +14,6 @@
 #include "Scripts/Tetromino.h"
 #include "app/GameSession.h"
 #include "app/SessionInput.h"
-#include "app/StateDump.h"
 #include "platform/Button.h"
 #include "platform/Json.h"
 
@@ -125,14 +124,6 @@ float ReleaseX(PixelBoard& board, const Move& m) {
     return PixelBoardAccess::cellCoordinates(board)[0][static_cast<std::size_t>(centre)].x;
 }
 
-std::vector<Button*> CollectButtons(Scene& scene) {
-    std::vector<Button*> buttons;
-    scene.ForEachObject([&](SceneObject& o) {
-        if (auto* b = o.GetComponent<Button>()) buttons.push_back(b);
-    });
-    return buttons;
-}
-
 bool HolderHasShape(PixelBoard& board) {
     const auto& shapes = PixelBoardAccess::shapeNumInHolder(board);
     for (std::size_t h = 0; h < 3; ++h)
@@ -159,7 +150,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
     PixelBoard* board = nullptr;
     long long sceneLoad = -1;
-    std::vector<Button*> buttons;
+    std::vector<Button*> buttons;  // the scene's, listed once per load: the scene holds thousands of grains
     int clears = 0, gameMaxCombo = 0, lastCombo = 0;
     long long gameStartFrame = 0, lastProgress = 0;
     bool restartAsked = false;
@@ -169,7 +160,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
         if (session.SceneLoads() != sceneLoad) {
             sceneLoad = session.SceneLoads();
             board = FindBoard(engine);
-            buttons = CollectButtons(engine);
+            buttons = engine.Buttons().All();
             clears = gameMaxCombo = lastCombo = 0;
             gameStartFrame = lastProgress = framesRun();
             restartAsked = false;
@@ -216,12 +207,12 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
-            for (Button* b : buttons)
-                if (b->handler == handler && b->Shown() && ShownToPlayer(b->Object(), engine.GetScreen())) {
-                    pressed = PressButton(session, handler, nullptr);
-                    break;
-                }
-            if (pressed) break;
+            // Pressable only where a finger can reach it: a screen parked off the screen is not up.
+            const auto reachable = [&engine, handler](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); };
+            if (std::any_of(buttons.begin(), buttons.end(), reachable)) {
+                pressed = PressButton(session, handler, nullptr);
+                break;
+            }
         }
         if (pressed) {
             lastProgress = framesRun();

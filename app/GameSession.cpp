@@ -14,7 +14,10 @@
 #include "services/VirtualDateTime.h"
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, std::string* error) {
-    if (!PrepareDataFolder(config.dataDir, error)) return nullptr;
+    // A folder that is there but cannot be written (read-only, a full disk) still plays: every
+    // failed save is reported, in the log, on standard error and once on screen.
+    std::string unwritable;
+    if (!PrepareDataFolder(config.dataDir, error, &unwritable)) return nullptr;
 
     std::unique_ptr<GameSession> s(new GameSession());
     s->dataDir_ = config.dataDir;
@@ -23,11 +26,10 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     Engine& engine = *s->engine_;
     GameLog& log = engine.Logs();
     std::string logError;
-    if (!log.OpenFile(config.dataDir + "/log.txt", &logError)) {
-        if (error) *error = logError;
-        return nullptr;
-    }
     log.SetEcho(config.echoLog);
+    // Without its file the log still keeps every line in memory and sends warnings to standard error.
+    if (!log.OpenFile(config.dataDir + "/log.txt", &logError)) log.Warning(logError);
+    if (!unwritable.empty()) log.Warning(unwritable + "; the game is not saved until it can be");
 
     if (!OpenPlatformStores(config.dataDir, log, s->stores_, error)) return nullptr;
     s->random_ = std::make_unique<SeededRandom>(config.seed);
@@ -63,7 +65,6 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.prefs = s->stores_.prefs.get();
     services.files = s->stores_.files.get();
     services.random = s->random_.get();
-    services.touches = &s->touches_;
     services.audio = audio;
     services.dateTime = clock;
     services.network = network;
@@ -75,13 +76,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.permissions = s->permissions_.get();
     services.savedGames = s->stores_.savedGames.get();
     engine.SetServices(services);
-    engine.SetInputHook([sp = s.get()] {
-        sp->touches_.BeginFrame();
-        sp->ads_->Update();
-        auto actions = std::move(sp->nextFrame_);
-        sp->nextFrame_.clear();
-        for (auto& action : actions) action();
-    });
+    engine.AddEventSource(*s->ads_);
     return s;
 }
 

@@ -7,6 +7,7 @@
 //   {"app": "pause"|"resume"|"focus"|"unfocus"|"quit"|"kill"}
 //   {"pref": {"key": K, "int": V}} or {"pref": {"key": K, "string": V}}
 //   {"network": true|false}  {"wallclock": S}  {"dump": FILE}  {"screenshot": FILE}
+// `frames`, `until`'s `max` and the frames of `seconds` (S x 30) are at most kMaxScriptFrames.
 // Reading only checks that every line is JSON; whether a command can be carried out is found out
 // when it runs, so that one bad command costs that command and not the whole session.
 #pragma once
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "platform/Json.h"
+
+// The most frames one command may run (over five weeks of play); more is refused.
+inline constexpr long long kMaxScriptFrames = 100'000'000;
 
 struct ScriptLine {
     int lineNumber = 0;  // 1-based, counting blank lines

@@ -2,7 +2,6 @@
 
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
-#include "app/Buttons.h"
 #include "app/GameSession.h"
 #include "platform/Button.h"
 #include "scene/GameScene.h"
@@ -36,18 +35,16 @@ void DragShape(GameSession& session, int fingerId, int holder, Vector2 world) {
 }
 
 bool PressButton(GameSession& session, const std::string& handler, std::string* why) {
-    Scene& scene = session.GetEngine();
     // No finger reaches a button before the scene's first frame has started its objects.
     if (!session.SceneStarted()) session.RunFrames(1);
-    std::string reason = WhyNotPressable(scene, handler);
+    ButtonRouter& buttons = session.GetEngine().Buttons();
+    std::string reason = buttons.WhyNotPressable(handler);
     if (!reason.empty()) {
         if (why) *why = std::move(reason);
         return false;
     }
     // Looked up again when the frame begins: the press goes to whatever button is shown then.
-    session.AtNextFrame([&scene, handler] {
-        if (Button* b = FindShownButton(scene, handler)) b->onPress();
-    });
+    buttons.QueuePress(handler);
     session.RunFrames(1);
     return true;
 }

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "platform/Ads.h"
+#include "platform/FrameEvents.h"
 
 class Logger;
 
-class LocalAdService final : public AdService {
+class LocalAdService final : public AdService, public FrameEventSource {
 public:
     enum ErrorCode { kNotInitialised = 1, kNoFill = 2, kNotReady = 3, kAlreadyShowing = 4, kShowFailed = 5 };
 
@@ -31,8 +32,9 @@ public:
     void FailNextShow();
     // Ends the ad on screen now: a rewarded ad raises Earned when `earned`, then Closed. False when none is showing.
     bool CompleteShow(bool earned);
-    // Called by the app once a frame: finishes the loads and shows asked for before this call.
+    // Finishes the loads and shows asked for before this call; the engine calls it once a frame.
     void Update();
+    void PumpEvents() override { Update(); }
 
     bool IsShowing() const { return showing_.has_value(); }
     bool IsBannerShown() const { return bannerShown_; }

@@ -1,0 +1,144 @@
+// The browser build's entry: the page's JavaScript starts a session and then drives it, frame by
+// frame. There is no main(); these functions are the module's exports.
+#include <emscripten/emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/GameSession.h"
+#include "backends/web/WebHost.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "app/SessionInput.h"
+#include "app/StateDump.h"
+#include "engine/Engine.h"
+#include "platform/Json.h"
+#include "platform/Preferences.h"
+
+namespace {
+
+// Where the page mounts the lasting store.
+constexpr const char* kDataDir = "/data";
+
+std::unique_ptr<GameSession> g_session;
+std::string g_dump;
+std::string g_why;
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game. With `virtualTime` set, the session is the headless one (the virtual wall clock
+// and a network that is always there), so that a scripted run gives the same dump as the headless
+// build; `script` (JSON lines, may be empty) runs first on 1/30 s frames. Returns the number of
+// script lines that could not be carried out, or -1 when the game could not start (the reason is
+// on the error stream).
+EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const char* script) {
+    g_session.reset();
+    Script parsed;
+    if (script && *script) {
+        ScriptReadResult read = ParseScript(script);
+        if (!read.ok) {
+            std::cerr << read.error << "\n";
+            return -1;
+        }
+        parsed = std::move(read.script);
+        // The page has no files to give a tester: it shows its dump and its canvas instead.
+        std::erase_if(parsed.lines, [](const ScriptLine& line) {
+            const std::string name = CommandName(line.command);
+            return name == "dump" || name == "screenshot";
+        });
+    }
+    SessionConfig config;
+    config.dataDir = kDataDir;
+    config.seed = static_cast<unsigned long long>(seed);
+    config.headless = virtualTime != 0;
+    std::string error;
+    g_session = GameSession::Create(config, &error);
+    if (!g_session) {
+        std::cerr << "grainline: " << error << "\n";
+        return -1;
+    }
+    ScriptRunner runner(*g_session, std::cerr);
+    runner.Run(parsed);
+    return runner.ErrorCount();
+}
+
+// One frame of `seconds` of real time.
+EMSCRIPTEN_KEEPALIVE void grainline_frame(double seconds) {
+    if (g_session) g_session->RunFrame(seconds);
+}
+
+EMSCRIPTEN_KEEPALIVE void grainline_pause(int paused) {
+    if (g_session) g_session->Pause(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void grainline_focus(int focused) {
+    if (g_session) g_session->Focus(focused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void grainline_quit() {
+    if (g_session) g_session->Quit();
+}
+
+// Copies the data folder (the log and analytics lines too) to the lasting store now.
+EMSCRIPTEN_KEEPALIVE void grainline_flush() { grainline_storage_flush(); }
+
+// The game's target frame rate, which the page paces its frames to.
+EMSCRIPTEN_KEEPALIVE int grainline_frame_rate() {
+    const int fps = g_session ? g_session->GetEngine().GameClock().TargetFrameRate() : 0;
+    return fps > 0 ? fps : 30;
+}
+
+// A finger event in game-screen pixels (y down): kind 0 down, 1 move, 2 up, 3 cancel. The mouse is
+// finger 0. It is taken at the start of the next frame.
+EMSCRIPTEN_KEEPALIVE void grainline_touch(int kind, int finger, double x, double y) {
+    if (!g_session || kind < 0 || kind > 3) return;
+    const Vector2 p{static_cast<float>(x), static_cast<float>(y)};
+    g_session->Touches().Push(static_cast<TouchQueue::Kind>(kind), finger, p);
+}
+
+// Presses the shown button bound to `handler` as a script's `press` does (it runs one 1/30 s
+// frame). "" when it was pressed, else why not; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_press(const char* handler) {
+    g_why.clear();
+    if (!g_session) g_why = "the game has not started";
+    else if (!PressButton(*g_session, handler ? handler : "", &g_why) && g_why.empty()) g_why = "not pressed";
+    return g_why.c_str();
+}
+
+// The preference store as one JSON object, as `grainline prefs` prints it; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_prefs() {
+    JsonValue out = JsonValue::MakeObject();
+    if (g_session)
+        for (const auto& [key, value] : g_session->Prefs().All()) {
+            if (const int* i = std::get_if<int>(&value)) out.Set(key, JsonValue(*i));
+            else out.Set(key, JsonValue(std::get<std::string>(value)));
+        }
+    g_why = WriteJson(out);
+    return g_why.c_str();
+}
+
+// Where a world point is on the game's screen, in game pixels: "[x,y]"; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_world_to_screen(double x, double y) {
+    g_why = "null";
+    if (g_session) {
+        const Vector2 p = WorldToScreen(g_session->GetEngine(), {static_cast<float>(x), static_cast<float>(y)});
+        JsonValue pair = JsonValue::MakeArray();
+        pair.Push(JsonValue(static_cast<double>(p.x)));
+        pair.Push(JsonValue(static_cast<double>(p.y)));
+        g_why = WriteJson(pair);
+    }
+    return g_why.c_str();
+}
+
+// The state dump of the headless build, as one line of JSON; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_dump() {
+    if (!g_session) return "null";
+    g_dump = StateDumpText(g_session->GetEngine());
+    if (!g_dump.empty() && g_dump.back() == '\n') g_dump.pop_back();
+    return g_dump.c_str();
+}
+
+}  // extern "C"
