@@ -98,7 +98,6 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     board.SettingsBtn = canvas.SettingsBtn = &settings;
     board.BuyBombBtn = canvas.BuyBombButton = &buyBomb;
     BindButton(buyBomb, "BuyBomb", [&canvas] { canvas.BuyBomb(); });
-    BindButton(settings, "EnableSettingScreen", [&canvas] { canvas.EnableSettingScreen(); });
     board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = ads.GemAwardButton = &gemAward;
     BindButton(help, "HelpButton", [&canvas] { canvas.HelpButton(); });
     BindButton(settings, "EnableSettingScreen", [&canvas] { canvas.EnableSettingScreen(); });

@@ -82,6 +82,8 @@ async function sandOnCanvas(page, d) {
   }
   return cells.length;
 }
+// A script that passes the tutorial and presses Play on the menu, for tests of play itself.
+const PLAYING = '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"pref": {"key": "TutorialSeen", "int": 1}}\n{"frames": 30}\n{"press": "PlayButtonPressed"}\n{"frames": 30}\n';
 const grains = (d) => d.board.rows.join('').replace(/[.#]/g, '').length;
 
 // Drags the shape in holder `holder` to the world point (x, y) with one finger, as a player would.
@@ -102,6 +104,14 @@ async function untilIdle(page, frames) {
   await page.waitForFunction((n) => window.grainline.frames >= n, { timeout: 60000 }, start + frames);
 }
 
+// A real tap at the place where the engine's hit-test finds the button bound to `handler`.
+async function tapButton(page, handler) {
+  const place = await page.evaluate((h) => window.grainline.buttonPlace(h), handler);
+  assert.ok(place, 'no shown button for ' + handler);
+  await page.touchscreen.tap(place[0], place[1]);
+  await untilIdle(page, 10);
+}
+
 test('the test mode gives the headless dump of the same seed and script', { skip }, async () => {
   const script = playable('play.jsonl');
   fs.writeFileSync(path.join(site, 'test-play.jsonl'), script);
@@ -117,7 +127,7 @@ test('the test mode gives the headless dump of the same seed and script', { skip
 });
 
 test('a touch drag drops a shape, and a reload finds the same board and score', { skip }, async () => {
-  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n');
+  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), PLAYING);
   const context = await browser.createBrowserContext();
   try {
     const page = await openPage(context, '?seed=3&script=test-tutorial-passed.jsonl');
@@ -135,6 +145,8 @@ test('a touch drag drops a shape, and a reload finds the same board and score', 
 
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 30, { timeout: 30000 });
+    // A game left in play may come back straight into play, or through the menu's Play.
+    if (await page.evaluate(() => window.grainline.buttonPlace('PlayButtonPressed'))) await tapButton(page, 'PlayButtonPressed');
     const reloaded = await dump(page);
     assert.strictEqual(grains(reloaded), grains(played));
     assert.deepStrictEqual(reloaded.board.rows, played.board.rows);
@@ -144,16 +156,8 @@ test('a touch drag drops a shape, and a reload finds the same board and score', 
   }
 });
 
-// A real tap at the place where the engine's hit-test finds the button bound to `handler`.
-async function tapButton(page, handler) {
-  const place = await page.evaluate((h) => window.grainline.buttonPlace(h), handler);
-  assert.ok(place, 'no shown button for ' + handler);
-  await page.touchscreen.tap(place[0], place[1]);
-  await untilIdle(page, 10);
-}
-
 test('sound switched off on the settings screen is still off after a reload', { skip }, async () => {
-  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n');
+  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), PLAYING);
   const context = await browser.createBrowserContext();
   try {
     const page = await openPage(context, '?seed=4&script=test-tutorial-passed.jsonl');
@@ -171,6 +175,7 @@ test('sound switched off on the settings screen is still off after a reload', { 
     await page.goto(base + 'index.html', { waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 30, { timeout: 30000 });
     assert.strictEqual((await page.evaluate(() => window.grainline.prefs())).SoundToggle, 0);
+    await tapButton(page, 'PlayButtonPressed');
     await tapButton(page, 'EnableSettingScreen');
     assert.strictEqual((await dump(page)).active.SoundOffIcon, true, 'the off icon shows after the reload');
   } finally {
@@ -183,10 +188,10 @@ test('a fresh start shows its first screen, and a long game is drawn as the dump
   try {
     const page = await openPage(context, '');
     await untilIdle(page, 20);
-    await shot(page, 'start');
+    await shot(page, 'menu');
     const drops = [];
     for (let i = 0; i < 30; ++i) drops.push(JSON.stringify({ drag: { holder: i % 3, world: [0.4 + (i % 7) * 0.55, 4.8] } }), '{"until": "idle", "max": 900}');
-    fs.writeFileSync(path.join(site, 'test-long.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n' + drops.join('\n') + '\n');
+    fs.writeFileSync(path.join(site, 'test-long.jsonl'), PLAYING + drops.join('\n') + '\n');
     const long = await openPage(context, '?seed=6&script=test-long.jsonl');
     const d = await dump(long);
     assert.ok(d.fields.score > 0);
@@ -198,7 +203,7 @@ test('a fresh start shows its first screen, and a long game is drawn as the dump
 });
 
 test('the page measures its first frame and its frame times over 600 frames of play', { skip }, async () => {
-  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n');
+  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), PLAYING);
   const context = await browser.createBrowserContext();
   try {
     const page = await openPage(context, '?seed=8&script=test-tutorial-passed.jsonl');

@@ -12,7 +12,7 @@ const binary = process.env.GRAINLINE_BINARY;
 
 const cases = [
   { name: 'three shapes dropped, a fourth held, then a pause', seed: 11, script: playable('play.jsonl') },
-  { name: 'a drag by raw touches', seed: 12, script: '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n' + playable('resume.jsonl') },
+  { name: 'a drag by raw touches', seed: 12, script: '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"pref": {"key": "TutorialSeen", "int": 1}}\n{"frames": 30}\n' + playable('resume.jsonl') },
   { name: 'a first launch left alone', seed: 5, script: '{"frames": 600}' },
 ];
 
