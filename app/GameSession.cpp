@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include <cstdlib>
+
 #include "services/DateText.h"
 #include "scene/GameScene.h"
 #include "services/FixedReachability.h"
@@ -9,6 +11,8 @@
 #include "services/LocalDataFolder.h"
 #include "services/LocalPushService.h"
 #include "services/LocalReviewService.h"
+#include "services/LocalServiceOverlay.h"
+#include "services/ServiceSettings.h"
 #include "services/LoggedVibration.h"
 #include "services/SeededRandom.h"
 #include "services/SqlitePreferenceStore.h"
@@ -56,10 +60,19 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->vibration_ = std::make_unique<LoggedVibration>(log);
     s->ads_ = std::make_unique<LocalAdService>(log);
     s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log);
-    s->push_ = std::make_unique<LocalPushService>(log);
+    s->push_ = std::make_unique<LocalPushService>(log, config.dataDir);
     s->review_ = std::make_unique<LocalReviewService>(log);
     s->permissions_ = std::make_unique<StoredPermissions>(*s->prefs_, log);
     s->permissions_->SetLaunchExtras(config.launchExtras);
+    // In the window the player answers prompts and drops push messages into the folder; headless,
+    // the script does both.
+    s->interactive_ = !config.headless;
+    s->push_->SetWatchFolder(s->interactive_);
+    s->review_->SetInteractive(s->interactive_);
+    s->permissions_->SetInteractive(s->interactive_);
+    s->settings_ = LoadServiceSettings(config.dataDir, log, config.getenv ? config.getenv : [](const char* name) -> const char* {
+        return std::getenv(name);
+    });
     AudioSystem* audio = config.audio;
     if (!audio) {
         s->recordedAudio_ = std::make_unique<RecordingAudio>(&log);
@@ -81,10 +94,14 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.review = s->review_.get();
     services.permissions = s->permissions_.get();
     services.savedGames = &s->savedGames_;
+    services.settings = &s->settings_;
     engine.SetServices(services);
     engine.SetInputHook([sp = s.get()] {
         sp->touches_.BeginFrame();
-        sp->ads_->Update();
+        const double realTime = sp->engine_->GameClock().RealTime();
+        sp->ads_->Update(realTime);
+        sp->push_->Update(realTime);
+        sp->review_->Update();
         auto actions = std::move(sp->nextFrame_);
         sp->nextFrame_.clear();
         for (auto& action : actions) action();
@@ -101,6 +118,8 @@ void GameSession::LoadScene() {
     engine_->LoadScene([this](Scene& scene) {
         ++sceneLoads_;
         BuildGameScene(scene);
+        LocalServiceOverlay::Build(scene, *ads_, interactive_ ? permissions_.get() : nullptr,
+                                   interactive_ ? review_.get() : nullptr);
     });
 }
 

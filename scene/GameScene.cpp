@@ -157,7 +157,8 @@ void BuildGameScene(Scene& scene) {
     inputObj.AddComponent<PlayerInputManager>();
     board.PlayerInputManager = &inputObj;
     SceneObject& adsObj = scene.CreateObject("AdsManager");
-    adsObj.AddComponent<AdsManager>().PixelBoard = &boardObj;
+    auto& ads = adsObj.AddComponent<AdsManager>();
+    ads.PixelBoard = &boardObj;
     board.AdsManager = &adsObj;
 
     // The interface canvas.
@@ -199,7 +200,12 @@ void BuildGameScene(Scene& scene) {
     board.HelpBtn = &UiBox(scene, &canvasObj, "HelpBtn", {-440, -840}, {110, 110}, kPanel, 55);
     board.SettingsBtn = &UiBox(scene, &canvasObj, "SettingsBtn", {440, -840}, {110, 110}, kPanel, 55);
     board.BuyBombBtn = &UiBox(scene, &canvasObj, "BuyBombBtn", {-200, -840}, {200, 110}, kPanel, 30);
-    board.GemAwardBtnHolder = &UiBox(scene, &canvasObj, "GemAwardBtnHolder", {200, -840}, {200, 110}, kPanel, 30);
+    board.GemAwardBtnHolder = &UiBox(scene, &canvasObj, "GemAwardBtnHolder", {200, -840}, {200, 110}, kClear, 30);
+    // The button inside the group shows only while a rewarded ad is held.
+    SceneObject& gemAward = UiBox(scene, board.GemAwardBtnHolder, "GemAwardButton", {0, 0}, {200, 110}, kPanel, 30);
+    BindButton(gemAward, "GemRewardButton", [&ads] { ads.ShowRewardedGem(); });
+    gemAward.SetActive(false);
+    ads.GemAwardButton = &gemAward;
     canvas.HelpBtn = board.HelpBtn;
     canvas.SettingsBtn = board.SettingsBtn;
     canvas.BuyBombButton = board.BuyBombBtn;

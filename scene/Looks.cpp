@@ -275,8 +275,8 @@ void DressHud(Scene& scene, SceneObject& canvasObj, Canvas* canvas) {
     iconOn("BuyBombBtn", icons.bomb, {-48, 4}, 76, kWhite);
     iconOn("BuyBombBtn", icons.gem, {22, 0}, 34, kWhite);
     if (SceneObject* b = Find(scene, "BuyBombBtn")) Label(scene, b, "BuyBombCost", {64, 0}, "80", 38, kPaper, true);
-    iconOn("GemAwardBtnHolder", icons.video, {-52, 0}, 64);
-    if (SceneObject* b = Find(scene, "GemAwardBtnHolder")) {
+    iconOn("GemAwardButton", icons.video, {-52, 0}, 64);
+    if (SceneObject* b = Find(scene, "GemAwardButton")) {
         Label(scene, b, "GemAwardAmount", {28, 0}, "+50", 38, kPaper, true);
         Icon(scene, b, "GemAwardGem", {76, 0}, 30, icons.gem);
     }
