@@ -24,6 +24,8 @@ void SetText(TextLabel* label, std::string text) {
 
 void Canvas::OnStart() {
     if (ScoreIncHolder) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
+    // Every scene start restarts the ad cooldown: a restart is not a moment for an ad.
+    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->UpdateLastAdTime();
 }
 
 void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color color, int comboCount) {

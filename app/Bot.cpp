@@ -13,9 +13,11 @@
 #include "Scripts/PixelBoardAccess.h"
 #include "Scripts/Tetromino.h"
 #include "app/GameSession.h"
+#include "app/Buttons.h"
 #include "app/SessionInput.h"
 #include "platform/Button.h"
 #include "platform/Json.h"
+#include "services/LocalAdService.h"
 
 namespace {
 
@@ -154,6 +156,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     int games = 0;
     long long totalClears = 0;
     int maxCombo = 0;
+    int revives = 0;
     int exitCode = 0;
 
     PixelBoard* board = nullptr;
@@ -189,6 +192,21 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
                    << ", score " << board->GetCurrentScore() << ")\n";
             exitCode = 1;
             break;
+        }
+
+        // An ad on screen: a revive is watched to its end, anything else closed at once.
+        if (session.Ads().IsShowing()) {
+            const bool revive = session.Ads().Showing() == LocalAdService::OnScreen::Rewarded;
+            session.AtNextFrame([&session, revive] { revive ? session.Ads().Complete() : session.Ads().Close(); });
+            session.RunFrame();
+            if (revive) ++revives;
+            lastProgress = framesRun();
+            continue;
+        }
+        if (Button* offer = FindShownButton(engine, "ReviveWatchAdButton"); offer && session.Ads().IsRewardedAvailable()) {
+            PressButton(session, "ReviveWatchAdButton", nullptr);
+            lastProgress = framesRun();
+            continue;
         }
 
         const bool gameOver = PixelBoardAccess::gameOverFlag(*board) && board->GameOverScreen &&
@@ -250,6 +268,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     summary.Set("scores", std::move(scores));
     summary.Set("clears", JsonValue(static_cast<std::int64_t>(totalClears)));
     summary.Set("maxCombo", JsonValue(maxCombo));
+    summary.Set("revives", JsonValue(revives));
     out << WriteJson(summary) << "\n";
     return exitCode;
 }

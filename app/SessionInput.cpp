@@ -1,5 +1,7 @@
 #include "app/SessionInput.h"
 
+#include "services/LocalAdService.h"
+
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
 #include "app/Buttons.h"
@@ -38,6 +40,9 @@ void DragShape(GameSession& session, int fingerId, int holder, Vector2 world) {
 bool PressButton(GameSession& session, const std::string& handler, std::string* why) {
     Scene& scene = session.GetEngine();
     std::string reason = WhyNotPressable(scene, handler);
+    // The placeholder ad covers the screen, as in the window, where no tap reaches the game under it.
+    if (session.Ads().IsShowing() && handler != "AdClose" && handler != "AdSkip" && HasButtonFor(scene, handler))
+        reason = "an ad covers the screen (finish it with {\"ad\": \"complete\"} or {\"ad\": \"close\"})";
     if (!reason.empty()) {
         if (why) *why = std::move(reason);
         return false;

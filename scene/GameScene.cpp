@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "Scripts/AdsManager.h"
+#include "Scripts/AnalyticsManager.h"
+#include "Scripts/IARManager.h"
+#include "Scripts/PushNotification.h"
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/Destoyable.h"
@@ -160,6 +163,10 @@ void BuildGameScene(Scene& scene) {
     auto& ads = adsObj.AddComponent<AdsManager>();
     ads.PixelBoard = &boardObj;
     board.AdsManager = &adsObj;
+    // Analytics starts before the review prompt: on a fresh install it sees the start counter absent.
+    scene.CreateObject("AnalyticsManager").AddComponent<AnalyticsManager>();
+    scene.CreateObject("PushNotification").AddComponent<PushNotification>();
+    scene.CreateObject("IARManager").AddComponent<IARManager>();
 
     // The interface canvas.
     SceneObject& canvasObj = scene.CreateObject("InGameCanvas");

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "Scripts/Canvas.h"
+#include "Scripts/IARManager.h"
+#include "platform/Button.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
 #include "platform/Audio.h"
@@ -417,9 +419,18 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
         for (int i = 0; i < 5; ++i)
             Icon(scene, &review, "ReviewStar" + std::to_string(i), {-240.0f + 120.0f * static_cast<float>(i), 100}, 100, icons.star, kGold);
         Label(scene, &review, "ReviewText", {0, -30}, "A rating helps other players find us", 36, Color::Hex(0xFFF8EE, 0.75f));
-        PillButton(scene, &review, "ReviewRateBtn", {150, -220}, {300, 110}, kGo, "Rate", icons.star);
-        PillButton(scene, &review, "ReviewLaterBtn", {-190, -220}, {240, 110}, kPanelLight, "Later");
+        SceneObject& rate = PillButton(scene, &review, "ReviewRateBtn", {150, -220}, {300, 110}, kGo, "Rate", icons.star);
+        SceneObject& later = PillButton(scene, &review, "ReviewLaterBtn", {-190, -220}, {240, 110}, kPanelLight, "Later");
         DressSlidingScreen(scene, review);
+        if (SceneObject* o = Find(scene, "IARManager"); IARManager* iar = o ? o->GetComponent<IARManager>() : nullptr) {
+            iar->InGameReviewScreen = &review;
+            auto& rateButton = rate.AddComponent<Button>();
+            rateButton.handler = "RateButton";
+            rateButton.onPress = [iar] { iar->RateButton(); };
+            auto& laterButton = later.AddComponent<Button>();
+            laterButton.handler = "LaterButton";
+            laterButton.onPress = [iar] { iar->LaterButton(); };
+        }
     }
     (void)board;
 }
