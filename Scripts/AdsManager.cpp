@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "Scripts/Gems.h"
 #include "Scripts/PixelBoard.h"
 #include "platform/Ads.h"
 #include "platform/Analytics.h"
@@ -225,7 +226,13 @@ void AdsManager::OnFocus(bool focused) {
 void AdsManager::OnPause(bool paused) { GetScene().Ads().OnApplicationPause(paused); }
 
 void AdsManager::AddGems(int amount) {
-    // The gem counter's object owns the count; the store holds it for the next start.
+    if (auto* gems = GemHolder ? GemHolder->GetComponent<Gems>() : nullptr) {
+        gems->IncrementGems(amount);
+        return;
+    }
+    // A scene without its purse still keeps the reward the player watched for.
+    if (!reportedNoGems) Log().Error("AdsManager.GemHolder: no Gems in the scene; gems paid straight into the store");
+    reportedNoGems = true;
     Prefs().SetInt("Gems", Prefs().GetInt("Gems", 0) + amount);
 }
 

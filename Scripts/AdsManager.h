@@ -95,4 +95,5 @@ private:
         int rewardedReady = 0, rewardedLoadFailed = 0, rewardedOpened = 0, rewardedClosed = 0,
             rewardedShowFailed = 0, rewardedEarned = 0, rewardedClicked = 0;
     } subscriptions;
+    bool reportedNoGems = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Scripts/AdsManager.h"
+#include "Scripts/Gems.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
@@ -20,12 +21,131 @@ T* ComponentOn(SceneObject* o) {
 void SetText(TextLabel* label, std::string text) {
     if (label) label->text = std::move(text);
 }
+void Show(SceneObject* o, bool shown) {
+    if (o) o->SetActive(shown);
+}
 }  // namespace
 
 void Canvas::OnStart() {
     if (ScoreIncHolder) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
     // Every scene start restarts the ad cooldown: a restart is not a moment for an ad.
     if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->UpdateLastAdTime();
+}
+
+void Canvas::RestartGameFlagCheck() {
+    if (Prefs().HasKey("RestartFlag") && Prefs().GetInt("RestartFlag") == 1) {
+        Prefs().SetInt("RestartFlag", 0);
+        PlayButtonPressed();
+        Log().Info("Restart");
+    }
+    if (!Prefs().HasKey("RestartFlag")) {
+        Prefs().SetInt("RestartFlag", 0);
+        Log().Info("Flag Initialized");
+    }
+}
+
+void Canvas::SetHighscoreString() {
+    if (!Prefs().HasKey("HighScore")) {
+        Prefs().SetInt("HighScore", 0);
+        return;
+    }
+    SetText(GameHighscoreTxt, FormatN0(Prefs().GetInt("HighScore")));
+}
+
+std::string Canvas::MenuMilestoneText(int milestone) {
+    const double v = milestone;
+    if (milestone > 99999999) return FormatUpToDecimals(v / 1000000.0, 1) + "M";
+    if (milestone >= 1000000) return FormatUpToDecimals(v / 1000000.0, 2) + "M";
+    if (milestone >= 1000) return FormatUpToDecimals(v / 1000.0, 1) + "K";
+    return FormatN0(milestone);
+}
+
+void Canvas::SetMenuCurrentMilestone() {
+    if (!Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
+    const int v = Prefs().GetInt("CurrentMilestone");
+    Log().Info(FormatPlain(v));
+    SetText(MenuCurrentMilestoneTxt, MenuMilestoneText(v));
+}
+
+void Canvas::PlayButtonPressed() {
+    Show(MainMenuCanvas, false);
+    if (Prefs().HasKey("TutorialSeen")) {
+        Show(GameplayEssentials, true);
+    } else {
+        StartRoutine(EnableContinueButtonAfter6Seconds());
+        Show(TutorialObject, true);
+    }
+    GetScene().Analytics().LogEvent("Start");
+}
+
+Routine Canvas::EnableContinueButtonAfter6Seconds() {
+    // Real time: the tutorial is read while the game may be stopped.
+    co_await WaitForRealSeconds{6.0f};
+    Show(TutorialContinueBtn, true);
+}
+
+void Canvas::TutorialContinueButton() {
+    PlayClick();
+    if (GameplayEssentials && !GameplayEssentials->ActiveInHierarchy()) Show(GameplayEssentials, true);
+    Prefs().SetInt("TutorialSeen", 1);
+    Show(TutorialObject, false);
+    Show(TutorialContinueBtn, false);
+    for (SceneObject* o : {GemHolder, GameHighscoreHolder, GameScore, MilestoneBar, HelpBtn, GameplayEssentials}) Show(o, true);
+    BlockBoard(false);
+    for (SceneObject* o : {BuyBombButton, GemAwardBtnHolder, SettingsBtn}) Show(o, true);
+}
+
+void Canvas::HelpButton() {
+    PlayClick();
+    for (SceneObject* o : {GameScore, MilestoneBar, HelpBtn, GemHolder, GameHighscoreHolder}) Show(o, false);
+    Show(TutorialObject, true);
+    Show(TutorialContinueBtn, true);
+    BlockBoard(true);
+    for (SceneObject* o : {BuyBombButton, GemAwardBtnHolder, SettingsBtn}) Show(o, false);
+}
+
+void Canvas::EnableSettingScreen() {
+    PlayClick();
+    Show(SettingsScreen, true);
+    Show(SettingsBtn, false);
+    BlockBoard(true);
+}
+
+void Canvas::CloseSettingsScreen() {
+    PlayClick();
+    Show(SettingsScreen, false);
+    Show(SettingsBtn, true);
+    BlockBoard(false);
+}
+
+void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(ColorUnlockScreen); }
+
+void Canvas::ScoreReachedScreenContinueButton() { ContinueFromMilestoneScreen(ScoreReachedScreen); }
+
+void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
+    PlayClick();
+    Time().SetTimeScale(1.0f);
+    BlockBoard(false);
+    if (auto* anim = ComponentOn<Animation>(screen)) anim->SetTrigger("SlideOut");
+    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowInterstitial(false);
+    auto* board = ComponentOn<::PixelBoard>(PixelBoard);
+    if (board) board->UpdateProgressBarMilestones();
+    if (auto* gems = ComponentOn<Gems>(GemHolder)) gems->IncrementGems(10);
+    if (board) board->milestoneScreenOn = false;
+}
+
+void Canvas::GameOverHomeButton() {
+    PlayClick();
+    // No "RestartFlag": the reloaded scene stays on its main menu. The saved game went at game over.
+    GetScene().Reload();
+}
+
+void Canvas::PlayClick() {
+    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayButtonClickSound();
+}
+
+void Canvas::BlockBoard(bool blocked) {
+    if (auto* board = ComponentOn<::PixelBoard>(PixelBoard)) board->SetBlockControlFlag(blocked);
 }
 
 void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color color, int comboCount) {
@@ -92,7 +212,7 @@ Routine Canvas::GameoverScreenScoreAnim(int targetScore) {
 }
 
 void Canvas::ReviveWatchAdButton() {
-    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayButtonClickSound();
+    PlayClick();
     if (ReviveScreen) ReviveScreen->SetActive(false);
     Time().SetTimeScale(1.0f);
     if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowRewarded();

@@ -9,7 +9,35 @@
 
 class Canvas : public BehaviourOf<Canvas> {
 public:
+    // The main menu's start: a restart goes straight to play; the menu shows the high score and the
+    // last milestone; the ad cooldown starts from now.
     void OnStart() override;
+
+    // A restart reloads the scene with "RestartFlag" set to 1: this finds it, puts it back to 0 and
+    // starts play at once. The first start ever creates the flag.
+    void RestartGameFlagCheck();
+    // The stored high score on the menu ("12,345"); a fresh install stores 0 and leaves the label.
+    void SetHighscoreString();
+    // The menu's last milestone in short form: "0", "25K", "1.05M", "125M".
+    void SetMenuCurrentMilestone();
+    // The menu label for a milestone, as SetMenuCurrentMilestone shows it.
+    static std::string MenuMilestoneText(int milestone);
+
+    // Play: leaves the menu for the board, or, until the tutorial has been closed once, for the
+    // tutorial screen, whose continue button shows after 6 seconds of real time.
+    void PlayButtonPressed();
+    // Closes the tutorial (or the help screen) and shows everything of play that help hid.
+    void TutorialContinueButton();
+    // Help during play: the tutorial screen with its continue button at once; the board is held.
+    void HelpButton();
+    void EnableSettingScreen();
+    void CloseSettingsScreen();
+    // The continue buttons of the colour-unlock and milestone screens: play resumes, the bar moves
+    // on to the next milestone and 10 gems are paid; an interstitial may follow.
+    void ColorUnlockScreenContinueButton();
+    void ScoreReachedScreenContinueButton();
+    // The game-over screen's home button: the scene reloads to the main menu.
+    void GameOverHomeButton();
 
     // Shows the score popup once: points, combo and, every third combo step, a praise word.
     void StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color color, int comboCount);
@@ -56,6 +84,10 @@ public:
 
 private:
     Routine GameoverScreenScoreAnim(int targetScore);
+    Routine EnableContinueButtonAfter6Seconds();
+    void PlayClick();
+    void ContinueFromMilestoneScreen(SceneObject* screen);
+    void BlockBoard(bool blocked);
 
     Vector2 ScoreAnimOriginalPos{};
     float duration = 3.0f;

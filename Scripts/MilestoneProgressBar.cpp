@@ -2,21 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 
 std::string MilestoneProgressBar::Compact(int value) {
-    if (value >= 1000000) {
-        // "0.##": at most two decimals, trailing zeros dropped.
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value) / 1000000.0);
-        std::string s = text;
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s + "M";
-    }
+    if (value >= 1000000) return FormatUpToDecimals(static_cast<double>(value) / 1000000.0, 2) + "M";
     return FormatPlain(value / 1000) + "k";
 }
 

@@ -18,6 +18,9 @@ public:
     static constexpr int numCols = 85;
 
     enum class CellState : int { Empty = 0, Occupied = 1, Blocked = 2 };
+    // What becomes of the grain of a cell that is cleared: it plays "Destroy" and removes itself,
+    // or it is left as it is, to whoever cleared the cell.
+    enum class GrainExit { Vanish, Keep };
 
     // The saved game's records (gamedata.json), fields in file order.
     using CellData = SavedCell;
@@ -73,11 +76,38 @@ private:
     std::unique_ptr<Grid<bool>> IsConnectedEdgeToEdge();
     bool IterativeFloodFill(int startRow, int startCol, int targetColorNum, Grid<bool>& visited);
     void FinishPlayingTutorial();
+    // The board operations. Every write to the grid goes through these, so that a cell's state,
+    // the grain it names and the colour number remembered for the region search cannot disagree.
+    //
+    // A new grain of colour number `colorNum`, drawn on cell (row, col) in its palette colour (white
+    // for a number the palette lacks) with a fresh random shade: a clone of the grain template, child
+    // of the board, not yet in the grid. nullptr when the scene gave no template.
+    SceneObject* NewGrain(int row, int col, int colorNum);
+    // Lays `grain` on the empty cell (row, col) as settled sand (or as an obstacle, Blocked): the cell
+    // takes the state and names the grain, the grain is drawn on the cell, and its colour number is
+    // remembered.
+    void PlaceGrain(int row, int col, SceneObject& grain, CellState state = CellState::Occupied);
+    // NewGrain and PlaceGrain in one; nullptr (and the cell unchanged) without a template.
+    SceneObject* PlaceGrain(int row, int col, int colorNum, CellState state = CellState::Occupied);
+    // Empties cell (row, col): it names no grain and its remembered colour number goes. A grain that
+    // lay there (Occupied or Blocked) plays "Destroy" and then removes itself with Vanish, or is left
+    // to the caller with Keep. The entry of an Empty cell may still name a grain that has moved on;
+    // that grain is never touched.
+    void ClearCell(int row, int col, GrainExit exit);
+    // Moves the settled grain of (fromRow, fromCol) to the Empty cell (toRow, toCol) and draws it
+    // there. The cell left behind becomes Empty but keeps naming the grain, as nothing reads an Empty
+    // cell's entry; the grain's `row` and `col` are not touched.
+    void MoveGrain(int fromRow, int fromCol, int toRow, int toCol);
+    // One row down for a grain `p` of the falling block, whose cells are not in the cell states: it
+    // is drawn on the Empty cell below and named by it, and the cell it leaves stops naming it unless
+    // another grain has taken that entry meanwhile.
+    void LowerFallingGrain(SceneObject& grain, Pixel& p);
+    // Plays the grain's "Destroy" clip, at whose end it removes itself.
+    static void Vanish(SceneObject& grain);
+
     // Helpers of the drop, settling and matching.
-    SceneObject* NewGrainAt(int r, int col);
     void LandBlock(const GrainList& pixelList);
     bool SettlePass();  // true if a grain moved
-    void MoveSettledGrain(int fromRow, int fromCol, int toRow, int toCol);
     bool FillRegion(int startRow, int startCol, int target, Grid<bool>& visited, std::vector<int>& cells);
     std::unique_ptr<Grid<bool>> FindRegionByLabels(int& startRow);
     std::unique_ptr<Grid<bool>> FindRegionBySeenGrid(int& startRow);

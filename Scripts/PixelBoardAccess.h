@@ -1,15 +1,28 @@
-// Reaches the board's private fields by name, for the tests, the state dump and the tools.
-// Game code never uses this: other classes go through the board's public operations.
+// Reaches the board's private fields and operations by name, for the tests, the benchmarks, the
+// state dump and the bot. Game code never uses this: other classes go through the board's public
+// operations.
 #pragma once
 
 #include "Scripts/PixelBoard.h"
 
 struct PixelBoardAccess {
-    static auto& vibrationToggleKey(PixelBoard& b) { return b.vibrationToggleKey; }
+    // The grid is read here and written only through the board's own operations below, the same
+    // ones the game uses, so that a board laid by a test is one the game could have made.
+    static const auto& cellStates(const PixelBoard& b) { return b.cellStates; }
+    static const auto& cellCoordinates(const PixelBoard& b) { return b.cellCoordinates; }
+    static const auto& pixelsArr(const PixelBoard& b) { return b.pixelsArr; }
+    static SceneObject* PlaceGrain(PixelBoard& b, int row, int col, int colorNum,
+                                   PixelBoard::CellState state = PixelBoard::CellState::Occupied) {
+        return b.PlaceGrain(row, col, colorNum, state);
+    }
+    static void PlaceGrain(PixelBoard& b, int row, int col, SceneObject& grain,
+                           PixelBoard::CellState state = PixelBoard::CellState::Occupied) {
+        b.PlaceGrain(row, col, grain, state);
+    }
+    static void ClearCell(PixelBoard& b, int row, int col, PixelBoard::GrainExit exit) { b.ClearCell(row, col, exit); }
+
+    // The flags and counters of a running game.
     static auto& score(PixelBoard& b) { return b.score; }
-    static auto& cellStates(PixelBoard& b) { return b.cellStates; }
-    static auto& cellCoordinates(PixelBoard& b) { return b.cellCoordinates; }
-    static auto& pixelsArr(PixelBoard& b) { return b.pixelsArr; }
     static auto& isOrganizing(PixelBoard& b) { return b.isOrganizing; }
     static auto& shapePixelsList(PixelBoard& b) { return b.shapePixelsList; }
     static auto& tempScoreInt(PixelBoard& b) { return b.tempScoreInt; }
@@ -21,7 +34,6 @@ struct PixelBoardAccess {
     static auto& tempTetrminoMiddleIndex(PixelBoard& b) { return b.tempTetrminoMiddleIndex; }
     static auto& organizeIsPaused(PixelBoard& b) { return b.organizeIsPaused; }
     static auto& NoRowsMatchCounter(PixelBoard& b) { return b.NoRowsMatchCounter; }
-    static auto& NoRowsMatchLimit(PixelBoard& b) { return b.NoRowsMatchLimit; }
     static auto& comboCount(PixelBoard& b) { return b.comboCount; }
     static auto& gameOverFlag(PixelBoard& b) { return b.gameOverFlag; }
     static auto& bombBought(PixelBoard& b) { return b.bombBought; }
@@ -34,34 +46,24 @@ struct PixelBoardAccess {
     static auto& timerLimit(PixelBoard& b) { return b.timerLimit; }
     static auto& playerLife(PixelBoard& b) { return b.playerLife; }
     static auto& fourthColorUnlock(PixelBoard& b) { return b.fourthColorUnlock; }
-    static auto& fifthColorUnlock(PixelBoard& b) { return b.fifthColorUnlock; }
     static auto& sixthColorUnlock(PixelBoard& b) { return b.sixthColorUnlock; }
-    static auto& seventhColorUnlock(PixelBoard& b) { return b.seventhColorUnlock; }
     static auto& BlockControlsFlag(PixelBoard& b) { return b.BlockControlsFlag; }
     static auto& prevScoreTarget(PixelBoard& b) { return b.prevScoreTarget; }
     static auto& nextScoreTarget(PixelBoard& b) { return b.nextScoreTarget; }
-    static auto& nextScoreTargetInc(PixelBoard& b) { return b.nextScoreTargetInc; }
-    static auto& adBreakTimer(PixelBoard& b) { return b.adBreakTimer; }
-    static auto& adBreakSlideOut(PixelBoard& b) { return b.adBreakSlideOut; }
-    static auto& filePath(PixelBoard& b) { return b.filePath; }
 
     // Private operations the tests drive directly.
     template <class... A>
     static void CreateTetromino(PixelBoard& b, A&&... a) { b.CreateTetromino(std::forward<A>(a)...); }
     static Routine OrganizePixels(PixelBoard& b) { return b.OrganizePixels(); }
     static Routine CheckForMatchingRows(PixelBoard& b) { return b.CheckForMatchingRows(); }
-    static Routine ShapeFalling(PixelBoard& b, PixelBoard::GrainList l) { return b.ShapeFalling(std::move(l)); }
     static std::unique_ptr<PixelBoard::Grid<bool>> IsConnectedEdgeToEdge(PixelBoard& b) { return b.IsConnectedEdgeToEdge(); }
     static bool IterativeFloodFill(PixelBoard& b, int r, int c, int color, PixelBoard::Grid<bool>& visited) {
         return b.IterativeFloodFill(r, c, color, visited);
     }
     static void UpdateScoreOnUI(PixelBoard& b) { b.UpdateScoreOnUI(); }
-    static void LoadData(PixelBoard& b) { b.LoadData(); }
-    static void GameOverCheck(PixelBoard& b) { b.GameOverCheck(); }
     static int GetColorNum(PixelBoard& b, Color c) { return b.GetColorNum(c); }
     static void CreateTetrominoRandom(PixelBoard& b, SpriteView* holder, int shape) { b.CreateTetrominoRandom(holder, shape); }
     static auto& shapeNumInHolder(PixelBoard& b) { return b.shapeNumInHolder; }
-    static auto& tempTetrominoActiveFlag(PixelBoard& b) { return b.tempTetrominoActiveFlag; }
     static void ResetShapeHolderPositions(PixelBoard& b) { b.ResetShapeHolderPositions(); }
     static void CreateTempTetromino(PixelBoard& b, const std::vector<std::vector<int>>& shape, float x, int colorNum) {
         b.CreateTempTetromino(shape, x, colorNum);
@@ -73,7 +75,11 @@ struct PixelBoardAccess {
     static float GetLeftMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetLeftMostPixelPosX(l); }
     // Settling and matching internals the sand tests and benchmarks compare with the literal rules.
     static bool SettlePass(PixelBoard& b) { return b.SettlePass(); }
-    static auto& colorNumGrain(PixelBoard& b) { return b.colorNumGrain; }
+    static const auto& colorNumGrain(const PixelBoard& b) { return b.colorNumGrain; }
+    // Drops every remembered colour number, so that the next search reads each from its grain.
+    static void ForgetColorNums(PixelBoard& b) {
+        for (auto& row : b.colorNumGrain) row.fill(nullptr);
+    }
     static Routine BombBlast(PixelBoard& b, Vector2 blastPosition) { return b.BombBlast(blastPosition); }
 
     // Every int, float and bool field of the board in declaration order, by name (the state dump):

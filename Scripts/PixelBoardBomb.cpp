@@ -1,5 +1,4 @@
 // The bomb: a free or bought bomb that falls onto the sand and blasts a round hole.
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
+#include "platform/FloatText.h"
 #include "platform/Random.h"
 #include "platform/Touch.h"
 
@@ -18,11 +18,7 @@ constexpr int kFreeBombLastCol = 77;
 constexpr int kBombRestRow = 102;           // where the bomb waits, unseen, between bombs
 constexpr int kBombRestCol = 42;
 
-std::string Decimal(float v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string Decimal(float v) { return FloatText(v); }
 
 void Show(SceneObject* o, bool shown) {
     if (o) o->SetActive(shown);
@@ -119,16 +115,7 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
             if (cellStates[r][col] != CellState::Occupied) continue;
             const Vector2 d = cellCoordinates[r][col] - blastPosition;
             if (std::sqrt(d.x * d.x + d.y * d.y) > kBlastRadius) continue;
-            cellStates[r][col] = CellState::Empty;
-            // The grain's own clip removes it once it has vanished.
-            if (auto* anim = ComponentOn<Animation>(pixelsArr[r][col])) {
-                anim->SetEnabled(true);
-                anim->SetTrigger("Destroy");
-            }
-            pixelsArr[r][col] = nullptr;
-            // Forgotten with the grain: a remembered number never outlives the grain it was read
-            // from (its memory may come back as a new grain), and the row keeps the search's quick path.
-            ForgetColorNum(r, col);
+            ClearCell(r, col, GrainExit::Vanish);
             ++score;
         }
     }

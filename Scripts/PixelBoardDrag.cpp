@@ -1,13 +1,14 @@
 // The drag: the holder picture following the finger, the preview of grains, and the release.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayerInputManager.h"
 #include "Scripts/Tetromino.h"
+#include "platform/FloatText.h"
 
 namespace {
 // World units.
@@ -19,13 +20,8 @@ constexpr float kPreviewRightX = 4.19f;    // the right wall's column sits at 4.
 constexpr float kPreviewLeftX = 0.0f;
 constexpr float kMarkerMinX = 0.36f;       // the marker follows only strictly between these
 constexpr float kMarkerMaxX = 3.84f;
-constexpr double kMiddleTolerance = 0.05;
 
-std::string Decimal(float v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string Decimal(float v) { return FloatText(v); }
 }  // namespace
 
 void PixelBoard::SpawnRandomShapeOnInput() {
@@ -151,21 +147,17 @@ void PixelBoard::CreateTempTetromino(const std::vector<std::vector<int>>& shape,
 
     // The old grains were destroyed by the caller; only the list is replaced here.
     tempShapePixelsList = std::make_shared<std::vector<SceneObject*>>();
-    const bool paletteColour = colorNum >= 0 && colorNum < static_cast<int>(pixelColors.size());
-    const Color color = paletteColour ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite;
     int r = tempTetrominoRow;
     for (int i = h - 1; i >= 0; --i, --r) {
         if (r < 0) break;
         const auto& maskRow = shape[static_cast<std::size_t>(i)];
         for (int j = 0; j < w && j < static_cast<int>(maskRow.size()); ++j) {
             if (maskRow[static_cast<std::size_t>(j)] != 1) continue;
-            SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3(cellCoordinates[r][c + j]));
-            grain.SetActive(true);
-            Pixel& px = PixelOf(&grain);
-            px.SetPixelColor(colorNum, color);
+            SceneObject* grain = NewGrain(r, c + j, colorNum);  // a preview grain never enters the grid
+            Pixel& px = PixelOf(grain);
             px.row = r;
             px.col = c + j;
-            tempShapePixelsList->push_back(&grain);
+            tempShapePixelsList->push_back(grain);
         }
     }
     tempTetrminoMiddleIndex = GetMiddlePixelIndex(*tempShapePixelsList);
@@ -207,18 +199,23 @@ void PixelBoard::DestroyTempTetromino() {
 }
 
 int PixelBoard::GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const {
-    float smallest = 10.0f;
-    float largest = -10.0f;
-    for (const SceneObject* grain : list) {
-        const float x = grain->WorldPosition().x;
-        smallest = std::min(smallest, x);
-        largest = std::max(largest, x);
+    // Counted in the grains' own columns, not their world x: single-precision x values drift by
+    // enough that a grain one column off the centre can pass a 0.05 tolerance (one column is
+    // exactly 0.05). In columns the rule is exact: the centre column for an odd width, either
+    // of the two middle ones for an even width, the later in list order winning.
+    int smallest = std::numeric_limits<int>::max();
+    int largest = std::numeric_limits<int>::min();
+    for (SceneObject* grain : list) {
+        const int col = PixelOf(grain).col;
+        smallest = std::min(smallest, col);
+        largest = std::max(largest, col);
     }
-    const float centre = smallest + (largest - smallest) * 0.5f;
     int result = 0;
-    for (std::size_t k = 0; k < list.size(); ++k)
-        if (std::fabs(static_cast<double>(list[k]->WorldPosition().x) - static_cast<double>(centre)) < kMiddleTolerance)
-            result = static_cast<int>(k);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        // Twice the distance from the centre, in columns: 0 on the centre, 1 half a column off.
+        const long twice = 2L * PixelOf(list[k]).col - (static_cast<long>(smallest) + largest);
+        if (twice >= -1 && twice <= 1) result = static_cast<int>(k);
+    }
     return result;
 }
 

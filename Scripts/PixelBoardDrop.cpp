@@ -22,8 +22,6 @@ void PixelBoard::CreateTetromino(const std::vector<std::vector<int>>& shape, flo
     shapePixelsList->clear();
     shapePixelsList = std::make_shared<std::vector<SceneObject*>>();
 
-    const bool colourKnown = colorNum >= 0 && colorNum < static_cast<int>(pixelColors.size());
-    const Color colour = colourKnown ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite;
     for (int i = R - 1; i >= 0; --i) {
         const int r = top - (R - 1 - i);
         if (r < 0 || r >= numRows) continue;  // a mask taller than the room below the top row loses its lowest rows
@@ -32,10 +30,9 @@ void PixelBoard::CreateTetromino(const std::vector<std::vector<int>>& shape, flo
             const int col = left + j;
             if (maskRow[static_cast<std::size_t>(j)] != 1 || col < 0 || col >= numCols) continue;
             if (cellStates[r][col] != CellState::Empty) continue;
-            SceneObject* grain = NewGrainAt(r, col);
+            SceneObject* grain = NewGrain(r, col, colorNum);
             if (!grain) continue;
             Pixel& p = PixelOf(grain);
-            p.SetPixelColor(colorNum, colour);
             p.row = r;
             p.col = col;
             shapePixelsList->push_back(grain);
@@ -44,14 +41,6 @@ void PixelBoard::CreateTetromino(const std::vector<std::vector<int>>& shape, flo
 
     tempShapePixelsList->clear();
     StartRoutine(ShapeFalling(shapePixelsList));
-}
-
-SceneObject* PixelBoard::NewGrainAt(int r, int col) {
-    if (!pixel) return nullptr;
-    SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3{});
-    grain.SetWorldPosition(Vector3(cellCoordinates[r][col]));
-    grain.SetActive(true);  // the template itself stays hidden
-    return &grain;
 }
 
 Routine PixelBoard::ShapeFalling(GrainList pixelList) {
@@ -76,12 +65,7 @@ Routine PixelBoard::ShapeFalling(GrainList pixelList) {
                 LandBlock(pixelList);
                 co_return;
             }
-            if (r >= 1 && cellStates[r - 1][col] == CellState::Empty) {
-                grain->SetWorldPosition(Vector3(cellCoordinates[r - 1][col]));
-                p.row = r - 1;
-                if (pixelsArr[r][col] == grain) pixelsArr[r][col] = nullptr;
-                pixelsArr[r - 1][col] = grain;
-            }
+            if (r >= 1 && cellStates[r - 1][col] == CellState::Empty) LowerFallingGrain(*grain, p);
         }
     }
 }
@@ -99,20 +83,14 @@ void PixelBoard::LandBlock(const GrainList& pixelList) {
         while (r < numRows && cellStates[r][col] != CellState::Empty) ++r;
         if (r >= numRows) {
             // The column is full to the top: nowhere to rest, so the grain vanishes like a cleared one.
-            if (auto* anim = grain->GetComponent<Animation>()) {
-                anim->SetEnabled(true);
-                anim->SetTrigger("Destroy");
-            }
+            Vanish(*grain);
             continue;
         }
         if (r != p.row) {
             if (pixelsArr[p.row][col] == grain && cellStates[p.row][col] != CellState::Occupied) pixelsArr[p.row][col] = nullptr;
-            grain->SetWorldPosition(Vector3(cellCoordinates[r][col]));
             p.row = r;
         }
-        cellStates[r][col] = CellState::Occupied;
-        pixelsArr[r][col] = grain;
-        NoteColorNum(r, col, grain, p.GetPixelColorNum());
+        PlaceGrain(r, col, *grain);
     }
 
     turnComboFlag = false;

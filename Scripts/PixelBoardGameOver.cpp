@@ -57,18 +57,10 @@ Routine PixelBoard::ReviveGame() {
     if (GameOverScreen) GameOverScreen->SetActive(false);
     if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayReviveSound();
     Trigger(GameOverCeilingAnim, "Stop");
-    for (int r = numRows - 1; r >= 0; --r) {
-        for (int c = 0; c < numCols; ++c) {
-            if (cellStates[r][c] != CellState::Occupied) continue;
-            cellStates[r][c] = CellState::Empty;
-            // The grain removes itself at the end of its vanishing clip.
-            if (auto* anim = ComponentOn<Animation>(pixelsArr[r][c])) {
-                anim->SetEnabled(true);
-                anim->SetTrigger("Destroy");
-            }
-            pixelsArr[r][c] = nullptr;
-        }
-    }
+    // The whole board, not only the top rows.
+    for (int r = numRows - 1; r >= 0; --r)
+        for (int c = 0; c < numCols; ++c)
+            if (cellStates[r][c] == CellState::Occupied) ClearCell(r, c, GrainExit::Vanish);
     organizeIsPaused = false;
     fallingIsPaused = false;
     SaveData();

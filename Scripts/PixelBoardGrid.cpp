@@ -1,6 +1,8 @@
-// Lookups on the cell grid: nearest column and row to a world point, the first empty row above the sand.
+// The cell grid: the operations that write it, and the lookups (nearest column and row to a world
+// point, the first empty row above the sand).
 #include <cmath>
 
+#include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 
 int PixelBoard::findClosestColNumber(float mousePosX) const {
@@ -47,4 +49,66 @@ bool PixelBoard::isLowestRowCompletelyFilled() const {
     for (int col = 0; col < numCols; ++col)
         if (cellStates[0][col] == CellState::Empty) return false;
     return true;
+}
+
+SceneObject* PixelBoard::NewGrain(int row, int col, int colorNum) {
+    if (!pixel) return nullptr;
+    SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3{});
+    grain.SetWorldPosition(Vector3(cellCoordinates[row][col]));
+    grain.SetActive(true);  // the template itself stays hidden
+    const bool inPalette = colorNum >= 0 && colorNum < static_cast<int>(pixelColors.size());
+    PixelOf(&grain).SetPixelColor(colorNum, inPalette ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite);
+    return &grain;
+}
+
+void PixelBoard::PlaceGrain(int row, int col, SceneObject& grain, CellState state) {
+    cellStates[row][col] = state;
+    pixelsArr[row][col] = &grain;
+    NoteColorNum(row, col, &grain, PixelOf(&grain).GetPixelColorNum());
+    grain.SetWorldPosition(Vector3(cellCoordinates[row][col]));
+}
+
+SceneObject* PixelBoard::PlaceGrain(int row, int col, int colorNum, CellState state) {
+    SceneObject* grain = NewGrain(row, col, colorNum);
+    if (grain) PlaceGrain(row, col, *grain, state);
+    return grain;
+}
+
+void PixelBoard::ClearCell(int row, int col, GrainExit exit) {
+    SceneObject* grain = pixelsArr[row][col];
+    const bool held = cellStates[row][col] != CellState::Empty;
+    cellStates[row][col] = CellState::Empty;
+    pixelsArr[row][col] = nullptr;
+    // A remembered number never outlives the grain it was read from: that grain's memory may come
+    // back as a new grain. Forgetting it also keeps the row on the region search's quick path.
+    ForgetColorNum(row, col);
+    if (held && grain && exit == GrainExit::Vanish) Vanish(*grain);
+}
+
+void PixelBoard::Vanish(SceneObject& grain) {
+    // The grain's own clip removes it once it has vanished.
+    if (auto* anim = grain.GetComponent<Animation>()) {
+        anim->SetEnabled(true);
+        anim->SetTrigger("Destroy");
+    }
+}
+
+void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol) {
+    SceneObject* grain = pixelsArr[fromRow][fromCol];
+    cellStates[fromRow][fromCol] = CellState::Empty;
+    cellStates[toRow][toCol] = CellState::Occupied;
+    pixelsArr[toRow][toCol] = grain;
+    // Both cells now name the grain in `pixelsArr` and in the remembered numbers, so the rows still
+    // compare equal for the region search's quick path.
+    MoveColorNum(fromRow, fromCol, toRow, toCol);
+    if (grain) grain->SetWorldPosition(Vector3(cellCoordinates[toRow][toCol]));
+}
+
+void PixelBoard::LowerFallingGrain(SceneObject& grain, Pixel& p) {
+    const int r = p.row;
+    const int col = p.col;
+    grain.SetWorldPosition(Vector3(cellCoordinates[r - 1][col]));
+    p.row = r - 1;
+    if (pixelsArr[r][col] == &grain) pixelsArr[r][col] = nullptr;
+    pixelsArr[r - 1][col] = &grain;
 }

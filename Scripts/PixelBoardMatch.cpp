@@ -63,16 +63,8 @@ Routine PixelBoard::CheckForMatchingRows() {
     for (int col = 0; col < numCols; ++col) {
         for (int r = 0; r < numRows; ++r) {
             if (!cleared[r][col]) continue;
-            SceneObject* grain = pixelsArr[r][col];
-            if (auto* view = ComponentOn<SpriteView>(grain)) lastColour = view->color;
-            cellStates[r][col] = CellState::Empty;
-            // The grain's own clip removes it once it has vanished.
-            if (auto* anim = ComponentOn<Animation>(grain)) {
-                anim->SetEnabled(true);
-                anim->SetTrigger("Destroy");
-            }
-            pixelsArr[r][col] = nullptr;
-            ForgetColorNum(r, col);
+            if (auto* view = ComponentOn<SpriteView>(pixelsArr[r][col])) lastColour = view->color;
+            ClearCell(r, col, GrainExit::Vanish);
             score += points;
             if (r > highestRow) highestRow = r;
         }

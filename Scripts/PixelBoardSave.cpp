@@ -128,13 +128,8 @@ void PixelBoard::ApplyGameData(const GameData& data) {
     for (const CellData& cell : data.cells) {
         // An "Empty" record names no grain: the cell is already empty, and a grain drawn there would
         // sit outside the grid where nothing could ever move or clear it.
-        if (cell.state == SavedCellState::Empty || !pixel) continue;
-        cellStates[cell.row][cell.col] = static_cast<CellState>(cell.state);
-        SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3{});
-        grain.SetWorldPosition(Vector3(cellCoordinates[cell.row][cell.col]));
-        grain.SetActive(true);  // the template itself stays hidden
-        pixelsArr[cell.row][cell.col] = &grain;
-        PixelOf(&grain).SetPixelColor(cell.colorNum, pixelColors[static_cast<std::size_t>(cell.colorNum)]);
+        if (cell.state == SavedCellState::Empty) continue;
+        PlaceGrain(cell.row, cell.col, cell.colorNum, static_cast<CellState>(cell.state));
     }
 }
 

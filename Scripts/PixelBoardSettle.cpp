@@ -4,11 +4,38 @@
 namespace {
 constexpr int kGameOverFirstRow = 87;  // the top sixteen rows
 
-// Whether a row has any Empty cell; a plain loop the compiler turns into wide compares.
-bool HasEmpty(const std::array<PixelBoard::CellState, PixelBoard::numCols>& row) {
-    bool any = false;
-    for (const auto s : row) any |= s == PixelBoard::CellState::Empty;
-    return any;
+using Row = std::array<PixelBoard::CellState, PixelBoard::numCols>;
+constexpr auto kEmpty = PixelBoard::CellState::Empty;
+constexpr auto kOccupied = PixelBoard::CellState::Occupied;
+
+// What one read of a row tells the pass. The cells are counted, not or-ed together: the compiler
+// turns integer sums into wide compares but leaves a bool reduction as a loop of single ones.
+struct RowCounts {
+    int empty = 0;
+    int occupied = 0;
+};
+RowCounts Count(const Row& row) {
+    RowCounts n;
+    for (const auto s : row) {
+        n.empty += s == kEmpty;
+        n.occupied += s == kOccupied;
+    }
+    return n;
+}
+
+// Whether any grain of `row` could move as the row stands, by the three rules at once, over the
+// whole row in wide compares. The pass moves the row's grains one by one, and each move changes what
+// the next one sees; but while none has moved the row stands as it is here, so a row with no
+// candidate moves nothing at all.
+bool AnyMayMove(const Row& row, const Row& below) {
+    constexpr int last = PixelBoard::numCols - 1;
+    auto e = [](PixelBoard::CellState s) { return static_cast<int>(s == kEmpty); };
+    int n = (row[0] == kOccupied) & (e(below[0]) | (e(below[1]) & e(row[1])));
+    n += (row[last] == kOccupied) & (e(below[last]) | (e(below[last - 1]) & e(row[last - 1])));
+    for (int j = 1; j < last; ++j)
+        n += (row[j] == kOccupied) &
+             (e(below[j]) | (e(below[j + 1]) & e(row[j + 1])) | (e(below[j - 1]) & e(row[j - 1])));
+    return n != 0;
 }
 }  // namespace
 
@@ -51,13 +78,19 @@ Routine PixelBoard::OrganizePixels() {
 
 bool PixelBoard::SettlePass() {
     bool moved = false;
-    // Row 0 has nowhere to go. Every rule needs an Empty cell in the row below, and moves out of row k
-    // only fill row k - 1, so a row whose row below is full when its turn comes cannot move at all:
-    // skipping it leaves the pass exactly as a cell-by-cell visit would.
+    // Rows are skipped whole where no grain can move, which leaves the pass exactly as a cell-by-cell
+    // visit would; a board at rest then costs one read of each row. A row stands as it was when the
+    // pass began until its own turn: grains only ever move into the row below, which has had its turn.
+    // Every rule needs an Empty cell in the row below; that row has one after its turn if it had one
+    // before or a grain left it.
+    bool belowHasEmpty = Count(cellStates[0]).empty != 0;  // row 0 has nowhere to go
     for (int k = 1; k < numRows; ++k) {
         auto& below = cellStates[k - 1];
-        if (!HasEmpty(below)) continue;
         auto& row = cellStates[k];
+        const RowCounts counts = Count(row);
+        const bool mayMove = belowHasEmpty && counts.occupied != 0 && AnyMayMove(row, below);
+        belowHasEmpty = counts.empty != 0;
+        if (!mayMove) continue;
         for (int j = 0; j < numCols; ++j) {
             if (row[j] != CellState::Occupied) continue;
             int target;
@@ -70,19 +103,10 @@ bool PixelBoard::SettlePass() {
             } else {
                 continue;
             }
-            MoveSettledGrain(k, j, k - 1, target);
+            MoveGrain(k, j, k - 1, target);
             moved = true;
+            belowHasEmpty = true;  // for the next row: the cell this grain left
         }
     }
     return moved;
-}
-
-void PixelBoard::MoveSettledGrain(int fromRow, int fromCol, int toRow, int toCol) {
-    SceneObject* grain = pixelsArr[fromRow][fromCol];
-    cellStates[fromRow][fromCol] = CellState::Empty;
-    cellStates[toRow][toCol] = CellState::Occupied;
-    // The entry of the cell left behind keeps naming the grain; nothing reads an Empty cell's entry.
-    pixelsArr[toRow][toCol] = grain;
-    MoveColorNum(fromRow, fromCol, toRow, toCol);
-    if (grain) grain->SetWorldPosition(Vector3(cellCoordinates[toRow][toCol]));
 }

@@ -33,6 +33,8 @@ void PlayerInputManager::HandleTouchInput() {
     // made along the way give its place in the next frame's list. Comparing with the corrected
     // value would miss the tracked touch's own end when a touch ahead of it ends in the same frame.
     const int trackedPlace = validTouchIndex;
+    // Touches ahead of the current one that leave the list after this frame.
+    int leavingAhead = 0;
     for (int i = 0; i < count; ++i) {
         const Touch& t = touches.GetTouch(i);
         const bool tracked = validTouch;
@@ -46,6 +48,12 @@ void PlayerInputManager::HandleTouchInput() {
             Log().Info("Valid Touch Start " + std::to_string(i));
             InputStartedFlag = true;
             validTouchIndex = i;
+            // Touches ahead of it that end or are cancelled in this same frame are gone from the
+            // next frame's list, so the new touch stands that many places nearer the front.
+            for (int k = 0; k < leavingAhead; ++k) {
+                --validTouchIndex;
+                Log().Info("Valid Touch -- : " + std::to_string(validTouchIndex));
+            }
         } else if (t.phase == TouchPhase::Ended && tracked && i == trackedPlace) {
             validTouchIndex = -1;
             endTouchPosition = t.position;
@@ -63,6 +71,7 @@ void PlayerInputManager::HandleTouchInput() {
             --validTouchIndex;
             Log().Info("Valid Touch -- : " + std::to_string(validTouchIndex));
         }
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) ++leavingAhead;
     }
     if (count == 0 && validTouch) {
         touchStartedFlag = false;

@@ -5,23 +5,20 @@
 #include "services/DateText.h"
 #include "scene/GameScene.h"
 #include "services/FixedReachability.h"
-#include "services/InterfaceReachability.h"
 #include "services/JsonlAnalytics.h"
 #include "services/LocalAdService.h"
-#include "services/LocalDataFolder.h"
 #include "services/LocalPushService.h"
 #include "services/LocalReviewService.h"
 #include "services/LocalServiceOverlay.h"
 #include "services/ServiceSettings.h"
 #include "services/LoggedVibration.h"
 #include "services/SeededRandom.h"
-#include "services/SqlitePreferenceStore.h"
 #include "services/StoredPermissions.h"
 #include "services/SystemDateTime.h"
 #include "services/VirtualDateTime.h"
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, std::string* error) {
-    if (!LocalDataFolder::Prepare(config.dataDir, error)) return nullptr;
+    if (!PrepareDataFolder(config.dataDir, error)) return nullptr;
 
     std::unique_ptr<GameSession> s(new GameSession());
     s->dataDir_ = config.dataDir;
@@ -36,11 +33,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     }
     log.SetEcho(config.echoLog);
 
-    s->files_ = std::make_unique<LocalDataFolder>(config.dataDir);
-    if (const int stale = s->files_->RemoveLeftoverTemporaries(); stale > 0)
-        log.Info("Removed " + std::to_string(stale) + " unfinished temporary file(s) left by an earlier run");
-    s->prefs_ = SqlitePreferenceStore::Open(config.dataDir, log, error);
-    if (!s->prefs_) return nullptr;
+    if (!OpenPlatformStores(config.dataDir, log, s->stores_, error)) return nullptr;
     s->random_ = std::make_unique<SeededRandom>(config.seed);
 
     DateTimeService* clock = nullptr;
@@ -54,7 +47,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     } else {
         s->systemClock_ = std::make_unique<SystemDateTime>();
         clock = s->systemClock_.get();
-        s->realNetwork_ = std::make_unique<InterfaceReachability>();
+        s->realNetwork_ = MakeDeviceNetwork();
         network = s->realNetwork_.get();
     }
     s->vibration_ = std::make_unique<LoggedVibration>(log);
@@ -62,7 +55,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log);
     s->push_ = std::make_unique<LocalPushService>(log, config.dataDir);
     s->review_ = std::make_unique<LocalReviewService>(log);
-    s->permissions_ = std::make_unique<StoredPermissions>(*s->prefs_, log);
+    s->permissions_ = std::make_unique<StoredPermissions>(*s->stores_.prefs, log);
     s->permissions_->SetLaunchExtras(config.launchExtras);
     // In the window the player answers prompts and drops push messages into the folder; headless,
     // the script does both.
@@ -80,8 +73,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     }
 
     Services services;
-    services.prefs = s->prefs_.get();
-    services.files = s->files_.get();
+    services.prefs = s->stores_.prefs.get();
+    services.files = s->stores_.files.get();
     services.random = s->random_.get();
     services.touches = &s->touches_;
     services.audio = audio;
@@ -93,7 +86,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.push = s->push_.get();
     services.review = s->review_.get();
     services.permissions = s->permissions_.get();
-    services.savedGames = &s->savedGames_;
+    services.savedGames = s->stores_.savedGames.get();
     services.settings = &s->settings_;
     engine.SetServices(services);
     engine.SetInputHook([sp = s.get()] {
@@ -131,5 +124,5 @@ void GameSession::RunFrames(long long frames) {
 
 void GameSession::Quit() {
     engine_->SendQuit();
-    prefs_->Save();
+    stores_.prefs->Save();
 }

@@ -11,16 +11,13 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/Engine.h"
 #include "engine/TouchQueue.h"
+#include "app/PlatformStores.h"
 #include "platform/AppSettings.h"
-#include "services/SaveCodec.h"
 
-class SqlitePreferenceStore;
-class LocalDataFolder;
 class SeededRandom;
 class VirtualDateTime;
 class SystemDateTime;
 class FixedReachability;
-class InterfaceReachability;
 class LoggedVibration;
 class LocalAdService;
 class JsonlAnalytics;
@@ -68,8 +65,8 @@ public:
 
     Engine& GetEngine() { return *engine_; }
     TouchQueue& Touches() { return touches_; }
-    SqlitePreferenceStore& Prefs() { return *prefs_; }
-    LocalDataFolder& Files() { return *files_; }
+    PreferenceStore& Prefs() { return *stores_.prefs; }
+    DataFolder& Files() { return *stores_.files; }
     JsonlAnalytics& Analytics() { return *analytics_; }
     LocalAdService& Ads() { return *ads_; }
     LocalPushService& Push() { return *push_; }
@@ -91,20 +88,18 @@ private:
     const Screen* screen_ = nullptr;
     TouchQueue touches_;
     std::unique_ptr<GameLog> bootLog_;
-    std::unique_ptr<LocalDataFolder> files_;
-    std::unique_ptr<SqlitePreferenceStore> prefs_;
+    PlatformStores stores_;
     std::unique_ptr<SeededRandom> random_;
     std::unique_ptr<VirtualDateTime> virtualClock_;
     std::unique_ptr<SystemDateTime> systemClock_;
     std::unique_ptr<FixedReachability> fixedNetwork_;
-    std::unique_ptr<InterfaceReachability> realNetwork_;
+    std::unique_ptr<NetworkReachability> realNetwork_;
     std::unique_ptr<LoggedVibration> vibration_;
     std::unique_ptr<LocalAdService> ads_;
     std::unique_ptr<JsonlAnalytics> analytics_;
     std::unique_ptr<LocalPushService> push_;
     std::unique_ptr<LocalReviewService> review_;
     std::unique_ptr<StoredPermissions> permissions_;
-    JsonSavedGameCodec savedGames_;
     AppSettings settings_;
     bool interactive_ = false;
     std::unique_ptr<RecordingAudio> recordedAudio_;

@@ -15,7 +15,6 @@
 #include "services/LocalPushService.h"
 #include "services/LocalReviewService.h"
 #include "services/StoredPermissions.h"
-#include "services/SqlitePreferenceStore.h"
 #include "services/VirtualDateTime.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/StateDump.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <type_traits>
@@ -12,6 +12,7 @@
 #include "app/SessionInput.h"
 #include "engine/Engine.h"
 #include "platform/Ads.h"
+#include "platform/FloatText.h"
 #include "platform/Preferences.h"
 #include "services/LocalAdService.h"
 
@@ -20,11 +21,8 @@ namespace {
 // A float as the double that reads back as its shortest decimal form, so that 0.1f dumps as 0.1
 // and not as 0.10000000149011612.
 JsonValue FloatValue(float f) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, f);
-    if (ec != std::errc{}) return JsonValue(static_cast<double>(f));
-    *end = '\0';
-    return JsonValue(std::strtod(buf, nullptr));
+    if (!std::isfinite(f)) return JsonValue(static_cast<double>(f));
+    return JsonValue(std::strtod(FloatText(f).c_str(), nullptr));
 }
 
 JsonValue Pair(JsonValue a, JsonValue b) {

@@ -93,14 +93,7 @@ public:
     long long Clears() const { return clears_; }
 
 private:
-    void Grain(int r, int c, int colorNum) {
-        SceneObject& g = session_->GetEngine().Clone(*board_->pixel, &board_->Object(), Vector3{});
-        g.SetWorldPosition(Vector3(PixelBoardAccess::cellCoordinates(*board_)[r][c]));
-        g.SetActive(true);
-        g.GetComponent<Pixel>()->SetPixelColor(colorNum, board_->pixelColors[static_cast<std::size_t>(colorNum)]);
-        PixelBoardAccess::cellStates(*board_)[r][c] = PixelBoard::CellState::Occupied;
-        PixelBoardAccess::pixelsArr(*board_)[r][c] = &g;
-    }
+    void Grain(int r, int c, int colorNum) { PixelBoardAccess::PlaceGrain(*board_, r, c, colorNum); }
 
     void Count() {
         const int combo = PixelBoardAccess::comboCount(*board_);

@@ -44,18 +44,18 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    PixelBoard::Grid<CellState>& States() { return PixelBoardAccess::cellStates(*board); }
-    PixelBoard::Grid<SceneObject*>& Grains() { return PixelBoardAccess::pixelsArr(*board); }
+    const PixelBoard::Grid<CellState>& States() { return PixelBoardAccess::cellStates(*board); }
+    const PixelBoard::Grid<SceneObject*>& Grains() { return PixelBoardAccess::pixelsArr(*board); }
 
-    SceneObject* Grain(int r, int c, int colorNum) {
-        Scene& scene = session->GetEngine();
-        SceneObject& g = scene.Clone(*board->pixel, &board->Object(), Vector3{});
-        g.SetWorldPosition(Vector3(PixelBoardAccess::cellCoordinates(*board)[r][c]));
-        g.SetActive(true);
-        g.GetComponent<Pixel>()->SetPixelColor(colorNum, board->pixelColors[static_cast<std::size_t>(colorNum)]);
-        States()[r][c] = CellState::Occupied;
-        Grains()[r][c] = &g;
-        return &g;
+    SceneObject* Grain(int r, int c, int colorNum) { return PixelBoardAccess::PlaceGrain(*board, r, c, colorNum); }
+
+    // Puts the settled grains back where `states` and `grains` had them.
+    void Restore(const PixelBoard::Grid<CellState>& states, const PixelBoard::Grid<SceneObject*>& grains) {
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) PixelBoardAccess::ClearCell(*board, r, c, PixelBoard::GrainExit::Keep);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c)
+                if (states[r][c] == CellState::Occupied) PixelBoardAccess::PlaceGrain(*board, r, c, *grains[r][c]);
     }
 
     // Every cell full: a one-colour region on the left wall in every row, one column short of the
@@ -115,8 +115,7 @@ void BM_SettlePassHalf(benchmark::State& state) {
     long moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        b.States() = states;
-        b.Grains() = grains;
+        b.Restore(states, grains);
         state.ResumeTiming();
         benchmark::DoNotOptimize(PixelBoardAccess::SettlePass(*b.board));
         benchmark::ClobberMemory();
@@ -126,6 +125,23 @@ void BM_SettlePassHalf(benchmark::State& state) {
     state.counters["cells_changed"] = static_cast<double>(moves);
 }
 BENCHMARK(BM_SettlePassHalf)->Name("BM_SettlePass/half")->Unit(benchmark::kMicrosecond);
+
+// A board as play leaves it between moves: random sand over the lower half, settled until nothing
+// moves, with slopes, ledges and the empty rows above.
+void BM_SettlePassRest(benchmark::State& state) {
+    BenchBoard b;
+    std::mt19937 rng(5);
+    for (int r = 0; r < kRows / 2; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (rng() % 3) b.Grain(r, c, static_cast<int>(rng() % 3));
+    while (PixelBoardAccess::SettlePass(*b.board)) {
+    }
+    for (auto _ : state) {
+        if (PixelBoardAccess::SettlePass(*b.board)) state.SkipWithError("the board was not at rest");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SettlePassRest)->Name("BM_SettlePass/rest")->Unit(benchmark::kMicrosecond);
 
 void BM_MatchCheckWorst(benchmark::State& state) {
     BenchBoard b;
@@ -143,7 +159,7 @@ void BM_MatchCheckWorstCold(benchmark::State& state) {
     b.LayWorst();
     for (auto _ : state) {
         state.PauseTiming();
-        for (auto& row : PixelBoardAccess::colorNumGrain(*b.board)) row.fill(nullptr);
+        PixelBoardAccess::ForgetColorNums(*b.board);
         state.ResumeTiming();
         auto region = PixelBoardAccess::IsConnectedEdgeToEdge(*b.board);
         benchmark::DoNotOptimize(region.get());

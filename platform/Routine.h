@@ -6,7 +6,7 @@
 // Destroying or deactivating the owner's scene object ends the routine without resuming it.
 #pragma once
 
-#include <coroutine>
+#include "Coroutine.h"
 #include <exception>
 #include <memory>
 #include <utility>
@@ -42,13 +42,13 @@ public:
         RoutineWait wait;
         const RoutineClock* clock = nullptr;  // set by the scheduler before the first step
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { std::terminate(); }  // game code throws nothing
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

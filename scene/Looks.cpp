@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Scripts/AdsManager.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/IARManager.h"
 #include "platform/Button.h"
@@ -288,6 +289,8 @@ void DressHud(Scene& scene, SceneObject& canvasObj, Canvas* canvas) {
         Icon(scene, &purse, "GemHolderIcon", {-48, 0}, 52, icons.gem);
         Label(scene, &purse, "GemCountTxt", {18, 0}, "0", 40, kInk, true);
         if (canvas && !canvas->GemHolder) canvas->GemHolder = &purse;
+        if (SceneObject* o = Find(scene, "AdsManager"); AdsManager* ads = o ? o->GetComponent<AdsManager>() : nullptr)
+            ads->GemHolder = &purse;
     }
     // Popup text in the ink of the board, praise in gold with a darker twin for depth.
     if (auto* praise = Find(scene, "ComboPraiseTxt")) {

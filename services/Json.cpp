@@ -1,6 +1,7 @@
 // The JSON reader and writer behind platform/Json.h. Reading goes through nlohmann's SAX parser,
 // which keeps its own state on the heap, so no input can make this code recurse deeply: nesting is
 // counted as containers open and refused past the limit before anything deeper is built.
+#include "platform/FloatText.h"
 #include "platform/Json.h"
 
 #include <charconv>
@@ -252,12 +253,10 @@ void AppendDouble(double d, std::string& out) {
         out += "null";  // JSON has no spelling for these
         return;
     }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
-    const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    out += digits;
+    const std::size_t start = out.size();
+    AppendFloatText(d, out);
     // 3.0 must read back as a double, not as the integer 3.
-    if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
+    if (out.find_first_of(".e", start) == std::string::npos) out += ".0";
 }
 
 void AppendValue(const JsonValue& v, std::string& out) {

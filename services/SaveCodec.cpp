@@ -1,8 +1,8 @@
-// The saved game's text behind platform/SaveCodec.h. Writing fills a buffer sized for the worst
-// case with fixed key texts and std::to_chars numbers; reading goes through simdjson's DOM parser,
+// The saved game's reader on simdjson (the writer is in SaveCodecWrite.cpp). It reads through simdjson's DOM parser,
 // which checks the whole text (syntax, UTF-8, nesting) before a value is looked at and builds its
 // tape without recursion, so no input can make it recurse deeply.
 #include "services/SaveCodec.h"
+#include "services/SaveCodecText.h"
 
 #include <charconv>
 #include <cstdint>
@@ -13,58 +13,12 @@
 
 namespace {
 
-// The file needs three levels (the record, its cell list, a cell); a few more cost nothing and let
-// a careful writer wrap extra data, while a file nested hundreds deep is refused at once.
-constexpr std::size_t kMaxDepth = 16;
-
-// Longest text one cell can take: four fixed parts, the longest state name and three ints.
-constexpr std::size_t kIntChars = 11;  // "-2147483648"
-constexpr std::size_t kCellMaxChars = sizeof(R"({"row":)") + sizeof(R"(,"col":)") + sizeof(R"(,"state":"Occupied")") +
-                                      sizeof(R"(,"colorNum":)") + 3 * kIntChars + 2;
-constexpr std::size_t kHeadMaxChars = 256;
-
-std::string_view StateName(SavedCellState s) {
-    switch (s) {
-        case SavedCellState::Empty: return "Empty";
-        case SavedCellState::Occupied: return "Occupied";
-        case SavedCellState::Blocked: return "Blocked";
-    }
-    return "Occupied";
-}
-
-class Writer {
-public:
-    explicit Writer(char* at) : at_(at) {}
-    template <std::size_t N>
-    void Text(const char (&literal)[N]) {
-        std::memcpy(at_, literal, N - 1);
-        at_ += N - 1;
-    }
-    void Raw(std::string_view s) {
-        std::memcpy(at_, s.data(), s.size());
-        at_ += s.size();
-    }
-    void Int(int v) { at_ = std::to_chars(at_, at_ + kIntChars, v).ptr; }
-    void Bool(bool b) {
-        if (b) Text("true");
-        else Text("false");
-    }
-    char* End() const { return at_; }
-
-private:
-    char* at_;
-};
+using savecodec::kMaxDepth;
+using savecodec::Place;
+using savecodec::Quote;
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
-
-std::string Quote(std::string_view s) {
-    // Only for messages: keep them short and on one line whatever the file held.
-    std::string out = "\"";
-    for (char c : s.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    if (s.size() > 40) out += "...";
-    return out + "\"";
-}
 
 const char* TypeName(element_type t) {
     switch (t) {
@@ -79,20 +33,6 @@ const char* TypeName(element_type t) {
     }
     return "an unknown value";
 }
-
-// Where a value sits, for messages: "score", or "cells[12].row". Built only when something is wrong.
-struct Place {
-    const char* key;
-    std::size_t cell = kNoCell;
-    static constexpr std::size_t kNoCell = static_cast<std::size_t>(-1);
-
-    std::string Text() const {
-        if (cell == kNoCell) return key;
-        std::string out = "cells[" + std::to_string(cell) + "]";
-        if (*key) out += std::string(".") + key;
-        return out;
-    }
-};
 
 [[gnu::cold, gnu::noinline]] bool IntError(const element& v, Place at, std::string& error) {
     const element_type t = v.type();
@@ -160,18 +100,14 @@ bool ReadCell(const element& v, std::size_t index, SavedCell& cell, std::string&
                 error = at.Text() + " must be the name of a cell state, not " + TypeName(field.value.type());
                 return false;
             }
-            if (name == "Occupied") cell.state = SavedCellState::Occupied;
-            else if (name == "Empty") cell.state = SavedCellState::Empty;
-            else if (name == "Blocked") cell.state = SavedCellState::Blocked;
-            else {
+            if (!savecodec::StateFromName(name, cell.state)) {
                 error = at.Text() + " " + Quote(name) + " is not a cell state";
                 return false;
             }
         }
     }
     if (seen != kAll) {
-        const char* missing = !(seen & kRow) ? "row" : !(seen & kCol) ? "col" : !(seen & kState) ? "state" : "colorNum";
-        error = Place{"", index}.Text() + " has no \"" + missing + "\"";
+        error = savecodec::MissingCellKey(seen, index);
         return false;
     }
     return true;
@@ -179,58 +115,8 @@ bool ReadCell(const element& v, std::size_t index, SavedCell& cell, std::string&
 
 }  // namespace
 
-void WriteSavedGame(const SavedGame& game, std::string& out) {
-    out.resize(kHeadMaxChars + kCellMaxChars * game.cells.size());
-    Writer w(out.data());
-    w.Text(R"({"score":)");
-    w.Int(game.score);
-    w.Text(R"(,"playerLife":)");
-    w.Int(game.playerLife);
-    w.Text(R"(,"fourthColorUnlocked":)");
-    w.Bool(game.fourthColorUnlocked);
-    w.Text(R"(,"fifthColorUnlocked":)");
-    w.Bool(game.fifthColorUnlocked);
-    w.Text(R"(,"sixthColorUnlocked":)");
-    w.Bool(game.sixthColorUnlocked);
-    w.Text(R"(,"seventhColorUnlocked":)");
-    w.Bool(game.seventhColorUnlocked);
-    w.Text(R"(,"nextScoreTargetG":)");
-    w.Int(game.nextScoreTargetG);
-    w.Text(R"(,"cells":[)");
-    bool first = true;
-    for (const SavedCell& c : game.cells) {
-        if (!first) w.Text(",");
-        first = false;
-        w.Text(R"({"row":)");
-        w.Int(c.row);
-        w.Text(R"(,"col":)");
-        w.Int(c.col);
-        w.Text(R"(,"state":")");
-        w.Raw(StateName(c.state));
-        w.Text(R"(","colorNum":)");
-        w.Int(c.colorNum);
-        w.Text("}");
-    }
-    w.Text("]}");
-    out.resize(static_cast<std::size_t>(w.End() - out.data()));
-}
-
-std::string WriteSavedGame(const SavedGame& game) {
-    std::string out;
-    WriteSavedGame(game, out);
-    return out;
-}
-
 bool ParseSavedGame(std::string_view text, SavedGame& out, std::string& error) {
-    if (text.size() > kSavedGameMaxBytes) {
-        error = "the file holds " + std::to_string(text.size()) + " bytes, more than a saved game can (" +
-                std::to_string(kSavedGameMaxBytes) + ")";
-        return false;
-    }
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-        error = "the file is empty";
-        return false;
-    }
+    if (!savecodec::Precheck(text, error)) return false;
     simdjson::dom::parser parser;
     if (const auto e = parser.allocate(text.size(), kMaxDepth)) {
         error = std::string("cannot make room to read the file: ") + simdjson::error_message(e);
@@ -283,13 +169,7 @@ bool ParseSavedGame(std::string_view text, SavedGame& out, std::string& error) {
         if (!ok) return false;
     }
     if (seen != kAll) {
-        static const char* const names[] = {"score", "playerLife", "fourthColorUnlocked", "fifthColorUnlocked",
-                                            "sixthColorUnlocked", "seventhColorUnlocked", "nextScoreTargetG", "cells"};
-        for (unsigned i = 0; i < 8; ++i)
-            if (!(seen & (1u << i))) {
-                error = std::string("the saved game has no \"") + names[i] + "\"";
-                break;
-            }
+        error = savecodec::MissingKey(seen);
         return false;
     }
     return true;

@@ -23,9 +23,10 @@ struct BoardFixture : ::testing::Test {
         board = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");
         ASSERT_NE(board, nullptr);
     }
-    void Fill(int r, int c, CellState s = CellState::Occupied) { PixelBoardAccess::cellStates(*board)[r][c] = s; }
+    void Fill(int r, int c, CellState s = CellState::Occupied) { PixelBoardAccess::PlaceGrain(*board, r, c, 0, s); }
     void ClearGrid() {
-        for (auto& row : PixelBoardAccess::cellStates(*board)) row.fill(CellState::Empty);
+        for (int r = 0; r < PixelBoard::numRows; ++r)
+            for (int c = 0; c < PixelBoard::numCols; ++c) PixelBoardAccess::ClearCell(*board, r, c, PixelBoard::GrainExit::Vanish);
     }
 };
 

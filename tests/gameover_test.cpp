@@ -120,7 +120,7 @@ TEST_F(GameOver, WithoutALifeANetworkOrAnAdThereIsNoOffer) {
         else session->Ads().SetFill(true, false), Frames(40);
         session->FixedNetwork()->SetReachable(c.network);
         PixelBoardAccess::playerLife(*board) = c.life;
-        EndGame(50000);
+        EndGame(20000);  // enough for an offer, short of a milestone
         const int frames = FramesUntilGameOverScreen();
         EXPECT_GE(frames, 90);
         EXPECT_LE(frames, 92);
@@ -160,6 +160,7 @@ TEST_F(GameOver, AReviveAfterTheScreenShowsEmptiesTheBoardKeepsTheScoreAndSaves)
         PlaceGrain(0, c, c % 3);
         PlaceGrain(95, c, 1);
     }
+    PixelBoardAccess::IsConnectedEdgeToEdge(*board);  // the match search remembers every colour it reads
     EndGame(15000);
     ASSERT_GT(FramesUntilGameOverScreen(), 0);
     ASSERT_FALSE(Exists(SavePath()));
@@ -176,6 +177,11 @@ TEST_F(GameOver, AReviveAfterTheScreenShowsEmptiesTheBoardKeepsTheScoreAndSaves)
     EXPECT_EQ(CountCells(CellState::Occupied), 0);
     for (const auto& row : PixelBoardAccess::pixelsArr(*board))
         for (SceneObject* grain : row) EXPECT_EQ(grain, nullptr);
+    // Nor does any remembered colour number outlive its grain: a new grain may reuse its memory.
+    int remembered = 0;
+    for (const auto& row : PixelBoardAccess::colorNumGrain(*board))
+        for (SceneObject* grain : row) remembered += grain != nullptr;
+    EXPECT_EQ(remembered, 0);
     EXPECT_EQ(PixelBoardAccess::score(*board), 15000);
 
     SavedGame saved;

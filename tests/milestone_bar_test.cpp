@@ -25,6 +25,9 @@ TEST(MilestoneBar, EasesTowardsTheScoreAndStaysFullPastTheNextMilestone) {
     EXPECT_EQ(bar->NextMilestoneText->text, "25k");
     EXPECT_FLOAT_EQ(bar->ProgressFillImage->fillAmount, 0.0f);
 
+    // The board's own milestone checks stay out of the way: this is the bar alone.
+    PixelBoardAccess::nextScoreTarget(*board) = 1 << 30;
+    PixelBoardAccess::fourthColorUnlock(*board) = true;
     PixelBoardAccess::score(*board) = 12500;
     session->RunFrames(3);
     const float early = bar->ProgressFillImage->fillAmount;

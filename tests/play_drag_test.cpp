@@ -189,6 +189,28 @@ TEST_F(DragFixture, WhereTheFingerLiftsDecidesDropOrCancel) {
     }
 }
 
+TEST_F(DragFixture, ADragBegunAsAnotherFingerLiftsFollowsItsOwnFinger) {
+    StartWithHolders();
+    SetHolder(0, 0, 2);
+    Down(1, {1.0f, 2.0f});  // a finger resting on the board, ahead in the list
+    Frames(1);
+    Up(1, {1.0f, 2.0f});
+    BeginDrag(2, 0);  // begins in the frame the first finger lifts
+    MoveTo(2, {3.0f, 3.0f});
+    ASSERT_TRUE(PreviewShown());
+    EXPECT_NEAR(MiddleGrain()->WorldPosition().x, 3.0f, 1e-4) << "the preview follows the dragging finger";
+    Lift(2, {3.0f, 3.0f});
+    ASSERT_TRUE(Falling());
+    // The bar drops centred on the finger's column, 60.
+    int first = 1000, last = -1;
+    for (SceneObject* g : *PixelBoardAccess::shapePixelsList(*board)) {
+        first = std::min(first, g->GetComponent<Pixel>()->col);
+        last = std::max(last, g->GetComponent<Pixel>()->col);
+    }
+    EXPECT_EQ(first, 60 - 16);
+    EXPECT_EQ(last, 60 + 16);
+}
+
 TEST_F(DragFixture, ATouchWhileAShapeIsFallingDoesNothing) {
     StartWithHolders();
     PixelBoardAccess::tempTetrominoRow(*board) = 102;  // a long fall from the top
@@ -264,8 +286,9 @@ TEST_F(DragFixture, ThePreviewTopRowFollowsThePileUpTo102) {
     const Case cases[] = {{-1, 3, 24, 11}, {-1, 0, 17, 11}, {40, 1, 67, 52}, {85, 1, 102, 87}, {85, 0, 102, 96}};
     StartWithHolders();
     for (const Case& c : cases) {
-        for (auto& row : PixelBoardAccess::cellStates(*board)) row.fill(PixelBoard::CellState::Empty);
-        if (c.pileTop >= 0) PixelBoardAccess::cellStates(*board)[c.pileTop][30] = PixelBoard::CellState::Occupied;
+        for (int r = 0; r < PixelBoard::numRows; ++r)
+            for (int col = 0; col < PixelBoard::numCols; ++col) PixelBoardAccess::ClearCell(*board, r, col, PixelBoard::GrainExit::Vanish);
+        if (c.pileTop >= 0) PlaceGrain(c.pileTop, 30, 0);
         SetHolder(1, c.shape, 0);
         BeginDrag(3, 1);
         MoveTo(3, {2.1f, 4.0f});
@@ -320,6 +343,29 @@ TEST_F(DragFixture, TheMiddleGrainAndTheExtremes) {
         EXPECT_NEAR(middle->WorldPosition().x, 2.0f, 1e-5) << c.shape << ": a broken x moves nothing";
         PixelBoardAccess::DestroyTempTetromino(*board);
         EXPECT_EQ(GrainObjects(), 0);
+    }
+}
+
+TEST_F(DragFixture, TheMiddleGrainIsTheCentreColumnsForEveryShapeAndX) {
+    // The grain that stays under the finger is the centre column's (for an even width the right
+    // one of the two middle columns, the later in list order), in the preview's bottom row, wherever
+    // the preview is built: the walls clamp the first column, the x in between varies it.
+    StartWithHolders();
+    for (int shape = 0; shape < 8; ++shape) {
+        const auto& mask = *Tetromino::ByShapeNumber(shape);
+        const int w = Tetromino::Cols(mask);
+        for (int step = 0; step <= 430; ++step) {
+            const float x = -0.05f + 0.01f * static_cast<float>(step);
+            PixelBoardAccess::CreateTempTetromino(*board, mask, x, 0);
+            int firstCol = 1000;
+            for (SceneObject* g : Preview()) firstCol = std::min(firstCol, g->GetComponent<Pixel>()->col);
+            SceneObject* middle = MiddleGrain();
+            ASSERT_NE(middle, nullptr);
+            ASSERT_EQ(middle->GetComponent<Pixel>()->col, firstCol + w / 2) << "shape " << shape << " at x " << x;
+            ASSERT_EQ(middle->GetComponent<Pixel>()->row, PixelBoardAccess::tempTetrominoRow(*board) - Tetromino::Rows(mask) + 1)
+                << "shape " << shape << " at x " << x;
+            PixelBoardAccess::DestroyTempTetromino(*board);
+        }
     }
 }
 

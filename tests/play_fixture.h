@@ -95,14 +95,7 @@ struct PlayFixture : ::testing::Test {
     }
 
     // A settled grain of colour `colorNum` in cell (r, c), as a landing leaves it.
-    void PlaceGrain(int r, int c, int colorNum) {
-        auto& coords = PixelBoardAccess::cellCoordinates(*board);
-        SceneObject& g = GetScene().Clone(*board->pixel, &board->Object(), Vector3(coords[r][c]));
-        g.SetActive(true);
-        g.GetComponent<Pixel>()->SetPixelColor(colorNum, board->pixelColors[static_cast<std::size_t>(colorNum)]);
-        PixelBoardAccess::cellStates(*board)[r][c] = PixelBoard::CellState::Occupied;
-        PixelBoardAccess::pixelsArr(*board)[r][c] = &g;
-    }
+    void PlaceGrain(int r, int c, int colorNum) { PixelBoardAccess::PlaceGrain(*board, r, c, colorNum); }
     int OccupiedCells() {
         int n = 0;
         for (const auto& row : PixelBoardAccess::cellStates(*board))

@@ -203,47 +203,71 @@ TEST_F(ScanFixture, ASecondTouchInASquareIsLoggedAndNotTracked) {
 }
 
 TEST_F(ScanFixture, TheTrackedPlaceFollowsTouchesLeavingAheadOfIt) {
-    enum class Ahead { Ends, Cancels, EndsWithTracked };
+    // Fingers 1 and 2 rest on the board ahead of the tracked finger 5 (begun in holder 1); finger 9
+    // stays behind it on the board throughout. The fingers ahead leave either a frame after the
+    // tracked one began or in the very frame it begins.
+    enum class Leave { Ends, Cancels };
     struct Case {
         const char* what;
-        Ahead ahead;
+        int ahead;            // fingers ahead of the tracked one: 1 or 2
+        Leave leave;
+        bool inStartFrame;    // they leave in the frame in which the tracked touch begins
+        bool trackedEndsToo;  // the tracked finger lifts in the same frame as they leave
         const char* logged;
     };
     const Case cases[] = {
-        {"an ended touch ahead", Ahead::Ends, "Valid Touch -- : 0"},
+        {"an ended touch ahead", 1, Leave::Ends, false, false, "Valid Touch -- : 0"},
         // A cancelled touch leaves the list just as an ended one; without the correction the
         // tracker would read the next finger's position.
-        {"a cancelled touch ahead", Ahead::Cancels, "Valid Touch -- : 0"},
+        {"a cancelled touch ahead", 1, Leave::Cancels, false, false, "Valid Touch -- : 0"},
+        {"two ended touches ahead", 2, Leave::Ends, false, false, "Valid Touch -- : 0"},
         // Both go in one frame while a third finger stays: the tracked end must still be seen.
-        {"ahead and tracked end together", Ahead::EndsWithTracked, "Valid Touch Ended 1"},
+        {"ahead and tracked end together", 1, Leave::Ends, false, true, "Valid Touch Ended 1"},
+        // The tracked touch begins while the one ahead of it ends: from the next frame on it
+        // stands one place nearer the front.
+        {"a touch ahead ends as it begins", 1, Leave::Ends, true, false, "Valid Touch -- : 0"},
+        {"a touch ahead is cancelled as it begins", 1, Leave::Cancels, true, false, "Valid Touch -- : 0"},
+        {"two touches ahead end as it begins", 2, Leave::Ends, true, false, "Valid Touch -- : 0"},
     };
+    const Vector2 aheadAt[] = {{2.0f, 2.0f}, {1.0f, 4.0f}};
     for (const Case& c : cases) {
         StartScan();
-        Down(1, {2.0f, 2.0f});  // place 0, on the board
+        for (int f = 0; f < c.ahead; ++f) Down(1 + f, aheadAt[f]);
         Frames(1);
-        Down(2, HolderCentre(1));  // place 1, tracked
+        auto leaveAhead = [&] {
+            for (int f = 0; f < c.ahead; ++f) {
+                if (c.leave == Leave::Cancels) session->Touches().Cancel(1 + f);
+                else Up(1 + f, aheadAt[f]);
+            }
+        };
+        if (c.inStartFrame) leaveAhead();
+        Down(5, HolderCentre(1));
         Frames(1);
         ASSERT_TRUE(input->InputStarted()) << c.what;
-        Down(3, {3.0f, 4.0f});  // place 2, on the board
+        ASSERT_EQ(LogCount("Valid Touch Start " + std::to_string(c.ahead)), 1) << c.what;
+        Down(9, {3.0f, 4.0f});
         Frames(1);
-        if (c.ahead == Ahead::Cancels) {
-            session->Touches().Cancel(1);
-        } else {
-            Up(1, {2.0f, 2.0f});
-        }
-        if (c.ahead == Ahead::EndsWithTracked) Up(2, {2.5f, 1.5f});
+        if (!c.inStartFrame) leaveAhead();
+        if (c.trackedEndsToo) Up(5, {2.5f, 1.5f});
         Frames(1);
         EXPECT_EQ(LogCount(c.logged), 1) << c.what;
-        if (c.ahead == Ahead::EndsWithTracked) {
+        if (c.trackedEndsToo) {
             EXPECT_FALSE(input->IsTouchDown()) << c.what;
             EXPECT_TRUE(input->InputEnded()) << c.what;
-        } else {
-            Move(2, {1.5f, 3.0f});
-            Move(3, {3.5f, 4.5f});
-            Frames(1);
-            EXPECT_TRUE(input->IsTouchDown()) << c.what;
-            EXPECT_TRUE(Near(PositionNow(), {1.5f, 3.0f})) << c.what << ": still the tracked finger";
+            session.reset();
+            continue;
         }
+        Move(5, {1.5f, 3.0f});
+        Move(9, {3.5f, 4.5f});
+        Frames(1);
+        EXPECT_TRUE(input->IsTouchDown()) << c.what;
+        EXPECT_TRUE(Near(PositionNow(), {1.5f, 3.0f})) << c.what << ": still the tracked finger";
+        // Its own end is seen at the place it now holds, with the finger behind it still down.
+        Up(5, {1.6f, 3.1f});
+        Frames(1);
+        EXPECT_EQ(LogCount("Valid Touch Ended 0"), 1) << c.what;
+        EXPECT_TRUE(input->InputEnded()) << c.what;
+        EXPECT_TRUE(Near(PositionNow(), {1.5f, 3.0f})) << c.what << ": the last position read stands";
         session.reset();
     }
 }

@@ -126,7 +126,7 @@ TEST_F(SandDrop, BlockReleasedDuringMatchPauseHangsThenFallsTwiceAsFast) {
 // cell. Here a grain of sand slides onto a ledge where a one-grain block is stuck over a gap.
 TEST_F(SandDrop, SettledGrainMovingIntoAFallingGrainsCellLandsTheBlockWithoutLosingEither) {
     auto& s = States();
-    s[9][39] = s[9][40] = s[9][41] = CellState::Blocked;  // a ledge with a gap below it
+    for (int c = 39; c <= 41; ++c) Block(9, c);  // a ledge with a gap below it
     // Stamped right on the ledge: the cell below is filled and the one two below empty, so the
     // grain can neither move nor land by itself.
     PixelBoardAccess::tempTetrominoRow(*board) = 10;

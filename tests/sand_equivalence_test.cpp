@@ -18,21 +18,19 @@ struct SandEquivalence : SandBoard {
             for (int c = 0; c < kCols; ++c) pool.push_back(Grain(r, c, 0));
     }
 
-    // Lays a board from a colour grid (-1 empty, -2 Blocked). Grains are recoloured in place, which
-    // the game never does to a grain in the grid, so the board's remembered colour numbers go too.
+    // Lays a board from a colour grid (-1 empty, -2 Blocked): every grain is taken off the board,
+    // recoloured while it is off (the game never recolours a grain in the grid), and laid again.
     void Lay(const std::vector<std::vector<int>>& colours) {
         for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) PixelBoardAccess::ClearCell(*board, r, c, PixelBoard::GrainExit::Keep);
+        for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c) {
-                SceneObject* g = pool[static_cast<std::size_t>(r * kCols + c)];
                 const int k = colours[r][c];
-                States()[r][c] = k >= 0 ? CellState::Occupied : k == -2 ? CellState::Blocked : CellState::Empty;
-                Grains()[r][c] = k >= 0 ? g : nullptr;
-                if (k >= 0) {
-                    g->GetComponent<Pixel>()->SetPixelColor(k, board->pixelColors[static_cast<std::size_t>(k)]);
-                    g->SetWorldPosition(Vector3(Coord(r, c)));
-                }
+                if (k == -1) continue;
+                SceneObject& g = *pool[static_cast<std::size_t>(r * kCols + c)];
+                if (k >= 0) g.GetComponent<Pixel>()->SetPixelColor(k, board->pixelColors[static_cast<std::size_t>(k)]);
+                PixelBoardAccess::PlaceGrain(*board, r, c, g, k >= 0 ? CellState::Occupied : CellState::Blocked);
             }
-        for (auto& row : PixelBoardAccess::colorNumGrain(*board)) row.fill(nullptr);
     }
 };
 
@@ -100,9 +98,9 @@ TEST_F(SandEquivalence, RegionSearchChoosesTheSameRegionAsTheLiteralFill) {
         // The last boards hold a grain whose colour number is no palette entry at all, which sends
         // the board to its plain search; that one must agree as well.
         if (seed > boards - 40) {
+            PixelBoardAccess::ClearCell(*board, kRows - 1, kCols - 1, PixelBoard::GrainExit::Keep);
             pool.back()->GetComponent<Pixel>()->SetPixelColor(std::numeric_limits<int>::min(), kWhite);
-            States()[kRows - 1][kCols - 1] = CellState::Occupied;
-            Grains()[kRows - 1][kCols - 1] = pool.back();
+            PixelBoardAccess::PlaceGrain(*board, kRows - 1, kCols - 1, *pool.back());
         }
         const auto ref = sandref::FindRegion(States(), Grains());
         left->color = sentinel;
@@ -154,7 +152,6 @@ TEST_F(SandEquivalence, SettlingPassMovesExactlyLikeTheCellByCellPass) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         Lay(SettleBoard(seed));
-        PixelBoardAccess::IsConnectedEdgeToEdge(*board);  // so that remembered colour numbers travel with the moves
         auto refStates = States();
         auto refGrains = Grains();
         int passes = 0;

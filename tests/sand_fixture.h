@@ -43,21 +43,16 @@ struct SandBoard : ::testing::Test {
     }
 
     Scene& GetScene() { return session->GetEngine(); }
-    PixelBoard::Grid<CellState>& States() { return PixelBoardAccess::cellStates(*board); }
-    PixelBoard::Grid<SceneObject*>& Grains() { return PixelBoardAccess::pixelsArr(*board); }
+    const PixelBoard::Grid<CellState>& States() { return PixelBoardAccess::cellStates(*board); }
+    const PixelBoard::Grid<SceneObject*>& Grains() { return PixelBoardAccess::pixelsArr(*board); }
     Vector2 Coord(int r, int c) { return PixelBoardAccess::cellCoordinates(*board)[r][c]; }
     void Frames(long long n) { session->RunFrames(n); }
 
-    // A settled grain of `colorNum` on (r, c).
-    SceneObject* Grain(int r, int c, int colorNum) {
-        SceneObject& g = GetScene().Clone(*board->pixel, &board->Object(), Vector3{});
-        g.SetWorldPosition(Vector3(Coord(r, c)));
-        g.SetActive(true);
-        g.GetComponent<Pixel>()->SetPixelColor(colorNum, board->pixelColors[static_cast<std::size_t>(colorNum)]);
-        States()[r][c] = CellState::Occupied;
-        Grains()[r][c] = &g;
-        return &g;
+    // A settled grain of `colorNum` on (r, c); with Blocked, an obstacle as a saved game brings it.
+    SceneObject* Grain(int r, int c, int colorNum, CellState state = CellState::Occupied) {
+        return PixelBoardAccess::PlaceGrain(*board, r, c, colorNum, state);
     }
+    void Block(int r, int c) { Grain(r, c, 0, CellState::Blocked); }
     void Row(int r, int colorNum, int fromCol = 0, int toCol = kCols - 1) {
         for (int c = fromCol; c <= toCol; ++c) Grain(r, c, colorNum);
     }
@@ -98,11 +93,12 @@ struct SandBoard : ::testing::Test {
     }
 
     // Every Occupied cell names its own live grain, drawn on the cell; no grain is named twice;
-    // every live grain is either named by a cell or still falling.
+    // every live grain is either named by a cell (an obstacle's too) or still falling.
     void ExpectSoundGrid() {
         std::set<SceneObject*> named;
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c) {
+                if (States()[r][c] == CellState::Blocked) named.insert(Grains()[r][c]);
                 if (States()[r][c] != CellState::Occupied) continue;
                 SceneObject* g = Grains()[r][c];
                 ASSERT_NE(g, nullptr) << r << "," << c;

@@ -36,11 +36,11 @@ TEST_F(SandMatch, WhichBoardsHoldARegion) {
         {"nothing on the left wall", [](SandBoard& t) { t.Row(0, 1, 1, 84); }, 0},
         {"colours alternate", [](SandBoard& t) { for (int c = 0; c < 85; ++c) t.Grain(0, c, c % 2); }, 0},
         {"a Blocked cell breaks the band",
-         [](SandBoard& t) { t.Row(0, 1, 0, 39); t.States()[0][40] = PixelBoard::CellState::Blocked; t.Row(0, 1, 41, 84); }, 0},
+         [](SandBoard& t) { t.Row(0, 1, 0, 39); t.Block(0, 40); t.Row(0, 1, 41, 84); }, 0},
         {"a detour over the Blocked cell joins it",
          [](SandBoard& t) {
              t.Row(0, 1, 0, 39);
-             t.States()[0][40] = PixelBoard::CellState::Blocked;
+             t.Block(0, 40);
              t.Row(0, 1, 41, 84);
              t.Grain(1, 40, 1);
          }, 85},

@@ -59,9 +59,9 @@ TEST_F(SandSettle, NoSqueezingBetweenCornersAndBlockedCellsNeverMove) {
     Row(0, 0);
     Grain(1, 10, 0);
     SceneObject* top = Grain(2, 10, 1);
-    States()[2][9] = CellState::Blocked;   // side cells filled, diagonals below them empty
-    States()[2][11] = CellState::Blocked;
-    States()[5][40] = CellState::Blocked;  // hangs in the air
+    Block(2, 9);   // side cells filled, diagonals below them empty
+    Block(2, 11);
+    Block(5, 40);  // hangs in the air
     StartSettling();
     Frames(3);
     EXPECT_EQ(Grains()[2][10], top);
@@ -118,7 +118,7 @@ TEST_F(SandSettle, SandLeftInTheTopSixteenRowsEndsTheGameAndBlocksTheClear) {
         Fresh();
         Row(0, 2);
         // A grain held on a ledge so that settling leaves it where it is.
-        for (int col = 39; col <= 41; ++col) States()[c.row - 1][col] = CellState::Blocked;
+        for (int col = 39; col <= 41; ++col) Block(c.row - 1, col);
         SceneObject* high = Grain(c.row, 40, 1);
         StartSettling();
         EXPECT_EQ(PixelBoardAccess::gameOverFlag(*board), c.over);

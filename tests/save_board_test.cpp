@@ -45,8 +45,8 @@ TEST_F(SaveBoard, AFullBoardRoundTrips) {
     Start();
     EXPECT_EQ(CountCells(CellState::Occupied), PixelBoard::numRows * PixelBoard::numCols);
     EXPECT_EQ(ColorAt(102, 83), 1);  // the top row is kept too
-    EXPECT_TRUE(PixelBoardAccess::fourthColorUnlock(*board));
-    EXPECT_FALSE(PixelBoardAccess::sixthColorUnlock(*board));
+    EXPECT_TRUE(PixelBoardAccess::sixthColorUnlock(*board));
+    EXPECT_FALSE(PixelBoardAccess::seventhColorUnlock(*board));
     board->SaveData();
     SavedGame back;
     std::string error;
@@ -72,7 +72,7 @@ TEST_F(SaveBoard, SandUpToRow40SavesExactlyItsOccupiedCellsInRowOrder) {
         for (int c = 0; c < PixelBoard::numCols; ++c) {
             if ((r * 7 + c) % 5 == 0) continue;  // holes
             if (r == 20 && c == 10) {
-                PixelBoardAccess::cellStates(*board)[r][c] = CellState::Blocked;  // never saved
+                PlaceGrain(r, c, 3, CellState::Blocked);  // never saved
                 continue;
             }
             PlaceGrain(r, c, (r + c) % 7);

@@ -1,10 +1,20 @@
-// The saved game's text on its own: the exact line written, and what the reader takes and refuses.
+// The saved game's text on its own: the exact line written, and what the readers take and refuse.
+// Both readers (simdjson's, and the streaming one of builds without it) meet every case here and
+// must give the same answer with the same reason.
 #include <gtest/gtest.h>
 
 #include "services/SaveCodec.h"
+#include "services/SaveCodecStreaming.h"
 #include "tests/save_fixture.h"
 
 namespace {
+
+using Reader = bool (*)(std::string_view, SavedGame&, std::string&);
+struct NamedReader {
+    const char* name;
+    Reader parse;
+};
+const NamedReader kReaders[] = {{"simdjson", ParseSavedGame}, {"streaming", ParseSavedGameStreaming}};
 
 SavedGame ExampleGame() {
     SavedGame g;
@@ -36,11 +46,13 @@ TEST(SaveCodec, FullBoardRoundTrips) {
     full.score = 2147483647;
     full.playerLife = -2147483647 - 1;  // the extremes of an int survive the text
     const std::string text = WriteSavedGame(full);
-    SavedGame back;
-    std::string error;
-    ASSERT_TRUE(ParseSavedGame(text, back, error)) << error;
-    EXPECT_EQ(back, full);
-    EXPECT_EQ(back.cells.size(), 8755u);
+    for (const auto& reader : kReaders) {
+        SavedGame back;
+        std::string error;
+        ASSERT_TRUE(reader.parse(text, back, error)) << reader.name << ": " << error;
+        EXPECT_EQ(back, full) << reader.name;
+        EXPECT_EQ(back.cells.size(), 8755u);
+    }
 }
 
 TEST(SaveCodec, ReadsWhatACarefulWriterMightWrite) {
@@ -60,12 +72,13 @@ TEST(SaveCodec, ReadsWhatACarefulWriterMightWrite) {
         R"("fifthColorUnlocked":false,"sixthColorUnlocked":false,"seventhColorUnlocked":false,"nextScoreTargetG":25000,)"
         R"("cells":[{"row":0,"col":0,"state":"Occupied","colorNum":1,"shade":0.8},{"r\u006fw":0,"col":1,"state":"Occupied","colorNum":1}]})",
     };
-    for (const char* text : texts) {
-        SavedGame got;
-        std::string error;
-        EXPECT_TRUE(ParseSavedGame(text, got, error)) << error << "\n" << text;
-        EXPECT_EQ(got, expected) << text;
-    }
+    for (const auto& reader : kReaders)
+        for (const char* text : texts) {
+            SavedGame got;
+            std::string error;
+            EXPECT_TRUE(reader.parse(text, got, error)) << reader.name << ": " << error << "\n" << text;
+            EXPECT_EQ(got, expected) << reader.name << ": " << text;
+        }
 }
 
 std::string ExampleWith(const std::string& from, const std::string& to) {
@@ -102,12 +115,26 @@ TEST(SaveCodec, RefusesTextThatIsNotASavedGameWithAReason) {
         {ExampleWith(R"("score":1234,)", R"("score":1234,"x":)" + std::string(100000, '[') + std::string(100000, ']') + ","), "not valid JSON"},
         {std::string(kSavedGameMaxBytes + 1, ' ') + kExampleSave, "more than a saved game can"},
         {ExampleWith("Occupied", "Occ\xff\xfepied"), "not valid JSON"},  // not UTF-8
+        // a value that does not fit before a break in the text: the break is what is wrong
+        {ExampleWith(R"("score":1234)", R"("score":true)").substr(0, 150), "not valid JSON"},
+        // two values that do not fit: the first in the text is the one named
+        {ExampleWith(R"("score":1234,"playerLife":2)", R"("score":[1],"playerLife":"2")"), "score must be an integer, not an array"},
+        {ExampleWith(R"("colorNum":1}])", R"("colorNum":1,"colorNum":{"a":1}}],"x":[)"), "not valid JSON"},
+        {ExampleWith(R"("colorNum":1}])", R"("colorNum":1,"colorNum":2}])"), "cells[1].colorNum appears twice"},
+        {"17", "must be a JSON object, not an integer"},
     };
     for (const auto& c : cases) {
-        SavedGame got;
-        std::string error;
-        EXPECT_FALSE(ParseSavedGame(c.text, got, error)) << c.text.substr(0, 200);
-        EXPECT_NE(error.find(c.reason), std::string::npos) << "reason: " << error << "\nwanted: " << c.reason;
+        std::string errors[2];
+        for (int r = 0; r < 2; ++r) {
+            SavedGame got;
+            EXPECT_FALSE(kReaders[r].parse(c.text, got, errors[r])) << kReaders[r].name << ": " << c.text.substr(0, 200);
+            EXPECT_NE(errors[r].find(c.reason), std::string::npos)
+                << kReaders[r].name << " reason: " << errors[r] << "\nwanted: " << c.reason;
+        }
+        // Past a broken text the libraries word their own messages; everything else reads alike.
+        if (c.reason != "not valid JSON") {
+            EXPECT_EQ(errors[0], errors[1]);
+        }
     }
 }
 

@@ -81,12 +81,7 @@ struct GameFixture : ::testing::Test {
 
     // A settled grain of palette colour `colorNum` at (r, c), as a landed shape leaves it.
     void PlaceGrain(int r, int c, int colorNum, CellState state = CellState::Occupied) {
-        SceneObject& grain = GetScene().Clone(*board->pixel, &board->Object(), Vector3{});
-        grain.SetWorldPosition(Vector3(PixelBoardAccess::cellCoordinates(*board)[r][c]));
-        grain.SetActive(true);
-        grain.GetComponent<Pixel>()->SetPixelColor(colorNum, board->pixelColors[static_cast<std::size_t>(colorNum)]);
-        PixelBoardAccess::cellStates(*board)[r][c] = state;
-        PixelBoardAccess::pixelsArr(*board)[r][c] = &grain;
+        PixelBoardAccess::PlaceGrain(*board, r, c, colorNum, state);
     }
     int CountCells(CellState state) {
         int n = 0;
@@ -108,6 +103,7 @@ inline SavedGame StripedFullBoard() {
     g.playerLife = 1;
     g.fourthColorUnlocked = true;
     g.fifthColorUnlocked = true;
+    g.sixthColorUnlocked = true;  // a score past 500,000 has shown the cyan screen
     g.nextScoreTargetG = 1000000;
     for (int r = 0; r < PixelBoard::numRows; ++r)
         for (int c = 0; c < PixelBoard::numCols; ++c) g.cells.push_back({r, c, SavedCellState::Occupied, c % 2});

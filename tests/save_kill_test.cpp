@@ -9,6 +9,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "services/SaveCodec.h"
 #include "tests/save_fixture.h"
@@ -28,17 +29,19 @@ int RowsFor(int i) { return 1 + (i * 37) % PixelBoard::numRows; }
     session->RunFrames(1);
     auto* board = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");
     if (!board) _exit(4);
-    // Grains everywhere once; each save then shows a different number of rows of them.
+    // Grains everywhere once; each save then shows a different number of rows of them, the others
+    // taken off the board and kept for a later save.
+    std::vector<SceneObject*> grains;
     for (int r = 0; r < PixelBoard::numRows; ++r)
-        for (int c = 0; c < PixelBoard::numCols; ++c) {
-            SceneObject& grain = session->GetEngine().Clone(*board->pixel, &board->Object(), Vector3{});
-            grain.GetComponent<Pixel>()->SetPixelColor(c % 2, board->pixelColors[static_cast<std::size_t>(c % 2)]);
-            PixelBoardAccess::pixelsArr(*board)[r][c] = &grain;
-        }
+        for (int c = 0; c < PixelBoard::numCols; ++c) grains.push_back(PixelBoardAccess::PlaceGrain(*board, r, c, c % 2));
     for (int i = 0; i < 1000000; ++i) {
         const int rows = RowsFor(i);
         for (int r = 0; r < PixelBoard::numRows; ++r)
-            PixelBoardAccess::cellStates(*board)[r].fill(r < rows ? PixelBoard::CellState::Occupied : PixelBoard::CellState::Empty);
+            for (int c = 0; c < PixelBoard::numCols; ++c) {
+                const bool sand = PixelBoardAccess::cellStates(*board)[r][c] == PixelBoard::CellState::Occupied;
+                if (sand && r >= rows) PixelBoardAccess::ClearCell(*board, r, c, PixelBoard::GrainExit::Keep);
+                if (!sand && r < rows) PixelBoardAccess::PlaceGrain(*board, r, c, *grains[static_cast<std::size_t>(r * PixelBoard::numCols + c)]);
+            }
         PixelBoardAccess::score(*board) = i;
         board->SaveData();
         if (i == 0 && write(readyFd, "s", 1) != 1) _exit(5);

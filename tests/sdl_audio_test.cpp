@@ -1,7 +1,10 @@
 // The sound cues against the real mixer (SDL's dummy audio driver), and the cue rules themselves.
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "Scripts/Sounds.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "backends/sdl/SdlMixer.h"
 #include "platform/Preferences.h"
 #include "tests/TestSupport.h"
@@ -138,6 +141,76 @@ TEST(SoundCues, SwooshPitchFollowsTheCombo) {
         EXPECT_NEAR(cue.pitch, c.pitch, 1e-5f) << "combo " << c.combo;
         EXPECT_FLOAT_EQ(cue.volume, 0.2f);
     }
+}
+
+TEST(SoundCues, EachCuePlaysItsClipOnItsSourceAtItsPitchAndVolume) {
+    TempDir dir;
+    auto session = StartSession(dir.Path());
+    session->RunFrames(1);
+    Scene& scene = session->GetEngine();
+    auto* sounds = FindComponent<Sounds>(scene, "soundsObject");
+    auto* shared = FindComponent<AudioSource>(scene, "soundsObject");
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_NE(shared, nullptr);
+    const float sceneVolume = shared->volume;
+    struct Case {
+        const char* what;
+        std::function<void(Sounds&)> play;
+        AudioClipRef Sounds::*clip;  // null: a praise voice
+        const char* object;          // "soundsObject": the shared source
+        float pitch, volume;         // a volume below 0: the shared source's own
+    };
+    const Case cases[] = {
+        {"start intro", [](Sounds& s) { s.PlayStartIntroSound(); }, &Sounds::startIntroSound, "soundsObject", 1.0f, -1},
+        {"sand thud", [](Sounds& s) { s.PlaySandThudSound(); }, &Sounds::sandThud, "SandThudSound", 1.0f, 0.5f},
+        {"swoosh", [](Sounds& s) { s.PlaySwooshSound(2); }, &Sounds::swoosh, "SwooshSound", 1.10f, 0.2f},
+        {"bomb explosion", [](Sounds& s) { s.PlayBombExplosionSound(); }, &Sounds::BombExplosionFX, "BombExplosionSound", 1.5f, 0.3f},
+        {"game over", [](Sounds& s) { s.PlayGameOverSound(); }, &Sounds::gameOverSound, "soundsObject", 1.0f, -1},
+        {"revive", [](Sounds& s) { s.PlayReviveSound(); }, &Sounds::reviveSound, "soundsObject", 1.0f, -1},
+        {"praise voice 7", [](Sounds& s) { s.PlayPraiseVoice(7); }, nullptr, "PraiseVoice", 1.0f, 1.2f},
+        {"unlocked", [](Sounds& s) { s.PlayUnlockedSound(); }, &Sounds::unlockedSound, "soundsObject", 1.0f, -1},
+        {"spend gems", [](Sounds& s) { s.PlaySpendGemsSound(); }, &Sounds::SpendGemsSound, "SpendGemsSound", 1.0f, 0.5f},
+        {"metallic ting", [](Sounds& s) { s.PlayMetallicTingSound(); }, &Sounds::metallicTingSound, "soundsObject", 3.0f, -1},
+        {"button click", [](Sounds& s) { s.PlayButtonClickSound(); }, &Sounds::ButtonClickFX, "ButtonClickSound", 1.0f, 0.5f},
+        {"ad break", [](Sounds& s) { s.PlayAdBreakSound(); }, &Sounds::AdBreakSound, "AdBreakSound", 1.0f, 0.5f},
+        {"pop", [](Sounds& s) { s.PlayPopSound(); }, &Sounds::popSound, "soundsObject", 1.0f, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->Recorded()->ClearCues();
+        c.play(*sounds);
+        ASSERT_EQ(session->Recorded()->Cues().size(), 1u);
+        const auto& cue = session->Recorded()->Cues()[0];
+        const AudioClipRef& clip = c.clip ? sounds->*c.clip : sounds->PraiseVoices[7];
+        ASSERT_NE(clip, nullptr) << "the scene gives every cue its clip";
+        EXPECT_EQ(cue.clip, clip->name);
+        EXPECT_EQ(cue.object, c.object);
+        EXPECT_NEAR(cue.pitch, c.pitch, 1e-5f);
+        EXPECT_FLOAT_EQ(cue.volume, c.volume < 0 ? sceneVolume : c.volume);
+        if (std::string(c.object) != "soundsObject") {
+            // A cue of its own lasts as long as its clip, then its object goes.
+            const int frames = static_cast<int>(clip->Length() * 30.0f);
+            session->RunFrames(frames > 1 ? frames - 1 : 0);
+            EXPECT_NE(scene.Find(c.object), nullptr);
+            session->RunFrames(3);
+            EXPECT_EQ(scene.Find(c.object), nullptr);
+        }
+    }
+
+    // The shared source plays one cue at a time: the ting's successor starts at pitch 1 and is the
+    // only one left sounding; cues of their own overlap.
+    session->Recorded()->ClearCues();
+    sounds->PlayMetallicTingSound();
+    sounds->PlayGameOverSound();
+    sounds->PlaySandThudSound();
+    sounds->PlayButtonClickSound();
+    const auto& cues = session->Recorded()->Cues();
+    ASSERT_EQ(cues.size(), 4u);
+    EXPECT_TRUE(cues[0].stopped);
+    EXPECT_FALSE(cues[1].stopped);
+    EXPECT_FLOAT_EQ(cues[1].pitch, 1.0f);
+    EXPECT_FALSE(cues[2].stopped);
+    EXPECT_FALSE(cues[3].stopped);
 }
 
 TEST(SoundCues, FreshInstallWritesBothSwitchesOn) {

@@ -11,19 +11,8 @@
 // Fills rows 0 .. rows-1 with settled grains whose colour number is colourOf(row, col). Returns the
 // number of grains made.
 inline int LaySand(PixelBoard& board, int rows, const std::function<int(int, int)>& colourOf) {
-    using A = PixelBoardAccess;
-    Scene& scene = board.GetScene();
     int made = 0;
     for (int r = 0; r < rows && r < PixelBoard::numRows; ++r)
-        for (int c = 0; c < PixelBoard::numCols; ++c) {
-            const int colour = colourOf(r, c);
-            SceneObject& grain = scene.Clone(*board.pixel, &board.Object(), Vector3{});
-            grain.SetWorldPosition(Vector3(A::cellCoordinates(board)[r][c]));
-            grain.SetActive(true);
-            grain.GetComponent<Pixel>()->SetPixelColor(colour, board.pixelColors[static_cast<std::size_t>(colour)]);
-            A::cellStates(board)[r][c] = PixelBoard::CellState::Occupied;
-            A::pixelsArr(board)[r][c] = &grain;
-            ++made;
-        }
+        for (int c = 0; c < PixelBoard::numCols; ++c) made += PixelBoardAccess::PlaceGrain(board, r, c, colourOf(r, c)) != nullptr;
     return made;
 }

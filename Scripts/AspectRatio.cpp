@@ -1,0 +1,29 @@
+#include "Scripts/AspectRatio.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+// The shortest text that reads back as the same float: 1080 for 1080.0, 1536.5 for 1536.5.
+std::string Shortest(float v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc{} ? std::string(buf, end) : std::to_string(v);
+}
+}  // namespace
+
+bool IsThreeByFourScreen(Scene& scene) {
+    const float w = static_cast<float>(scene.GetScreen().Width());
+    const float h = static_cast<float>(scene.GetScreen().Height());
+    scene.Log().Info("W = " + Shortest(w) + ",  H = " + Shortest(h));
+    // In single precision 0.65 and 0.85 themselves land just outside the band.
+    const bool threeByFour = h > 0.0f && std::fabs(w / h - 0.75f) < 0.1f;
+    if (threeByFour) scene.Log().Info("This device has an iPad-like 3:4 display ratio.");
+    return threeByFour;
+}
+
+void MoveDown(SceneObject* object, float d) {
+    if (!object) return;
+    const Vector3 p = object->LocalPosition();
+    object->SetLocalPosition(Vector3{p.x, p.y - d, 0.0f});
+}

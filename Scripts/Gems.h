@@ -1,0 +1,31 @@
+// The gem purse: the count, kept in the preference store, and its counter on screen.
+#pragma once
+
+#include <string>
+
+#include "platform/Scene.h"
+
+class Gems : public BehaviourOf<Gems> {
+public:
+    // Loads the stored count (a fresh install starts with 0, stored at once) and shows it.
+    void OnStart() override;
+
+    // Adds `newGemsAmount` gems (a negative amount spends them), stores the new count at once and
+    // counts the label over to it: up one by one after a 2-second pause with a ting each, down two
+    // numbers per 0.01 s (seconds of game time).
+    void IncrementGems(int newGemsAmount);
+    int GetGemsCount() const { return GemsCountInt; }
+
+    // ---- Scene references, in declaration order. ----
+    TextLabel* gemsCountUI = nullptr;
+    SceneObject* GemsRecieveAnim = nullptr;
+    TextLabel* GemsRecieveAnimCount = nullptr;
+    SceneObject* GemsDeductAnim = nullptr;
+    SceneObject* soundsObject = nullptr;
+
+private:
+    Routine GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAddded);
+
+    int GemsCountInt = 0;
+    std::string gemKey = "Gems";
+};

@@ -1,0 +1,17 @@
+// The tutorial (and help) screen's layout: on a 3:4 screen its title moves up and its instructions
+// down, once, when the screen is first shown.
+#pragma once
+
+#include "platform/Scene.h"
+
+class HelpButtonTutorial : public BehaviourOf<HelpButtonTutorial> {
+public:
+    void OnCreate() override { UpdateUIBasedOnAspectRatio(); }
+
+    void UpdateUIBasedOnAspectRatio();
+
+    // ---- Scene references, in declaration order. ----
+    SceneObject* ContinueButton = nullptr;  // stays where the scene put it
+    SceneObject* Title = nullptr;
+    SceneObject* Instructions = nullptr;
+};

@@ -1,0 +1,72 @@
+#include "Scripts/Settings.h"
+
+#include "Scripts/Canvas.h"
+#include "Scripts/Sounds.h"
+#include "platform/Audio.h"
+#include "platform/DataFolder.h"
+#include "platform/Preferences.h"
+
+namespace {
+void Show(SceneObject* o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+}  // namespace
+
+void Settings::SetToggleOffIconsOnStart() {
+    if (Prefs().HasKey(soundToggleKey) && Prefs().GetInt(soundToggleKey) == 1) Show(SoundOffIcon, false);
+    if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(VibrationOffIcon, false);
+}
+
+void Settings::ToggleSound() {
+    if (Prefs().GetInt(soundToggleKey) == 1) {
+        Prefs().SetInt(soundToggleKey, 0);
+        Show(SoundOffIcon, true);
+        GetScene().Audio().SetListenerVolume(0.0f);
+    } else {
+        Prefs().SetInt(soundToggleKey, 1);
+        Show(SoundOffIcon, false);
+        GetScene().Audio().SetListenerVolume(1.0f);
+    }
+    Click();
+}
+
+void Settings::ToggleVibration() {
+    if (Prefs().GetInt(vibrationToggleKey) == 1) {
+        Prefs().SetInt(vibrationToggleKey, 0);
+        Show(VibrationOffIcon, true);
+    } else {
+        Prefs().SetInt(vibrationToggleKey, 1);
+        Show(VibrationOffIcon, false);
+    }
+    Click();
+}
+
+void Settings::RestartButton() {
+    // Deleted before the reload, so the new game cannot find the old one.
+    DeleteGameDataFile();
+    if (auto* canvas = Canvas ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->RestartButtonPressed();
+}
+
+void Settings::HomeButton() {
+    if (auto* canvas = Canvas ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->PixelBoardSaveData();
+    GetScene().Reload();
+}
+
+void Settings::DeleteGameDataFile() {
+    DataFolder& files = GetScene().Files();
+    const std::string path = files.Path() + "/gamedata.json";
+    if (!files.Exists(path)) {
+        Log().Info("File not found: " + path);
+        return;
+    }
+    if (!files.Delete(path)) {
+        // Not reported as deleted: the restart would bring this game back.
+        Log().Error("File not deleted: " + path);
+        return;
+    }
+    Log().Info("File deleted: " + path);
+}
+
+void Settings::Click() {
+    if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+}

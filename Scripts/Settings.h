@@ -1,0 +1,42 @@
+// The settings screen: the sound and vibration switches with their off icons, restart and home.
+//
+// The switches live in the preference store ("SoundToggle", "VibrationToggle"; 1 on, 0 off), so
+// the screen keeps no state of its own and starts afresh with every scene load.
+#pragma once
+
+#include <string>
+
+#include "platform/Scene.h"
+
+class Settings : public BehaviourOf<Settings> {
+public:
+    void OnStart() override { SetToggleOffIconsOnStart(); }
+
+    // Hides each off icon whose switch is stored as on; never shows one, so the icons are built
+    // visible and a switch that is off (or not stored yet) keeps its icon showing.
+    void SetToggleOffIconsOnStart();
+    // Flips the sound switch, its icon and the listener volume (0 or 1), then clicks: the click is
+    // heard only when the sound has just come on.
+    void ToggleSound();
+    // Flips the vibration switch and its icon, then clicks. The board reads the switch afresh at
+    // each vibration, so the next clear or blast obeys it.
+    void ToggleVibration();
+    // Throws the saved game away, then restarts straight into a new game.
+    void RestartButton();
+    // Saves the game, then reloads the scene: the menu comes up and Play continues the game.
+    void HomeButton();
+
+    // ---- Scene references, in declaration order. ----
+    SceneObject* Canvas = nullptr;
+    SceneObject* SoundsObject = nullptr;
+    SceneObject* SoundOffIcon = nullptr;
+    SceneObject* VibrationOffIcon = nullptr;
+
+private:
+    // Deletes gamedata.json from the data folder if it is there, and logs what happened.
+    void DeleteGameDataFile();
+    void Click();
+
+    std::string soundToggleKey = "SoundToggle";
+    std::string vibrationToggleKey = "VibrationToggle";
+};

@@ -1,0 +1,24 @@
+// The native build's stores: files through POSIX, preferences in SQLite, the saved game on simdjson.
+#include "app/PlatformStores.h"
+
+#include "platform/Scene.h"
+#include "services/InterfaceReachability.h"
+#include "services/LocalDataFolder.h"
+#include "services/SaveCodec.h"
+#include "services/SqlitePreferenceStore.h"
+
+bool PrepareDataFolder(const std::string& dir, std::string* error) { return LocalDataFolder::Prepare(dir, error); }
+
+bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error) {
+    auto files = std::make_unique<LocalDataFolder>(dir);
+    if (const int stale = files->RemoveLeftoverTemporaries(); stale > 0)
+        log.Info("Removed " + std::to_string(stale) + " unfinished temporary file(s) left by an earlier run");
+    auto prefs = SqlitePreferenceStore::Open(dir, log, error);
+    if (!prefs) return false;
+    out.files = std::move(files);
+    out.prefs = std::move(prefs);
+    out.savedGames = std::make_unique<JsonSavedGameCodec>();
+    return true;
+}
+
+std::unique_ptr<NetworkReachability> MakeDeviceNetwork() { return std::make_unique<InterfaceReachability>(); }

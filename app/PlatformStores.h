@@ -1,0 +1,30 @@
+// The services whose implementation is the build's own: the data folder, the preference store, the
+// saved game's reader and the device's network. The native build keeps them on the file system and
+// SQLite (app/NativeStores.cpp); the browser build on IndexedDB and browser storage
+// (backends/web/WebStores.cpp). Everything else a session uses is the same in both.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/DataFolder.h"
+#include "platform/Network.h"
+#include "platform/Preferences.h"
+#include "platform/SaveCodec.h"
+
+class Logger;
+
+struct PlatformStores {
+    std::unique_ptr<DataFolder> files;
+    std::unique_ptr<PreferenceStore> prefs;
+    std::unique_ptr<SavedGameCodec> savedGames;
+};
+
+// Makes `dir` ready to hold the data folder's files; false with `error` naming the path when it
+// cannot be created or written.
+bool PrepareDataFolder(const std::string& dir, std::string* error);
+// Opens the stores of the prepared folder `dir`, logging what a player's support would want to
+// know (a store set aside, leftovers removed); false with `error` when a store cannot be opened.
+bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error);
+// The device's own view of the network (a real session; headless ones use a settable one).
+std::unique_ptr<NetworkReachability> MakeDeviceNetwork();

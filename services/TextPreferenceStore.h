@@ -1,0 +1,51 @@
+// The preference store on a storage of text entries (the browser's localStorage): one entry per
+// key, "i:" and the integer or "s:" and the string, so the two types stay apart as they do in the
+// SQLite store. Reads come from a copy in memory; every write goes to the storage at once.
+// A storage that refuses a write (full, or switched off) costs one log line until it works again,
+// and the game goes on with the value in memory.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/Preferences.h"
+
+class Logger;
+
+// Where the entries live. Keys and values are UTF-8 text.
+class TextEntryStorage {
+public:
+    virtual ~TextEntryStorage() = default;
+    virtual std::map<std::string, std::string> LoadAll() = 0;
+    // False with the storage's own reason in `error` when the entry was not kept.
+    virtual bool Put(const std::string& key, const std::string& value, std::string* error) = 0;
+    virtual bool Remove(const std::string& key, std::string* error) = 0;
+};
+
+class TextPreferenceStore final : public PreferenceStore {
+public:
+    // Loads every entry now; entries that are not of either form are skipped with one warning each.
+    // `storage` and `log` must outlive the store.
+    TextPreferenceStore(TextEntryStorage& storage, Logger& log);
+
+    bool HasKey(const std::string& key) const override;
+    int GetInt(const std::string& key, int fallback = 0) const override;
+    void SetInt(const std::string& key, int value) override;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
+    void SetString(const std::string& key, const std::string& value) override;
+    void DeleteKey(const std::string& key) override;
+    void Save() override {}  // every write is already in the storage
+    std::map<std::string, Value> All() const override { return cache_; }
+
+    // The entry's text for a value, and back; false when `text` is neither form.
+    static std::string Encode(const Value& value);
+    static bool Decode(const std::string& text, Value& out);
+
+private:
+    void Written(bool ok, const std::string& key, const std::string& error);
+
+    TextEntryStorage& storage_;
+    Logger& log_;
+    std::map<std::string, Value> cache_;
+    bool failing_ = false;
+};
