@@ -1,15 +1,12 @@
 #include "Scripts/AspectRatio.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/FloatText.h"
 
 namespace {
 // The shortest text that reads back as the same float: 1080 for 1080.0, 1536.5 for 1536.5.
-std::string Shortest(float v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc{} ? std::string(buf, end) : std::to_string(v);
-}
+std::string Shortest(float v) { return FloatText(v); }
 }  // namespace
 
 bool IsThreeByFourScreen(Scene& scene) {

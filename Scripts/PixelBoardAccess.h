@@ -46,10 +46,13 @@ struct PixelBoardAccess {
     static auto& timerLimit(PixelBoard& b) { return b.timerLimit; }
     static auto& playerLife(PixelBoard& b) { return b.playerLife; }
     static auto& fourthColorUnlock(PixelBoard& b) { return b.fourthColorUnlock; }
+    static auto& fifthColorUnlock(PixelBoard& b) { return b.fifthColorUnlock; }
     static auto& sixthColorUnlock(PixelBoard& b) { return b.sixthColorUnlock; }
+    static auto& seventhColorUnlock(PixelBoard& b) { return b.seventhColorUnlock; }
     static auto& BlockControlsFlag(PixelBoard& b) { return b.BlockControlsFlag; }
     static auto& prevScoreTarget(PixelBoard& b) { return b.prevScoreTarget; }
     static auto& nextScoreTarget(PixelBoard& b) { return b.nextScoreTarget; }
+    static auto& nextScoreTargetInc(PixelBoard& b) { return b.nextScoreTargetInc; }
 
     // Private operations the tests drive directly.
     template <class... A>

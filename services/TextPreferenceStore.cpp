@@ -4,6 +4,11 @@
 
 #include "platform/Scene.h"
 
+TextPreferenceStore::TextPreferenceStore(std::unique_ptr<TextEntryStorage> storage, Logger& log)
+    : TextPreferenceStore(*storage, log) {
+    owned_ = std::move(storage);
+}
+
 TextPreferenceStore::TextPreferenceStore(TextEntryStorage& storage, Logger& log) : storage_(storage), log_(log) {
     for (const auto& [key, text] : storage_.LoadAll()) {
         Value value;

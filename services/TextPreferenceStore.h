@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/Preferences.h"
@@ -27,6 +28,8 @@ public:
     // Loads every entry now; entries that are not of either form are skipped with one warning each.
     // `storage` and `log` must outlive the store.
     TextPreferenceStore(TextEntryStorage& storage, Logger& log);
+    // The same, owning its storage.
+    TextPreferenceStore(std::unique_ptr<TextEntryStorage> storage, Logger& log);
 
     bool HasKey(const std::string& key) const override;
     int GetInt(const std::string& key, int fallback = 0) const override;
@@ -44,6 +47,7 @@ public:
 private:
     void Written(bool ok, const std::string& key, const std::string& error);
 
+    std::unique_ptr<TextEntryStorage> owned_;
     TextEntryStorage& storage_;
     Logger& log_;
     std::map<std::string, Value> cache_;

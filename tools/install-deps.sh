@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  emscripten node-acorn nodejs chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,28 @@
+// The browser backend: what the page's JavaScript (backends/web/grainline.js, linked with
+// --js-library) gives the game. Everything here is called on the page's one thread.
+//
+// Storage: the data folder is a memory file system mounted at the data path and copied to
+// IndexedDB after each change (a copy is asked for; they are coalesced, and one that fails is
+// reported once by StorageError). Preferences are entries in the page's localStorage; where that
+// is refused (private windows, node) they live in memory for the session.
+// Limitations: one tab at a time owns the stored game; a second tab's writes win at its next flush.
+// Dependencies: emscripten's html5 and IDBFS libraries, no downloads.
+#pragma once
+
+extern "C" {
+// Asks for the data folder to be copied to its lasting store.
+void grainline_storage_flush();
+// The reason the last copy failed (caller frees it), or nullptr while copies work.
+char* grainline_storage_error();
+
+// The stored preference entries: count, then key and value by index (caller frees them).
+int grainline_prefs_count();
+char* grainline_prefs_key(int index);
+char* grainline_prefs_value(int index);
+// Stores or removes one entry; nullptr when it was kept, else the storage's reason (caller frees it).
+char* grainline_prefs_put(const char* key, const char* value);
+char* grainline_prefs_remove(const char* key);
+
+// Whether the browser believes it is online.
+int grainline_online();
+}
