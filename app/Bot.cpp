@@ -6,6 +6,7 @@
 #include <climits>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/Pixel.h"
@@ -233,6 +234,11 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
+            // The milestone screens stay in the scene, slid out of sight, between milestones: their
+            // buttons count only while the board holds for one.
+            const std::string_view h = handler;
+            const bool milestoneButton = h == "ScoreReachedScreenContinueButton" || h == "ColorUnlockScreenContinueButton";
+            if (milestoneButton && !board->milestoneScreenOn) continue;
             for (Button* b : buttons)
                 if (b->handler == handler && b->Shown()) {
                     pressed = PressButton(session, handler, nullptr);

@@ -328,14 +328,24 @@ void DressScreens(Scene& scene, SceneObject& canvasObj, Canvas* canvas, PixelBoa
         Label(scene, s, "ColorUnlockTitle", {0, 340}, "NEW SAND COLOUR!", 66, kGold, true);
         if (SceneObject* sand = s->FindChild("ColorUnlockSand")) Icon(scene, sand, "ColorUnlockShine", {-80, 80}, 90, icons.glow, kWhite);
         Label(scene, s, "ColorUnlockCaption", {0, -260}, "of players never get this far", 34, Color::Hex(0xFFF8EE, 0.7f));
-        PillButton(scene, s, "ColorUnlockContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        SceneObject& next = PillButton(scene, s, "ColorUnlockContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        if (canvas) {
+            auto& button = next.AddComponent<Button>();
+            button.handler = "ColorUnlockScreenContinueButton";
+            button.onPress = [canvas] { canvas->ColorUnlockScreenContinueButton(); };
+        }
         DressSlidingScreen(scene, *s);
     }
     if (SceneObject* s = Find(scene, "ScoreReachedScreen")) {
         Icon(scene, s, "ScoreReachedStar", {0, 290}, 130, icons.star, kGold);
         Label(scene, s, "ScoreReachedTitle", {0, 190}, "MILESTONE!", 60, kPaper, true);
         Label(scene, s, "ScoreReachedCaption", {0, -260}, "of players never get this far", 34, Color::Hex(0xFFF8EE, 0.7f));
-        PillButton(scene, s, "ScoreReachedContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        SceneObject& next = PillButton(scene, s, "ScoreReachedContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", icons.gem);
+        if (canvas) {
+            auto& button = next.AddComponent<Button>();
+            button.handler = "ScoreReachedScreenContinueButton";
+            button.onPress = [canvas] { canvas->ScoreReachedScreenContinueButton(); };
+        }
         DressSlidingScreen(scene, *s);
     }
     if (SceneObject* s = Find(scene, "AdBreakScreen")) {
