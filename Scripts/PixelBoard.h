@@ -22,6 +22,14 @@ public:
     // or it is left as it is, to whoever cleared the cell.
     enum class GrainExit { Vanish, Keep };
 
+    // The highest score a game can hold: points saturate here rather than wrap, and a saved game
+    // claiming more is refused. A clear pays at most 7 points a grain and the board holds 8,755
+    // grains, so the score gets here only after some 33,000 clears of a full board at the top combo,
+    // which no game comes near; it stays far enough under the int limit that the milestone target,
+    // at most 50,000 ahead of the score, fits as well.
+    static constexpr int kMaxScore = 2'000'000'000;
+    static constexpr int kMaxScoreTarget = kMaxScore + 50'000;
+
     // The saved game's records (gamedata.json), fields in file order.
     using CellData = SavedCell;
     using GameData = SavedGame;
@@ -148,6 +156,8 @@ private:
     // Game over, score, milestones, saving, layout, ad break.
     void GameOverCheck();
     void UpdateScoreOnUI();
+    // Adds points to the score, stopping at kMaxScore.
+    void AddScore(int points);
     void ColorUnlockCheck();
     void ScoreReachedCheck();
     void LoadData();
@@ -157,6 +167,7 @@ private:
     bool CheckGameData(const GameData& data, std::string& error) const;
     void ApplyGameData(const GameData& data);
     void SetAsideUnreadableFile();
+    Routine ShowSaveErrorNotice();
     Routine ScoreCountUp();
     void UpdateUIBasedOnAspectRatio();
     void CheckAdbreak();
@@ -196,6 +207,7 @@ public:
     SceneObject* BuyBombBtn = nullptr;
     SceneObject* GemAwardBtnHolder = nullptr;
     SceneObject* PlayingTutorial = nullptr;
+    SceneObject* SaveErrorNotice = nullptr;  // shown for a while over play when a save fails
     SceneObject* PlayerInputManager = nullptr;
     SceneObject* AdsManager = nullptr;
     SceneObject* InGameFallingBomb = nullptr;
@@ -208,6 +220,7 @@ public:
 private:
     std::string vibrationToggleKey = "VibrationToggle";
     int score = 0;
+    bool saveErrorNoticeShown = false;  // once per game: the log and standard error have every failure
     Grid<CellState> cellStates{};
     Grid<Vector2> cellCoordinates{};
     Grid<SceneObject*> pixelsArr{};

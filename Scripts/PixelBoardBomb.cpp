@@ -116,7 +116,7 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
             const Vector2 d = cellCoordinates[r][col] - blastPosition;
             if (std::sqrt(d.x * d.x + d.y * d.y) > kBlastRadius) continue;
             ClearCell(r, col, GrainExit::Vanish);
-            ++score;
+            AddScore(1);
         }
     }
 

@@ -65,7 +65,7 @@ Routine PixelBoard::CheckForMatchingRows() {
             if (!cleared[r][col]) continue;
             if (auto* view = ComponentOn<SpriteView>(pixelsArr[r][col])) lastColour = view->color;
             ClearCell(r, col, GrainExit::Vanish);
-            score += points;
+            AddScore(points);
             if (r > highestRow) highestRow = r;
         }
         UpdateScoreOnUI();

@@ -50,9 +50,22 @@ void PixelBoard::SaveData() {
     // write leaves the previous game whole.
     if (!GetScene().Files().WriteAll(filePath, text, &error)) {
         Log().Error("Data Save Error: " + error);
+        // The player would otherwise believe the game kept; the card says it did not.
+        if (!saveErrorNoticeShown) {
+            saveErrorNoticeShown = true;
+            StartRoutine(ShowSaveErrorNotice());
+        }
         return;
     }
     Log().Info("Data saved to " + filePath);
+}
+
+Routine PixelBoard::ShowSaveErrorNotice() {
+    if (!SaveErrorNotice) co_return;
+    SaveErrorNotice->SetActive(true);
+    // Real time: a save fails as the app is paused, and game time may stand still a while after.
+    co_await WaitForRealSeconds{4.0f};
+    SaveErrorNotice->SetActive(false);
 }
 
 bool PixelBoard::ReadGameDataFile(GameData& data, std::string& error) const {
@@ -64,9 +77,10 @@ bool PixelBoard::ReadGameDataFile(GameData& data, std::string& error) const {
                 std::to_string(kSavedGameMaxBytes) + ")";
         return false;
     }
-    const std::optional<std::string> text = files.ReadAll(filePath);
+    std::string why;
+    const std::optional<std::string> text = files.ReadAll(filePath, &why);
     if (!text) {
-        error = "the file cannot be read";
+        error = why.empty() ? "the file cannot be read" : why;
         return false;
     }
     return GetScene().SavedGames().Parse(*text, data, error);
@@ -77,6 +91,11 @@ bool PixelBoard::CheckGameData(const GameData& data, std::string& error) const {
         error = "score " + std::to_string(data.score) + " is negative";
         return false;
     }
+    if (data.score > kMaxScore) {
+        error = "score " + std::to_string(data.score) + " is above the highest a game can reach (" +
+                std::to_string(kMaxScore) + ")";
+        return false;
+    }
     if (data.playerLife < 0) {
         error = "playerLife " + std::to_string(data.playerLife) + " is negative";
         return false;
@@ -84,6 +103,11 @@ bool PixelBoard::CheckGameData(const GameData& data, std::string& error) const {
     // The first milestone is 25000; a lower target would put the previous milestone below zero.
     if (data.nextScoreTargetG < 25000) {
         error = "nextScoreTargetG " + std::to_string(data.nextScoreTargetG) + " is below the first milestone";
+        return false;
+    }
+    if (data.nextScoreTargetG > kMaxScoreTarget) {
+        error = "nextScoreTargetG " + std::to_string(data.nextScoreTargetG) + " is beyond the last milestone (" +
+                std::to_string(kMaxScoreTarget) + ")";
         return false;
     }
     const int colours = static_cast<int>(pixelColors.size());
@@ -134,10 +158,13 @@ void PixelBoard::ApplyGameData(const GameData& data) {
 }
 
 void PixelBoard::SetAsideUnreadableFile() {
-    // Kept for whoever looks into it; the next save would otherwise write over it. An older file set
-    // aside is never replaced.
+    // Kept for whoever looks into it; the next save would otherwise write over it. Every file set
+    // aside is kept: the name is the first free one of .bad, .bad.1, .bad.2 and on, with no end, and
+    // the rename itself refuses to replace a file. Only an unreadable file found at a start adds one,
+    // so they cannot pile up faster than the player starts the game.
     DataFolder& files = GetScene().Files();
-    for (int n = 0; n < 100; ++n) {
+    int failedRenames = 0;
+    for (long long n = 0; failedRenames < 8; ++n) {
         std::string aside = filePath + ".bad";
         if (n > 0) aside += '.' + std::to_string(n);
         if (files.Exists(aside)) continue;
@@ -145,6 +172,8 @@ void PixelBoard::SetAsideUnreadableFile() {
             Log().Warning("The unreadable saved game was kept as " + aside);
             return;
         }
+        // Taken after all (a link to nowhere, another copy of the game), or the folder refuses renames.
+        ++failedRenames;
     }
     Log().Warning("The unreadable saved game could not be set aside: " + filePath);
 }

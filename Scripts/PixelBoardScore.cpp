@@ -8,6 +8,11 @@
 
 void PixelBoard::UpdateScoreOnUI() { StartRoutine(ScoreCountUp()); }
 
+void PixelBoard::AddScore(int points) {
+    if (points <= 0) return;
+    score = points >= kMaxScore - score ? kMaxScore : score + points;
+}
+
 Routine PixelBoard::ScoreCountUp() {
     const float duration = 1.0f;
     const int tempHighscoreInt = Prefs().HasKey("HighScore") ? Prefs().GetInt("HighScore") : 0;

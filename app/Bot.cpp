@@ -14,7 +14,6 @@
 #include "Scripts/PixelBoardAccess.h"
 #include "Scripts/Tetromino.h"
 #include "app/GameSession.h"
-#include "app/Buttons.h"
 #include "app/SessionInput.h"
 #include "platform/Button.h"
 #include "platform/Json.h"
@@ -127,14 +126,6 @@ float ReleaseX(PixelBoard& board, const Move& m) {
     return PixelBoardAccess::cellCoordinates(board)[0][static_cast<std::size_t>(centre)].x;
 }
 
-std::vector<Button*> CollectButtons(Scene& scene) {
-    std::vector<Button*> buttons;
-    scene.ForEachObject([&](SceneObject& o) {
-        if (auto* b = o.GetComponent<Button>()) buttons.push_back(b);
-    });
-    return buttons;
-}
-
 bool HolderHasShape(PixelBoard& board) {
     const auto& shapes = PixelBoardAccess::shapeNumInHolder(board);
     for (std::size_t h = 0; h < 3; ++h)
@@ -162,7 +153,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
     PixelBoard* board = nullptr;
     long long sceneLoad = -1;
-    std::vector<Button*> buttons;
+    std::vector<Button*> buttons;  // the scene's, listed once per load: the scene holds thousands of grains
     int clears = 0, gameMaxCombo = 0, lastCombo = 0;
     long long gameStartFrame = 0, lastProgress = 0;
     bool restartAsked = false;
@@ -172,7 +163,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
         if (session.SceneLoads() != sceneLoad) {
             sceneLoad = session.SceneLoads();
             board = FindBoard(engine);
-            buttons = CollectButtons(engine);
+            buttons = engine.Buttons().All();
             clears = gameMaxCombo = lastCombo = 0;
             gameStartFrame = lastProgress = framesRun();
             restartAsked = false;
@@ -198,13 +189,13 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
         // An ad on screen: a revive is watched to its end, anything else closed at once.
         if (session.Ads().IsShowing()) {
             const bool revive = session.Ads().Showing() == LocalAdService::OnScreen::Rewarded;
-            session.AtNextFrame([&session, revive] { revive ? session.Ads().Complete() : session.Ads().Close(); });
+            session.Ads().QueueFinish(revive);
             session.RunFrame();
             if (revive) ++revives;
             lastProgress = framesRun();
             continue;
         }
-        if (Button* offer = FindShownButton(engine, "ReviveWatchAdButton"); offer && session.Ads().IsRewardedAvailable()) {
+        if (engine.Buttons().FindShown("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
             PressButton(session, "ReviveWatchAdButton", nullptr);
             lastProgress = framesRun();
             continue;
@@ -239,12 +230,11 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             const std::string_view h = handler;
             const bool milestoneButton = h == "ScoreReachedScreenContinueButton" || h == "ColorUnlockScreenContinueButton";
             if (milestoneButton && !board->milestoneScreenOn) continue;
-            for (Button* b : buttons)
-                if (b->handler == handler && b->Shown()) {
-                    pressed = PressButton(session, handler, nullptr);
-                    break;
-                }
-            if (pressed) break;
+            const auto shown = [handler](const Button* b) { return b->handler == handler && b->Shown(); };
+            if (std::any_of(buttons.begin(), buttons.end(), shown)) {
+                pressed = PressButton(session, handler, nullptr);
+                break;
+            }
         }
         if (pressed) {
             lastProgress = framesRun();

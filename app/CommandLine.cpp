@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 
+#include "app/Script.h"
 #include "services/DateText.h"
 
 namespace {
@@ -42,10 +44,13 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         out = args[++i];
         return {};
     };
-    auto number = [&](const std::string& flag, long long& out, long long min) -> std::string {
+    auto number = [&](const std::string& flag, long long& out, long long min, long long max = LLONG_MAX) -> std::string {
         std::string text;
         if (auto e = value(flag, text); !e.empty()) return e;
-        if (!ParseNumber(text, out) || out < min) return flag + " needs a whole number of at least " + std::to_string(min) + ", not '" + text + "'";
+        if (!ParseNumber(text, out) || out < min || out > max)
+            return flag + " needs a whole number " +
+                   (max == LLONG_MAX ? "of at least " + std::to_string(min) : "from " + std::to_string(min) + " to " + std::to_string(max)) +
+                   ", not '" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
         return {};
     };
     bool headlessOnly = false;
@@ -66,7 +71,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             o.seed = static_cast<unsigned long long>(n);
             headlessOnly = true;
         } else if (a == "--frames") {
-            err = number(a, o.frames, 0);
+            err = number(a, o.frames, 0, kMaxScriptFrames);
             headlessOnly = true;
         } else if (a == "--script") {
             err = value(a, o.script);

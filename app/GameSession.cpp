@@ -18,7 +18,10 @@
 #include "services/VirtualDateTime.h"
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, std::string* error) {
-    if (!PrepareDataFolder(config.dataDir, error)) return nullptr;
+    // A folder that is there but cannot be written (read-only, a full disk) still plays: every
+    // failed save is reported, in the log, on standard error and once on screen.
+    std::string unwritable;
+    if (!PrepareDataFolder(config.dataDir, error, &unwritable)) return nullptr;
 
     std::unique_ptr<GameSession> s(new GameSession());
     s->dataDir_ = config.dataDir;
@@ -27,11 +30,10 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     Engine& engine = *s->engine_;
     GameLog& log = engine.Logs();
     std::string logError;
-    if (!log.OpenFile(config.dataDir + "/log.txt", &logError)) {
-        if (error) *error = logError;
-        return nullptr;
-    }
     log.SetEcho(config.echoLog);
+    // Without its file the log still keeps every line in memory and sends warnings to standard error.
+    if (!log.OpenFile(config.dataDir + "/log.txt", &logError)) log.Warning(logError);
+    if (!unwritable.empty()) log.Warning(unwritable + "; the game is not saved until it can be");
 
     if (!OpenPlatformStores(config.dataDir, log, s->stores_, error)) return nullptr;
     s->random_ = std::make_unique<SeededRandom>(config.seed);
@@ -54,6 +56,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->ads_ = std::make_unique<LocalAdService>(log);
     s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log);
     s->push_ = std::make_unique<LocalPushService>(log, config.dataDir);
+    s->push_->Token();  // made (or read back) at start-up, as the device registers when the app starts
     s->review_ = std::make_unique<LocalReviewService>(log);
     s->permissions_ = std::make_unique<StoredPermissions>(*s->stores_.prefs, log);
     s->permissions_->SetLaunchExtras(config.launchExtras);
@@ -76,7 +79,6 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.prefs = s->stores_.prefs.get();
     services.files = s->stores_.files.get();
     services.random = s->random_.get();
-    services.touches = &s->touches_;
     services.audio = audio;
     services.dateTime = clock;
     services.network = network;
@@ -89,16 +91,12 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.savedGames = s->stores_.savedGames.get();
     services.settings = &s->settings_;
     engine.SetServices(services);
-    engine.SetInputHook([sp = s.get()] {
-        sp->touches_.BeginFrame();
-        const double realTime = sp->engine_->GameClock().RealTime();
-        sp->ads_->Update(realTime);
-        sp->push_->Update(realTime);
-        sp->review_->Update();
-        auto actions = std::move(sp->nextFrame_);
-        sp->nextFrame_.clear();
-        for (auto& action : actions) action();
-    });
+    const auto realTime = [&engine] { return engine.GameClock().RealTime(); };
+    s->ads_->SetRealClock(realTime);
+    s->push_->SetRealClock(realTime);
+    engine.AddEventSource(*s->ads_);
+    engine.AddEventSource(*s->push_);
+    engine.AddEventSource(*s->review_);
     return s;
 }
 

@@ -10,7 +10,7 @@
 
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/Engine.h"
-#include "engine/TouchQueue.h"
+#include "engine/FixedScreen.h"
 #include "app/PlatformStores.h"
 #include "platform/AppSettings.h"
 
@@ -57,14 +57,12 @@ public:
     void RunFrames(long long frames);
     void Pause(bool paused) { engine_->SendPause(paused); }
     void Focus(bool focused) { engine_->SendFocus(focused); }
-    // Runs `action` in the next frame, right after its touches are taken, as a tap on a button
-    // would be handled.
-    void AtNextFrame(std::function<void()> action) { nextFrame_.push_back(std::move(action)); }
     // The quit callbacks, as when the app is closed; the stores are flushed after them.
     void Quit();
 
     Engine& GetEngine() { return *engine_; }
-    TouchQueue& Touches() { return touches_; }
+    // The engine's touch input, where scripted and bot fingers go in.
+    TouchQueue& Touches() { return engine_->Input(); }
     PreferenceStore& Prefs() { return *stores_.prefs; }
     DataFolder& Files() { return *stores_.files; }
     JsonlAnalytics& Analytics() { return *analytics_; }
@@ -86,7 +84,6 @@ private:
     std::string dataDir_;
     FixedScreen fixedScreen_;
     const Screen* screen_ = nullptr;
-    TouchQueue touches_;
     std::unique_ptr<GameLog> bootLog_;
     PlatformStores stores_;
     std::unique_ptr<SeededRandom> random_;
@@ -104,6 +101,5 @@ private:
     bool interactive_ = false;
     std::unique_ptr<RecordingAudio> recordedAudio_;
     std::unique_ptr<Engine> engine_;
-    std::vector<std::function<void()>> nextFrame_;
     long long sceneLoads_ = 0;
 };

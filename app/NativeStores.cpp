@@ -7,7 +7,9 @@
 #include "services/SaveCodec.h"
 #include "services/SqlitePreferenceStore.h"
 
-bool PrepareDataFolder(const std::string& dir, std::string* error) { return LocalDataFolder::Prepare(dir, error); }
+bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* writeProblem) {
+    return LocalDataFolder::Prepare(dir, error, writeProblem);
+}
 
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error) {
     auto files = std::make_unique<LocalDataFolder>(dir);

@@ -21,8 +21,9 @@ struct PlatformStores {
 };
 
 // Makes `dir` ready to hold the data folder's files; false with `error` naming the path when it
-// cannot be created or written.
-bool PrepareDataFolder(const std::string& dir, std::string* error);
+// cannot be created, or cannot be written and `writeProblem` is null. With `writeProblem`, a folder
+// that is there but refuses writes (read-only, a full disk) is true, with the reason in it.
+bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* writeProblem = nullptr);
 // Opens the stores of the prepared folder `dir`, logging what a player's support would want to
 // know (a store set aside, leftovers removed); false with `error` when a store cannot be opened.
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error);

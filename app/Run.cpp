@@ -25,7 +25,8 @@ int Usage(const std::string& error) {
 
 int RunPrefs(const Options& o) {
     std::string error;
-    if (!LocalDataFolder::Prepare(o.dataDir, &error)) {
+    std::string unwritable;  // reading needs no writes; the store says so if it cannot use its file
+    if (!LocalDataFolder::Prepare(o.dataDir, &error, &unwritable)) {
         std::cerr << "grainline: " << error << "\n";
         return 1;
     }

@@ -11,6 +11,7 @@
 //   {"ad": "complete"|"close"}  {"push": {"from": S, "title": T, "body": B}}
 //   {"permission": {"name": P, "answer": "grant"|"deny"}}  {"dependencies": "available"|STATUS}
 //   {"review": {"request": "ok"|"error", "launch": "ok"|"error"}}
+// `frames`, `until`'s `max` and the frames of `seconds` (S x 30) are at most kMaxScriptFrames.
 // Reading only checks that every line is JSON; whether a command can be carried out is found out
 // when it runs, so that one bad command costs that command and not the whole session.
 #pragma once
@@ -20,6 +21,9 @@
 #include <vector>
 
 #include "platform/Json.h"
+
+// The most frames one command may run (over five weeks of play); more is refused.
+inline constexpr long long kMaxScriptFrames = 100'000'000;
 
 struct ScriptLine {
     int lineNumber = 0;  // 1-based, counting blank lines

@@ -41,7 +41,21 @@ bool Point(const JsonValue* v, Vector2& out) {
     return true;
 }
 
-std::string Describe(const JsonValue& v) { return WriteJson(v); }
+// The value as the script wrote it, cut short: a line of the error stream for a bad argument, not
+// the argument itself, which may be megabytes long.
+std::string Cut(const std::string& text, std::size_t kMaxEcho = 60) {
+    if (text.size() <= kMaxEcho) return text;
+    std::size_t end = kMaxEcho;
+    // Never split a UTF-8 sequence.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string Describe(const JsonValue& v) { return Cut(WriteJson(v)); }
+
+// Most frames one command may run: about five weeks of play at 30 frames a second. More is a
+// mistake (or a script that would run for days), and is refused rather than started.
+constexpr long long kMaxFrames = kMaxScriptFrames;
 
 void DefaultKill(int exitCode) { std::_Exit(exitCode); }
 
@@ -83,18 +97,21 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
     if (!command.IsObject()) return "a command is a JSON object, not " + Describe(command);
     if (name == "?") return "more than one command on one line";
     if (name.empty())
-        return command.Members().empty() ? "empty command" : "unknown command '" + command.Members().front().first + "'";
+        return command.Members().empty() ? "empty command" : "unknown command '" + Cut(command.Members().front().first) + "'";
     const JsonValue* arg = command.Get(name);
     long long n = 0;
 
     if (name == "frames") {
-        if (!WholeNumber(arg, 0, n)) return "frames needs a whole number of at least 0, not " + Describe(*arg);
+        if (!WholeNumber(arg, 0, n) || n > kMaxFrames)
+            return "frames needs a whole number from 0 to " + std::to_string(kMaxFrames) + ", not " + Describe(*arg);
         session_.RunFrames(n);
         return {};
     }
     if (name == "seconds") {
-        if (!arg->IsNumber() || !std::isfinite(arg->AsDouble()) || arg->AsDouble() < 0.0)
-            return "seconds needs a number of at least 0, not " + Describe(*arg);
+        // Checked before the cast: a huge value has no integer frame count at all.
+        if (!arg->IsNumber() || !std::isfinite(arg->AsDouble()) || arg->AsDouble() < 0.0 ||
+            arg->AsDouble() > static_cast<double>(kMaxFrames) / 30.0)
+            return "seconds needs a number from 0 to " + std::to_string(kMaxFrames / 30) + ", not " + Describe(*arg);
         // 30 x 0.1 is 3.0000000000000004 in doubles; a part in a billion of a frame is not a frame.
         const double frames = std::ceil(30.0 * arg->AsDouble() - 1e-9);
         session_.RunFrames(static_cast<long long>(frames < 0.0 ? 0.0 : frames));
@@ -106,7 +123,7 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
     if (name == "press") {
         if (!arg->IsString()) return "press needs a handler name, not " + Describe(*arg);
         std::string why;
-        if (!PressButton(session_, arg->AsString(), &why)) return why;
+        if (!PressButton(session_, arg->AsString(), &why)) return Cut(why, 200);
         return {};
     }
     if (name == "app") return App(command);
@@ -126,14 +143,14 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
     if (name == "dump") {
         if (!arg->IsString() || arg->AsString().empty()) return "dump needs a file name, not " + Describe(*arg);
         std::string error;
-        if (!WriteStateDump(session_.GetEngine(), arg->AsString(), &error)) return error;
+        if (!WriteStateDump(session_.GetEngine(), arg->AsString(), &error)) return Cut(error, 200);
         return {};
     }
     if (name == "screenshot") {
         if (!arg->IsString() || arg->AsString().empty()) return "screenshot needs a file name, not " + Describe(*arg);
         if (!screenshot_) return "screenshots are not available in this build";
         std::string error;
-        if (!screenshot_(arg->AsString(), &error)) return error;
+        if (!screenshot_(arg->AsString(), &error)) return Cut(error, 200);
         return {};
     }
     if (name == "ads") return AdsAnswers(command);
@@ -177,7 +194,7 @@ std::string ScriptRunner::AdCommand(const JsonValue& command) {
     if (!session_.Ads().IsShowing()) return "no ad is on screen";
     // As a tap on the placeholder's button: handled at the start of the next frame, which then runs.
     const bool complete = a->AsString() == "complete";
-    session_.AtNextFrame([this, complete] { complete ? session_.Ads().Complete() : session_.Ads().Close(); });
+    session_.Ads().QueueFinish(complete);
     session_.RunFrame();
     return {};
 }
@@ -265,7 +282,8 @@ std::string ScriptRunner::Pref(const JsonValue& command) {
 std::string ScriptRunner::Until(const JsonValue& command) {
     const JsonValue* what = command.Get("until");
     long long max = 0;
-    if (!WholeNumber(command.Get("max"), 0, max)) return "until needs \"max\": a whole number of frames of at least 0";
+    if (!WholeNumber(command.Get("max"), 0, max) || max > kMaxFrames)
+        return "until needs \"max\": a whole number of frames from 0 to " + std::to_string(kMaxFrames);
     Scene& scene = session_.GetEngine();
     std::function<bool()> reached;
     std::string description;
@@ -279,7 +297,7 @@ std::string ScriptRunner::Until(const JsonValue& command) {
                (what->Get("active") || what->Get("inactive")) && what->Members().front().second.IsString()) {
         const bool wantActive = what->Get("active") != nullptr;
         const std::string objectName = what->Members().front().second.AsString();
-        if (!scene.Find(objectName)) return "no scene object is named '" + objectName + "'";
+        if (!scene.Find(objectName)) return "no scene object is named '" + Cut(objectName) + "'";
         reached = [&scene, objectName, wantActive] {
             SceneObject* o = scene.Find(objectName);
             return (o && o->ActiveInHierarchy()) == wantActive;
@@ -301,7 +319,7 @@ std::string ScriptRunner::TouchCommand(const JsonValue& command) {
     if (!phase->IsString()) return "touch needs a phase: down, move, stay, up or cancel";
     const std::string& p = phase->AsString();
     if (p != "down" && p != "move" && p != "stay" && p != "up" && p != "cancel")
-        return "unknown touch phase '" + p + "' (down, move, stay, up or cancel)";
+        return "unknown touch phase '" + Cut(p) + "' (down, move, stay, up or cancel)";
 
     Vector2 screen{};
     const bool needsPoint = p == "down" || p == "move" || p == "up";

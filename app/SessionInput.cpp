@@ -4,7 +4,6 @@
 
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
-#include "app/Buttons.h"
 #include "app/GameSession.h"
 #include "platform/Button.h"
 #include "scene/GameScene.h"
@@ -38,19 +37,17 @@ void DragShape(GameSession& session, int fingerId, int holder, Vector2 world) {
 }
 
 bool PressButton(GameSession& session, const std::string& handler, std::string* why) {
-    Scene& scene = session.GetEngine();
-    std::string reason = WhyNotPressable(scene, handler);
+    ButtonRouter& buttons = session.GetEngine().Buttons();
+    std::string reason = buttons.WhyNotPressable(handler);
     // The placeholder ad covers the screen, as in the window, where no tap reaches the game under it.
-    if (session.Ads().IsShowing() && handler != "AdClose" && handler != "AdSkip" && HasButtonFor(scene, handler))
+    if (session.Ads().IsShowing() && handler != "AdClose" && handler != "AdSkip" && buttons.HasButtonFor(handler))
         reason = "an ad covers the screen (finish it with {\"ad\": \"complete\"} or {\"ad\": \"close\"})";
     if (!reason.empty()) {
         if (why) *why = std::move(reason);
         return false;
     }
     // Looked up again when the frame begins: the press goes to whatever button is shown then.
-    session.AtNextFrame([&scene, handler] {
-        if (Button* b = FindShownButton(scene, handler)) b->onPress();
-    });
+    buttons.QueuePress(handler);
     session.RunFrames(1);
     return true;
 }

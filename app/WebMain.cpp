@@ -7,9 +7,14 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "backends/web/WebHost.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
+#include "app/SessionInput.h"
 #include "app/StateDump.h"
+#include "engine/Engine.h"
+#include "platform/Json.h"
+#include "platform/Preferences.h"
 
 namespace {
 
@@ -18,6 +23,7 @@ constexpr const char* kDataDir = "/data";
 
 std::unique_ptr<GameSession> g_session;
 std::string g_dump;
+std::string g_why;
 
 }  // namespace
 
@@ -74,6 +80,57 @@ EMSCRIPTEN_KEEPALIVE void grainline_focus(int focused) {
 
 EMSCRIPTEN_KEEPALIVE void grainline_quit() {
     if (g_session) g_session->Quit();
+}
+
+// Copies the data folder (the log and analytics lines too) to the lasting store now.
+EMSCRIPTEN_KEEPALIVE void grainline_flush() { grainline_storage_flush(); }
+
+// The game's target frame rate, which the page paces its frames to.
+EMSCRIPTEN_KEEPALIVE int grainline_frame_rate() {
+    const int fps = g_session ? g_session->GetEngine().GameClock().TargetFrameRate() : 0;
+    return fps > 0 ? fps : 30;
+}
+
+// A finger event in game-screen pixels (y down): kind 0 down, 1 move, 2 up, 3 cancel. The mouse is
+// finger 0. It is taken at the start of the next frame.
+EMSCRIPTEN_KEEPALIVE void grainline_touch(int kind, int finger, double x, double y) {
+    if (!g_session || kind < 0 || kind > 3) return;
+    const Vector2 p{static_cast<float>(x), static_cast<float>(y)};
+    g_session->Touches().Push(static_cast<TouchQueue::Kind>(kind), finger, p);
+}
+
+// Presses the shown button bound to `handler` as a script's `press` does (it runs one 1/30 s
+// frame). "" when it was pressed, else why not; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_press(const char* handler) {
+    g_why.clear();
+    if (!g_session) g_why = "the game has not started";
+    else if (!PressButton(*g_session, handler ? handler : "", &g_why) && g_why.empty()) g_why = "not pressed";
+    return g_why.c_str();
+}
+
+// The preference store as one JSON object, as `grainline prefs` prints it; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_prefs() {
+    JsonValue out = JsonValue::MakeObject();
+    if (g_session)
+        for (const auto& [key, value] : g_session->Prefs().All()) {
+            if (const int* i = std::get_if<int>(&value)) out.Set(key, JsonValue(*i));
+            else out.Set(key, JsonValue(std::get<std::string>(value)));
+        }
+    g_why = WriteJson(out);
+    return g_why.c_str();
+}
+
+// Where a world point is on the game's screen, in game pixels: "[x,y]"; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_world_to_screen(double x, double y) {
+    g_why = "null";
+    if (g_session) {
+        const Vector2 p = WorldToScreen(g_session->GetEngine(), {static_cast<float>(x), static_cast<float>(y)});
+        JsonValue pair = JsonValue::MakeArray();
+        pair.Push(JsonValue(static_cast<double>(p.x)));
+        pair.Push(JsonValue(static_cast<double>(p.y)));
+        g_why = WriteJson(pair);
+    }
+    return g_why.c_str();
 }
 
 // The state dump of the headless build, as one line of JSON; valid until the next call.

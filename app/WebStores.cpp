@@ -7,6 +7,7 @@
 #include "app/PlatformStores.h"
 #include "backends/web/WebHost.h"
 #include "platform/Scene.h"
+#include "services/LocalDataFolder.h"
 #include "services/PortableDataFolder.h"
 #include "services/SaveCodecStreaming.h"
 #include "services/TextPreferenceStore.h"
@@ -70,7 +71,9 @@ private:
 
 }  // namespace
 
-bool PrepareDataFolder(const std::string& dir, std::string* error) { return PortableDataFolder::Prepare(dir, error); }
+bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* writeProblem) {
+    return LocalDataFolder::Prepare(dir, error, writeProblem);
+}
 
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string*) {
     out.files = std::make_unique<PortableDataFolder>(dir, StorageFlush(log));

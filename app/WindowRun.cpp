@@ -64,12 +64,12 @@ int RunWindowMode(const Options& o) {
     while (running) {
         if (window->Minimised()) {
             // Nothing to show: sleep on the event queue instead of running frames.
-            window->PumpEvents(engine, session->Touches(), hooks, 100);
+            window->PumpEvents(engine.Input(), hooks, 100);
             last = Now();
             deadline = last;
             continue;
         }
-        window->PumpEvents(engine, session->Touches(), hooks);
+        window->PumpEvents(engine.Input(), hooks);
         if (!running) break;
         const double now = Now();
         session->RunFrame(std::clamp(now - last, 0.0, kLongestFrame));

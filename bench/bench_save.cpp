@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/Json.h"
 #include "services/SaveCodec.h"
 #include "services/SaveCodecBaseline.h"
 
@@ -70,3 +71,18 @@ void BM_LoadNlohmann(benchmark::State& state) {
 BENCHMARK(BM_LoadNlohmann)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One object of N members through the JSON reader, as `grainline prefs` and scripts use it: the time
+// per member stays flat as N grows.
+void BM_JsonObjectMembers(benchmark::State& state) {
+    const int members = static_cast<int>(state.range(0));
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    for (auto _ : state) {
+        JsonParseResult parsed = ParseJson(text);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetItemsProcessed(state.iterations() * members);
+}
+BENCHMARK(BM_JsonObjectMembers)->Arg(1000)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);

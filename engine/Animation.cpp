@@ -67,7 +67,7 @@ void Animation::Advance(double gameStep, double realStep) {
         }
     }
     if (!current_) return;
-    time_ += static_cast<float>(current_->realTime ? realStep : gameStep);
+    time_ += static_cast<float>(current_->time == ClipTime::Real ? realStep : gameStep);
     const float length = std::max(current_->length, 1e-4f);
     if (time_ >= length && current_->loop) time_ = std::fmod(time_, length);
     if (current_->sample) current_->sample(Object(), std::min(time_ / length, 1.0f));

@@ -1,7 +1,8 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
-#include <unordered_set>
+
+#include "platform/FrameEvents.h"
 
 namespace {
 // Fixed steps owed by one frame beyond this many are dropped: a stall must not replay a storm.
@@ -10,11 +11,15 @@ constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
 Engine::Engine(Services services, const Screen& screen, std::string sceneName)
-    : services_(services), screen_(screen), sceneName_(std::move(sceneName)), log_([this] { return clock_.FrameCount(); }) {}
+    : screen_(screen), sceneName_(std::move(sceneName)), log_([this] { return clock_.FrameCount(); }) {
+    SetServices(services);
+}
 
-Engine::~Engine() {
-    quitting_ = true;
-    ClearScene();
+Engine::~Engine() { ClearScene(); }
+
+void Engine::SetServices(const Services& services) {
+    services_ = services;
+    services_.touches = &touches_;
 }
 
 void Engine::LoadScene(SceneBuilder builder) {
@@ -45,6 +50,7 @@ void Engine::ClearScene() {
     mainCamera_ = nullptr;
     roots_.clear();
     fixedAccumulator_ = 0.0;
+    buttons_.Forget();
 }
 
 SceneObject& Engine::Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
@@ -320,7 +326,9 @@ void Engine::CompactRegistries() {
 
 void Engine::RunFrame(double realStep) {
     const double gameStep = clock_.BeginFrame(realStep);
-    if (inputHook_) inputHook_();
+    touches_.BeginFrame();
+    for (FrameEventSource* source : eventSources_) source->PumpEvents();
+    buttons_.PressDue(touches_);
     RunStarts();
 
     fixedAccumulator_ += gameStep;

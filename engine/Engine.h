@@ -1,7 +1,9 @@
 // The engine: owns the scene tree, the behaviours, routines and animations, and runs frames.
 //
 // One frame, in this order (RunFrame):
-//   input        the touch list of this frame is built from the queued events;
+//   input        the touch list of this frame is built from the fingers the backend fed in; the
+//                frame event sources raise their events; tapped buttons, then buttons asked for
+//                by handler name, are pressed (see ButtonRouter);
 //   starts       behaviours that became active since the last frame get their start;
 //   fixed steps  as many 0.02 s steps of game time as are due (none while the time scale is 0);
 //   starts       again, for behaviours activated by the fixed steps;
@@ -19,9 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/ButtonRouter.h"
 #include "engine/EngineClock.h"
 #include "engine/GameLog.h"
+#include "engine/TouchQueue.h"
 #include "platform/Scene.h"
+
+class FrameEventSource;
 
 class Engine final : public Scene {
 public:
@@ -33,17 +39,29 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The services are usually made after the engine, since they write to its log.
-    void SetServices(const Services& services) { services_ = services; }
+    // The services are usually made after the engine, since they write to its log. The touch input
+    // is always the engine's own (Input()); whatever `services.touches` holds is replaced.
+    void SetServices(const Services& services);
     // Builds the scene with `builder` now and again at every reload.
     void LoadScene(SceneBuilder builder);
     // Runs one frame that lasted `realStep` seconds of real time.
     void RunFrame(double realStep);
     void SetRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
-    // Runs before the fixed steps of every frame, after the touch list is built (backends feed input here).
-    void SetInputHook(std::function<void()> hook) { inputHook_ = std::move(hook); }
 
-    // App lifecycle, delivered to every created behaviour on an active object.
+    // The touch input: backends feed fingers in through it (TouchFeed) between frames.
+    TouchQueue& Input() { return touches_; }
+    const TouchQueue& Input() const { return touches_; }
+    // Finds and presses the on-screen buttons, for taps and for presses by handler name.
+    ButtonRouter& Buttons() { return buttons_; }
+    const ButtonRouter& Buttons() const { return buttons_; }
+    // A service that raises its events at the start of every frame; it must outlive the engine's frames.
+    void AddEventSource(FrameEventSource& source) { eventSources_.push_back(&source); }
+
+    // App lifecycle: pause(true when going to the background, false when back), focus, quit. Each
+    // reaches the behaviours that get frame ticks - started, enabled, on an active object that is
+    // not being destroyed - in the same order. A behaviour that has not started yet (a pause before
+    // the first frame) misses them: its start, which runs before anything else it does, sees the
+    // app as it stands then; so no behaviour acts on a pause before it has set itself up.
     void SendPause(bool paused);
     void SendFocus(bool focused);
     void SendQuit();
@@ -116,7 +134,9 @@ private:
     GameLog log_;
     SceneBuilder builder_;
     Renderer renderer_;
-    std::function<void()> inputHook_;
+    TouchQueue touches_;
+    ButtonRouter buttons_{*this};
+    std::vector<FrameEventSource*> eventSources_;
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Behaviour*> behaviours_;     // creation order; null once gone
@@ -127,6 +147,5 @@ private:
     Camera* mainCamera_ = nullptr;
     double fixedAccumulator_ = 0.0;
     bool reloadPending_ = false;
-    bool quitting_ = false;
     bool building_ = false;
 };

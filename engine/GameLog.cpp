@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 GameLog::~GameLog() {
     if (file_) std::fclose(file_);
@@ -16,8 +17,11 @@ bool GameLog::OpenFile(const std::string& path, std::string* error) {
         const auto prev = std::filesystem::path(path).parent_path() / "log-prev.txt";
         std::filesystem::rename(path, prev, ec);
     }
-    file_ = std::fopen(path.c_str(), "w");
+    path_ = path;
+    fileFailed_ = false;
+    file_ = std::fopen(path.c_str(), "we");
     if (!file_) {
+        fileFailed_ = true;
         if (error) *error = std::string("cannot write the log file ") + path + ": " + std::strerror(errno);
         return false;
     }
@@ -30,9 +34,18 @@ void GameLog::Write(LogLevel level, std::string text) {
         std::fputs(prefix, file_);
         std::fputs(text.c_str(), file_);
         std::fputc('\n', file_);
-        std::fflush(file_);
+        if (std::fflush(file_) != 0 || std::ferror(file_)) {
+            const int err = errno;
+            std::fprintf(stderr, "Warning: the log file %s cannot be written (%s); warnings and errors follow here\n",
+                         path_.c_str(), std::strerror(err));
+            std::fclose(file_);
+            file_ = nullptr;
+            fileFailed_ = true;
+        }
     }
-    if (echo_) std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+    // Errors always reach standard error too: a failed save must be seen even where the log is not read.
+    if (echo_ || level == LogLevel::Error || (fileFailed_ && level == LogLevel::Warning))
+        std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
     entries_.push_back(LogEntry{level, std::move(text), frameSource_ ? frameSource_() : 0});
 }
 

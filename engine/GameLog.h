@@ -15,7 +15,9 @@ public:
     GameLog(const GameLog&) = delete;
     GameLog& operator=(const GameLog&) = delete;
 
-    // Opens `path` for this run; an existing log is kept beside it as log-prev.txt. False when it cannot be opened.
+    // Opens `path` for this run; an existing log is kept beside it as log-prev.txt. False when it
+    // cannot be opened. Errors are also written to standard error; whenever the file is missing or a
+    // line cannot be written to it (a full disk), warnings go there as well, so that no failure is silent.
     bool OpenFile(const std::string& path, std::string* error = nullptr);
     void Write(LogLevel level, std::string text) override;
     const std::vector<LogEntry>& Entries() const override { return entries_; }
@@ -28,5 +30,7 @@ private:
     std::function<long long()> frameSource_;
     std::vector<LogEntry> entries_;
     std::FILE* file_ = nullptr;
+    std::string path_;
+    bool fileFailed_ = false;  // the file was asked for and could not be opened or written
     bool echo_ = false;
 };

@@ -25,11 +25,13 @@ void TouchQueue::Push(Kind kind, int fingerId, Vector2 position) { queue_.push_b
 void TouchQueue::Clear() {
     queue_.clear();
     touches_.clear();
+    previous_.clear();
     pointerFinger_ = -1;
     pressed_ = released_ = false;
 }
 
 void TouchQueue::BeginFrame() {
+    previous_ = touches_;
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
     pressed_ = released_ = false;

@@ -1,18 +1,20 @@
-// Touch input fed by a backend between frames and turned into one list per frame.
+// Touch input: the backend's finger events queued between frames and turned into one list per frame.
 //
-// Events queue up between frames. At the start of a frame, touches that ended in the previous frame
-// are dropped, the rest become stationary, and the queue is applied in order. A touch takes at most
-// one down, up or cancel per frame: a later event for the same finger waits for the next frame, so
-// a tap that goes down and up between two frames is seen as began, then ended. Positions that are
-// not finite numbers are ignored; huge ones are clamped.
+// Double-buffered: at the start of a frame (BeginFrame, the engine's input phase) this frame's list
+// becomes last frame's, and the new list is last frame's without the touches that ended in it, the
+// rest stationary, with the queue applied in order. A touch takes at most one down, up or cancel per
+// frame: a later event for the same finger waits for the next frame, so a tap that goes down and up
+// between two frames is seen as began, then ended. Positions that are not finite numbers are
+// ignored; huge ones are clamped.
 #pragma once
 
 #include <deque>
 #include <vector>
 
+#include "engine/TouchFeed.h"
 #include "platform/Touch.h"
 
-class TouchQueue final : public TouchInput {
+class TouchQueue final : public TouchFeed, public TouchInput {
 public:
     enum class Kind { Down, Move, Up, Cancel };
     struct Event {
@@ -22,14 +24,17 @@ public:
     };
 
     void Push(Kind kind, int fingerId, Vector2 position);
-    void Down(int fingerId, Vector2 p) { Push(Kind::Down, fingerId, p); }
-    void Move(int fingerId, Vector2 p) { Push(Kind::Move, fingerId, p); }
-    void Up(int fingerId, Vector2 p) { Push(Kind::Up, fingerId, p); }
-    void Cancel(int fingerId) { Push(Kind::Cancel, fingerId, {}); }
+    void Down(int fingerId, Vector2 p) override { Push(Kind::Down, fingerId, p); }
+    void Move(int fingerId, Vector2 p) override { Push(Kind::Move, fingerId, p); }
+    void Up(int fingerId, Vector2 p) override { Push(Kind::Up, fingerId, p); }
+    void Cancel(int fingerId) override { Push(Kind::Cancel, fingerId, {}); }
 
-    // Builds this frame's list.
+    // Builds this frame's list; the one before becomes last frame's.
     void BeginFrame();
     void Clear();
+
+    // Last frame's list, as it stood during that frame.
+    const std::vector<Touch>& LastFrame() const { return previous_; }
 
     // Fingers that are down now (not ended), in list order.
     std::vector<int> DownFingers() const;
@@ -48,6 +53,7 @@ private:
 
     std::deque<Event> queue_;
     std::vector<Touch> touches_;
+    std::vector<Touch> previous_;
     Vector2 pointer_{};
     int pointerFinger_ = -1;
     bool pressed_ = false;

@@ -2,6 +2,7 @@
 // Objects keep their keys in insertion order, so a record written field by field keeps field order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,19 +46,14 @@ public:
 
     // Objects.
     const std::vector<Member>& Members() const { return members_; }
-    // The value under `key` (the first, if repeated), or nullptr.
+    // The value under `key`, or nullptr. Constant time in the number of members.
     const JsonValue* Get(std::string_view key) const {
-        for (const auto& m : members_)
-            if (m.first == key) return &m.second;
-        return nullptr;
+        const std::size_t at = Find(key);
+        return at == kNone ? nullptr : &members_[at].second;
     }
-    // Appends a member (or replaces an existing one) and returns it.
-    JsonValue& Set(std::string key, JsonValue v) {
-        for (auto& m : members_)
-            if (m.first == key) { m.second = std::move(v); return m.second; }
-        members_.emplace_back(std::move(key), std::move(v));
-        return members_.back().second;
-    }
+    // Appends a member (or replaces an existing one, which keeps its place) and returns it.
+    // Constant time on average, so that building an object of n members costs n, not n * n.
+    JsonValue& Set(std::string key, JsonValue v);
 
 private:
     Type type_ = Type::Null;
@@ -67,6 +63,15 @@ private:
     std::string string_;
     std::vector<JsonValue> items_;
     std::vector<Member> members_;
+    // Open addressing over members_: each slot holds a member's position + 1, or 0 when free. Kept
+    // only once an object outgrows a short scan.
+    std::vector<std::uint32_t> index_;
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kScanMembers = 8;
+    std::size_t Find(std::string_view key) const;
+    void Index(std::size_t member);
+    void Reindex();
 };
 
 struct JsonParseResult {

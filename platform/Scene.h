@@ -142,12 +142,16 @@ public:
     virtual void OnStateExit(Animation& animation, const std::string& state, int layerIndex) = 0;
 };
 
+// The clock a clip runs on: game time stops with the time scale; real time runs under a stopped
+// game (screens shown over it).
+enum class ClipTime { Game, Real };
+
 // One clip: `sample` poses the object at a fraction 0..1 of the clip.
 struct AnimationClip {
     std::string name;
     float length = 0.5f;          // seconds
     bool loop = false;
-    bool realTime = false;        // runs while the time scale is 0 (screens shown under a stopped game)
+    ClipTime time = ClipTime::Game;
     std::function<void(SceneObject&, float)> sample;
     std::vector<std::shared_ptr<AnimationStateBehaviour>> stateBehaviours;
 };

@@ -1,4 +1,5 @@
-// The game scene, assembled in code: every object, component, reference, colour and clip.
+// The game scene, assembled in code: every object, component, reference, colour and clip. Each
+// group of objects has its builder (scene/Builders.h); this file names the order they run in.
 #pragma once
 
 #include "platform/Scene.h"
@@ -10,5 +11,5 @@ inline constexpr float kCameraHalfHeight = 4.2f;
 inline constexpr Vector2 kHolderCentres[3] = {{0.705f, -0.775f}, {2.105f, -0.775f}, {3.505f, -0.775f}};
 }  // namespace layout
 
-// Builds the scene into `scene` (called at load and at every reload).
+// Builds the scene into `scene` (called at load and at every reload): every object once, complete.
 void BuildGameScene(Scene& scene);

@@ -1,5 +1,10 @@
 #include "scene/SceneKit.h"
 
+#include <algorithm>
+
+#include "platform/Button.h"
+#include "scene/Pictures.h"
+
 namespace scenekit {
 
 std::vector<Color> Palette() {
@@ -14,30 +19,6 @@ std::vector<Color> Palette() {
     };
 }
 
-SceneObject& UiBox(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position, Vector2 size,
-                   Color color, float cornerRadius, PictureRef picture) {
-    SceneObject& o = scene.CreateObject(name, parent);
-    o.SetLocalPosition(position);
-    auto& img = o.AddComponent<UiImage>();
-    img.size = size;
-    img.color = color;
-    img.cornerRadius = cornerRadius;
-    img.picture = std::move(picture);
-    return o;
-}
-
-TextLabel& UiText(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position,
-                  const std::string& text, float fontSize, Color color, bool bold) {
-    SceneObject& o = scene.CreateObject(name, parent);
-    o.SetLocalPosition(position);
-    auto& label = o.AddComponent<TextLabel>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.color = color;
-    label.bold = bold;
-    return label;
-}
-
 SpriteView& Sprite(Scene& scene, SceneObject* parent, const std::string& name, Vector3 position, Vector2 size,
                    Color color, int drawOrder, PictureRef picture) {
     SceneObject& o = scene.CreateObject(name, parent);
@@ -50,11 +31,73 @@ SpriteView& Sprite(Scene& scene, SceneObject* parent, const std::string& name, V
     return view;
 }
 
-AnimationClipRef Clip(std::string name, float length, bool realTime, std::function<void(SceneObject&, float)> sample) {
+SceneObject& Plate(Scene& scene, SceneObject* parent, const std::string& name, Vector2 centre, Vector2 size, float radius,
+                   Color color, int drawOrder) {
+    const auto& corner = pictures::GameIcons().corner;
+    SceneObject& plate = scene.CreateObject(name, parent);
+    plate.SetLocalPosition(centre);
+    const float r = std::min({radius, size.x * 0.5f, size.y * 0.5f});
+    const float hx = size.x * 0.5f - r * 0.5f, hy = size.y * 0.5f - r * 0.5f;
+    Sprite(scene, &plate, "Body", {0, 0}, {size.x - 2 * r, size.y}, color, drawOrder);
+    Sprite(scene, &plate, "Left", {-hx, 0}, {r, size.y - 2 * r}, color, drawOrder);
+    Sprite(scene, &plate, "Right", {hx, 0}, {r, size.y - 2 * r}, color, drawOrder);
+    const Vector3 at[4] = {{-hx, hy}, {hx, hy}, {-hx, -hy}, {hx, -hy}};
+    for (int k = 0; k < 4; ++k) Sprite(scene, &plate, "Corner" + std::to_string(k), at[k], {r, r}, color, drawOrder, corner[k]);
+    return plate;
+}
+
+SceneObject& Ui::Box(SceneObject* parent, const std::string& name, Vector2 position, Vector2 size, Color color,
+                     float cornerRadius, PictureRef picture) const {
+    SceneObject& o = scene.CreateObject(name, parent);
+    o.SetLocalPosition(position);
+    auto& img = o.AddComponent<UiImage>();
+    img.size = size;
+    img.color = color;
+    img.cornerRadius = cornerRadius;
+    img.picture = std::move(picture);
+    img.drawOrder = order;
+    return o;
+}
+
+TextLabel& Ui::Text(SceneObject* parent, const std::string& name, Vector2 position, const std::string& text,
+                    float fontSize, Color color, bool bold, TextAlign align) const {
+    SceneObject& o = scene.CreateObject(name, parent);
+    o.SetLocalPosition(position);
+    auto& label = o.AddComponent<TextLabel>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.color = color;
+    label.bold = bold;
+    label.align = align;
+    label.drawOrder = order;
+    return label;
+}
+
+SceneObject& Ui::Icon(SceneObject* parent, const std::string& name, Vector2 position, float size, const PictureRef& picture,
+                      Color color) const {
+    return Box(parent, name, position, {size, size}, color, 0.0f, picture);
+}
+
+SceneObject& Ui::Pill(SceneObject* parent, const std::string& name, Vector2 position, Vector2 size, Color color,
+                      const std::string& text, const PictureRef& icon) const {
+    SceneObject& b = Box(parent, name, position, size, color, size.y * 0.5f);
+    const float textX = icon ? 30.0f : 0.0f;
+    if (icon) Icon(&b, name + "Icon", {-size.x * 0.5f + size.y * 0.55f, 0}, size.y * 0.55f, icon);
+    Text(&b, name + "Label", {textX, 0}, text, size.y * 0.36f, kPaper, true);
+    return b;
+}
+
+void BindButton(SceneObject& o, std::string handler, std::function<void()> onPress) {
+    auto& button = o.AddComponent<Button>();
+    button.handler = std::move(handler);
+    button.onPress = std::move(onPress);
+}
+
+AnimationClipRef Clip(std::string name, float length, ClipTime time, std::function<void(SceneObject&, float)> sample) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = std::move(name);
     clip->length = length;
-    clip->realTime = realTime;
+    clip->time = time;
     clip->sample = std::move(sample);
     return clip;
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <exception>
 #include <limits>
 #include <new>
@@ -17,12 +18,6 @@
 namespace {
 
 using nlohmann::json;
-
-// JsonValue::Set looks through the members already there, so reading an object of n members costs
-// n * n / 2 key comparisons: a one-megabyte object of short keys would take some twenty seconds.
-// The total is capped per document (about 0.2 s of work, an object of 10000 members) so that no
-// input can stall the game.
-constexpr std::size_t kMaxMemberWork = 50'000'000;
 
 class TreeBuilder {
 public:
@@ -43,13 +38,7 @@ public:
     bool binary(json::binary_t& /*bytes*/) { return false; }  // only the binary formats produce these
     bool start_object(std::size_t /*size*/) { return Open(JsonValue::MakeObject()); }
     bool key(json::string_t& k) {
-        OpenContainer& top = open_.back();
-        memberWork_ += top.members++;
-        if (memberWork_ > kMaxMemberWork) {
-            memberWorkExceeded_ = true;
-            return false;
-        }
-        top.key = std::move(k);
+        open_.back().key = std::move(k);
         return true;
     }
     bool end_object() { return Close(); }
@@ -73,7 +62,6 @@ public:
     }
 
     bool DepthExceeded() const { return depthExceeded_; }
-    bool MemberWorkExceeded() const { return memberWorkExceeded_; }
     const std::string& Error() const { return error_; }
     bool HasRoot() const { return hasRoot_; }
     JsonValue TakeRoot() { return std::move(root_); }
@@ -82,7 +70,6 @@ private:
     struct OpenContainer {
         JsonValue value;
         std::string key;
-        std::size_t members = 0;
     };
 
     bool Add(JsonValue v) {
@@ -102,7 +89,7 @@ private:
             depthExceeded_ = true;
             return false;
         }
-        open_.push_back({std::move(container), {}, 0});
+        open_.push_back({std::move(container), {}});
         return true;
     }
     bool Close() {
@@ -116,8 +103,6 @@ private:
     JsonValue root_;
     bool hasRoot_ = false;
     bool depthExceeded_ = false;
-    std::size_t memberWork_ = 0;
-    bool memberWorkExceeded_ = false;
     std::string error_;
 };
 
@@ -172,34 +157,6 @@ std::string DepthError(std::string_view text, int maxDepth) {
         }
     }
     return "nesting deeper than " + std::to_string(limit) + " levels";
-}
-
-// The same count as TreeBuilder::key, to find the key at which the work ran out.
-std::string MemberWorkError(std::string_view text) {
-    std::vector<std::size_t> members;  // per open container; arrays count nothing
-    std::vector<bool> isObject;
-    std::size_t work = 0;
-    StringSkipper strings;
-    bool expectKey = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (strings.Inside(c)) continue;
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-        if (c == '"') {
-            strings.Enter();
-            if (expectKey && (work += members.back()++) > kMaxMemberWork)
-                return "objects too large to read (the limit is reached at member " + std::to_string(members.back()) +
-                       " of an object) at " + PositionOf(text, i);
-        } else if (c == '[' || c == '{') {
-            members.push_back(0);
-            isObject.push_back(c == '{');
-        } else if ((c == ']' || c == '}') && !members.empty()) {
-            members.pop_back();
-            isObject.pop_back();
-        }
-        expectKey = (c == '{' || c == ',') && !isObject.empty() && isObject.back();
-    }
-    return "objects too large to read";
 }
 
 // Length of the well-formed UTF-8 sequence at text[i], or 0 when the bytes there are not one.
@@ -300,6 +257,48 @@ void AppendValue(const JsonValue& v, std::string& out) {
 
 }  // namespace
 
+std::size_t JsonValue::Find(std::string_view key) const {
+    if (index_.empty()) {
+        for (std::size_t i = 0; i < members_.size(); ++i)
+            if (members_[i].first == key) return i;
+        return kNone;
+    }
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(key) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = index_[slot];
+        if (entry == 0) return kNone;
+        if (members_[entry - 1].first == key) return entry - 1;
+    }
+}
+
+void JsonValue::Index(std::size_t member) {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(members_[member].first) & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(member + 1);
+}
+
+void JsonValue::Reindex() {
+    // At most half full, so that a probe meets a free slot soon.
+    std::size_t slots = 16;
+    while (slots < members_.size() * 2) slots *= 2;
+    index_.assign(slots, 0);
+    for (std::size_t i = 0; i < members_.size(); ++i) Index(i);
+}
+
+JsonValue& JsonValue::Set(std::string key, JsonValue v) {
+    if (const std::size_t at = Find(key); at != kNone) {
+        members_[at].second = std::move(v);
+        return members_[at].second;
+    }
+    members_.emplace_back(std::move(key), std::move(v));
+    if (members_.size() > kScanMembers) {
+        if (members_.size() * 2 > index_.size()) Reindex();
+        else Index(members_.size() - 1);
+    }
+    return members_.back().second;
+}
+
 JsonParseResult ParseJson(std::string_view text, int maxDepth) {
     JsonParseResult result;
     // The library takes a NUL byte for the end of the input, which would accept "[1]\0anything".
@@ -320,7 +319,6 @@ JsonParseResult ParseJson(std::string_view text, int maxDepth) {
     }
     if (!ok || !builder.HasRoot()) {
         if (builder.DepthExceeded()) result.error = DepthError(readable, maxDepth);
-        else if (builder.MemberWorkExceeded()) result.error = MemberWorkError(readable);
         else if (!builder.Error().empty()) result.error = builder.Error();
         else result.error = "not a JSON text";
         return result;

@@ -1,17 +1,46 @@
 #include "services/JsonlAnalytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "services/DateText.h"
 #include "platform/Scene.h"
 #include "platform/Json.h"
+#include "services/LocalDataFolder.h"
 
 JsonlAnalytics::JsonlAnalytics(std::string path, DateTimeService& clock, Logger& log)
     : path_(std::move(path)), clock_(clock), log_(log) {
-    file_ = std::fopen(path_.c_str(), "ae");  // append, and not inherited by child processes
-    if (!file_) ReportOnce(std::string("cannot open it: ") + std::strerror(errno));
+    // Something other than a file in its place (a named pipe would block the open for ever) is set
+    // aside, as an unreadable saved game is, and a fresh file started.
+    if (const std::string kind = LocalDataFolder::NonRegularKind(path_); !kind.empty()) {
+        std::string aside;
+        std::string why;
+        for (int n = 1; n <= 100000; ++n) {
+            const std::string name = path_ + ".bad-" + std::to_string(n);
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(name, ec))) continue;
+            if (LocalDataFolder::RenameNoReplace(path_, name, &why)) aside = name;
+            break;
+        }
+        if (aside.empty()) {
+            ReportOnce("it is " + kind + ", not a file, and could not be moved aside: " + why);
+            return;
+        }
+        log_.Warning("Analytics: \"" + path_ + "\" was " + kind + ", not a file; moved it to \"" + aside + "\"");
+    }
+    std::string error;
+    const int fd = LocalDataFolder::OpenRegular(path_, O_WRONLY | O_APPEND | O_CREAT, &error);
+    if (fd >= 0) {
+        file_ = ::fdopen(fd, "a");
+        if (!file_) ::close(fd);
+    }
+    if (!file_) ReportOnce(error.empty() ? std::string("cannot open it: ") + std::strerror(errno) : error);
 }
 
 JsonlAnalytics::~JsonlAnalytics() {

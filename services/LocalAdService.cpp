@@ -53,6 +53,15 @@ void LocalAdService::Update(double realTime) {
     for (auto& p : due) p.step();
 }
 
+void LocalAdService::PumpEvents() {
+    if (queuedFinish_) {
+        const bool watched = *std::exchange(queuedFinish_, std::nullopt);
+        if (watched) Complete();
+        else Close();
+    }
+    Update(realClock_ ? realClock_() : realTime_);
+}
+
 double LocalAdService::CountdownLeft() const {
     if (!IsShowing()) return 0.0;
     return std::max(0.0, countdownSeconds_ - (realTime_ - shownAt_));

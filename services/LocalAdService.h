@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "platform/Ads.h"
+#include "platform/FrameEvents.h"
+#include "platform/FrameEvents.h"
 
 class Logger;
 
-class LocalAdService final : public AdService {
+class LocalAdService final : public AdService, public FrameEventSource {
 public:
     enum ErrorCode { kNotInitialised = 1, kNoFill = 2, kNotReady = 3, kAlreadyShowing = 4, kShowFailed = 5 };
     enum class OnScreen { None, Interstitial, Rewarded };
@@ -43,8 +45,14 @@ public:
     bool Complete();
     // Closes the ad on screen at once: Closed, never Earned. False when no ad is on screen.
     bool Close();
-    // Called by the app once a frame with the real-time clock: finishes the loads that are due.
+    // Finishes the ad on screen at the start of the next frame, as a tap on the placeholder would.
+    void QueueFinish(bool watched) { queuedFinish_ = watched; }
+    // Finishes the loads that are due; `realTime` runs the placeholder's countdown.
     void Update(double realTime);
+    // The real-time clock the engine's pump reads.
+    void SetRealClock(std::function<double()> clock) { realClock_ = std::move(clock); }
+    // Once a frame, from the engine: the queued finish, then Update.
+    void PumpEvents() override;
 
     OnScreen Showing() const { return showing_; }
     bool IsShowing() const { return showing_ != OnScreen::None; }
@@ -96,4 +104,6 @@ private:
     long long updates_ = 0;
     AdPlacement placement_{"DefaultRewardedVideo", "Reward", 1};
     std::vector<Pending> pending_;
+    std::optional<bool> queuedFinish_;
+    std::function<double()> realClock_;
 };

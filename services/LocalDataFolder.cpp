@@ -58,11 +58,19 @@ bool SyncFolder(const std::string& dir, int* err) {
     return ok;
 }
 
+const char* KindName(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
 }  // namespace
 
 LocalDataFolder::LocalDataFolder(std::string path) : path_(std::move(path)) {}
 
-bool LocalDataFolder::Prepare(const std::string& dir, std::string* error) {
+bool LocalDataFolder::Prepare(const std::string& dir, std::string* error, std::string* writeProblem) {
     if (dir.empty()) {
         SetError(error, "no data folder was given");
         return false;
@@ -78,25 +86,40 @@ bool LocalDataFolder::Prepare(const std::string& dir, std::string* error) {
         return false;
     }
     const std::string probe = dir + "/.write-probe-" + std::to_string(::getpid());
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SetError(error, "the data folder " + Quoted(dir) + " cannot be written: " + ErrnoText(errno));
+    if (writeProblem) writeProblem->clear();
+    const auto refused = [&](int err) {
+        const std::string why = "the data folder " + Quoted(dir) + " cannot be written: " + ErrnoText(err);
+        if (writeProblem) {
+            *writeProblem = why;
+            return true;
+        }
+        SetError(error, why);
         return false;
-    }
+    };
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return refused(errno);
     const bool wrote = WriteFully(fd, "p", 1);
     const int writeErr = errno;
     ::close(fd);
     ::unlink(probe.c_str());
-    if (!wrote) {
-        SetError(error, "the data folder " + Quoted(dir) + " cannot be written: " + ErrnoText(writeErr));
-        return false;
-    }
+    if (!wrote) return refused(writeErr);
     return true;
 }
 
 bool LocalDataFolder::RenameNoReplace(const std::string& from, const std::string& to, std::string* error) {
+#if defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     int err = errno;
+#else
+    // No renameat2 here (the browser's file system): a name that is taken is refused before the
+    // rename. Only this one thread touches that file system, so nothing can take it in between.
+    struct stat st {};
+    int err = ::lstat(to.c_str(), &st) == 0 ? EEXIST : 0;
+    if (err == 0) {
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        err = errno;
+    }
+#endif
     if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
         // The file system has no no-replace rename; a hard link refuses an existing name just the same.
         if (::link(from.c_str(), to.c_str()) == 0) {
@@ -116,11 +139,54 @@ bool LocalDataFolder::Exists(const std::string& path) const {
     return std::filesystem::exists(path, ec);
 }
 
-std::optional<std::string> LocalDataFolder::ReadAll(const std::string& path) const {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int LocalDataFolder::OpenRegular(const std::string& path, int flags, std::string* error) {
+    // Without O_NONBLOCK opening a pipe waits for its other end; with it the open returns at once
+    // and the check below turns the pipe away before anything reads from it.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        // A pipe opened for writing with nobody reading answers ENXIO; say what it is.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            SetError(error, Quoted(path) + " is " + KindName(st.st_mode) + ", not a file");
+        } else {
+            SetError(error, "cannot open " + Quoted(path) + ": " + ErrnoText(err));
+        }
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        SetError(error, "cannot open " + Quoted(path) + ": " + ErrnoText(err));
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetError(error, Quoted(path) + " is " + KindName(st.st_mode) + ", not a file");
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string LocalDataFolder::NonRegularKind(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // A link to nowhere is there all the same, and opening it to write would create its target.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "a link to a missing file";
+        return "";
+    }
+    return S_ISREG(st.st_mode) ? "" : KindName(st.st_mode);
+}
+
+std::optional<std::string> LocalDataFolder::ReadAll(const std::string& path, std::string* error) const {
+    const int fd = OpenRegular(path, O_RDONLY, error);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        SetError(error, "cannot read " + Quoted(path) + ": " + ErrnoText(errno));
         ::close(fd);
         return std::nullopt;
     }
@@ -131,6 +197,7 @@ std::optional<std::string> LocalDataFolder::ReadAll(const std::string& path) con
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            SetError(error, "cannot read " + Quoted(path) + ": " + ErrnoText(errno));
             ::close(fd);
             return std::nullopt;
         }

@@ -11,10 +11,22 @@ public:
     explicit LocalDataFolder(std::string path);
 
     // Creates `dir` and its parents and proves that it can be written (a probe file is created and
-    // removed), so that a read-only or misconfigured folder is reported at start-up, not at the first save.
-    static bool Prepare(const std::string& dir, std::string* error = nullptr);
+    // removed), so that a read-only or misconfigured folder is reported at start-up, not at the first
+    // save. False with `error` when the folder cannot be made or is not a folder. A folder that is
+    // there but refuses the probe (read-only, a full disk) is also false, unless `writeProblem` is
+    // given: then it is true, with `writeProblem` saying why, and the game can still run and report
+    // each failed save.
+    static bool Prepare(const std::string& dir, std::string* error = nullptr, std::string* writeProblem = nullptr);
     // Renames `from` to `to` unless `to` already exists; never replaces a file.
     static bool RenameNoReplace(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+    // Opens `path` with `flags` (O_RDONLY, O_WRONLY | O_APPEND | O_CREAT, ...) only if it is a regular
+    // file: a named pipe would block the open or the first read for ever, and a folder or a device
+    // is never one of our files. -1 with `error` set otherwise. The descriptor blocks as usual.
+    static int OpenRegular(const std::string& path, int flags, std::string* error = nullptr);
+    // "a named pipe", "a folder", ... for what stands at `path` when it is there and is not a regular
+    // file (links followed); "" for a regular file or nothing at all.
+    static std::string NonRegularKind(const std::string& path);
 
     // Removes temporary files that a write of a process no longer running left behind (the process
     // was killed between creating and renaming them). Returns how many were removed.
@@ -22,7 +34,7 @@ public:
 
     const std::string& Path() const override { return path_; }
     bool Exists(const std::string& path) const override;
-    std::optional<std::string> ReadAll(const std::string& path) const override;
+    std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
     bool WriteAll(const std::string& path, const std::string& contents, std::string* error = nullptr) override;
     // True when a file was removed; false when there was none or it could not be removed. Folders are not removed.
     bool Delete(const std::string& path) override;

@@ -4,15 +4,17 @@
 // the data folder's "push" folder (watched in the window, once a second).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/FrameEvents.h"
 #include "platform/Push.h"
 
 class Logger;
 
-class LocalPushService final : public PushService {
+class LocalPushService final : public PushService, public FrameEventSource {
 public:
     // `log` must outlive this object. `dataDir` holds the token file and the "push" folder; with
     // none the token lives in memory only.
@@ -27,6 +29,8 @@ public:
     // Called once a frame with the real-time clock: finishes checks, hands the token to listeners
     // that subscribed since the last call, and reads the "push" folder when watched.
     void Update(double realTime);
+    void SetRealClock(std::function<double()> clock) { realClock_ = std::move(clock); }
+    void PumpEvents() override { Update(realClock_ ? realClock_() : 0.0); }
     // The registration token, made on first use.
     const std::string& Token();
 
@@ -49,4 +53,5 @@ private:
     int tokenListenersSeen_ = 0;  // TokenReceived's id of the last listener handed the token
     std::string token_;
     std::vector<std::shared_ptr<Check>> checks_;
+    std::function<double()> realClock_;
 };

@@ -8,11 +8,12 @@
 #include <set>
 #include <vector>
 
+#include "platform/FrameEvents.h"
 #include "platform/Review.h"
 
 class Logger;
 
-class LocalReviewService final : public ReviewService {
+class LocalReviewService final : public ReviewService, public FrameEventSource {
 public:
     struct Launch {
         ReviewTicket ticket;
@@ -30,6 +31,7 @@ public:
     std::shared_ptr<const ReviewLaunch> LaunchReviewFlow(ReviewTicket ticket) override;
     // Finishes the operations asked for before this call (except a placeholder on screen).
     void Update();
+    void PumpEvents() override { Update(); }
 
     // Interactive: whether the store-review placeholder is up, and the player's dismissal of it.
     bool PlaceholderShown() const { return placeholder_ != nullptr; }

@@ -59,13 +59,29 @@ bool PortableDataFolder::Exists(const std::string& path) const {
     return fs::exists(path, ec);
 }
 
-std::optional<std::string> PortableDataFolder::ReadAll(const std::string& path) const {
+std::optional<std::string> PortableDataFolder::ReadAll(const std::string& path, std::string* error) const {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    // Checked before opening: a named pipe would hold the open until something wrote to it.
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) {
+        SetError(error, "cannot read " + Quoted(path) + ": it is not there");
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        SetError(error, Quoted(path) + " is " + (fs::is_fifo(status) ? "a named pipe" : fs::is_directory(status) ? "a folder" : "not a regular file") +
+                            ", not a file");
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        SetError(error, "cannot read " + Quoted(path));
+        return std::nullopt;
+    }
     std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    if (in.bad()) {
+        SetError(error, "cannot read " + Quoted(path));
+        return std::nullopt;
+    }
     return contents;
 }
 

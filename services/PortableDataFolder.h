@@ -21,7 +21,7 @@ public:
 
     const std::string& Path() const override { return path_; }
     bool Exists(const std::string& path) const override;
-    std::optional<std::string> ReadAll(const std::string& path) const override;
+    std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
     bool WriteAll(const std::string& path, const std::string& contents, std::string* error = nullptr) override;
     bool Delete(const std::string& path) override;
     // Refuses to replace an existing `to` (or to rename a file that is not there).

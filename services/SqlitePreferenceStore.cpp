@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <set>
@@ -82,34 +83,91 @@ bool SetAside(const std::string& path, std::string* aside, std::string* error) {
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& dataDir, Logger& log,
                                                                    std::string* error) {
     std::string why;
-    if (!LocalDataFolder::Prepare(dataDir, &why)) {
+    // A folder that exists but refuses writes (read-only, full) still gets a store: the one in memory.
+    std::string unwritable;  // found out again, and reported, by the open below
+    if (!LocalDataFolder::Prepare(dataDir, &why, &unwritable)) {
         if (error) *error = "cannot open the preference store: " + why;
         return nullptr;
     }
     const std::string path = dataDir + "/" + kFileName;
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, log));
 
-    Attempt attempt = store->Attach();
-    if (attempt.outcome == Outcome::Unreadable) {
-        std::string aside;
-        if (!SetAside(path, &aside, &why)) {
-            if (error)
-                *error = "the preference store " + Quoted(path) + " is not readable (" + attempt.reason +
-                         ") and could not be moved aside: " + why;
-            return nullptr;
-        }
-        log.Warning("Preferences: " + Quoted(path) + " is not a readable store (" + attempt.reason + "); moved it to " +
-                    Quoted(aside) + " and started a fresh one");
+    // A pipe, a folder or a link to nowhere is left exactly as it is: opening it would block, fail,
+    // or create a file wherever the link points.
+    Attempt attempt;
+    if (const std::string kind = LocalDataFolder::NonRegularKind(path); !kind.empty()) {
+        attempt = {Outcome::Failed, "it is " + kind + ", not a file"};
+    } else {
         attempt = store->Attach();
+        if (attempt.outcome == Outcome::Unreadable) {
+            std::string aside;
+            if (!SetAside(path, &aside, &why)) {
+                attempt = {Outcome::Failed, "it is not readable (" + attempt.reason + ") and could not be moved aside: " + why};
+            } else {
+                log.Warning("Preferences: " + Quoted(path) + " is not a readable store (" + attempt.reason +
+                            "); moved it to " + Quoted(aside) + " and started a fresh one");
+                attempt = store->Attach();
+            }
+        }
     }
     if (attempt.outcome != Outcome::Ok) {
-        if (error) *error = "cannot open the preference store " + Quoted(path) + ": " + attempt.reason;
-        return nullptr;
+        // The game still runs, with its settings for this run only; the file is not touched.
+        const std::string reason = attempt.reason;
+        store->inMemory_ = true;
+        attempt = store->Attach();
+        if (attempt.outcome != Outcome::Ok) {
+            if (error) *error = "cannot open the preference store " + Quoted(path) + ": " + reason;
+            return nullptr;
+        }
+        // A file that can still be read (a read-only disk) gives this run its values.
+        const bool read = store->ReadOnlyCopy();
+        log.Warning("Preferences: cannot use " + Quoted(path) + " (" + reason + "); " +
+                    (read ? "its values were read, and " : "") +
+                    "settings are kept in memory for this run only and the file is left as it is");
+        return store;
     }
     if (store->skippedRows_ > 0)
         log.Warning("Preferences: ignored " + std::to_string(store->skippedRows_) + " rows of unknown form in " +
                     Quoted(path));
     return store;
+}
+
+bool SqlitePreferenceStore::ReadOnlyCopy() {
+    if (!LocalDataFolder::NonRegularKind(path_).empty()) return false;
+    // Opened by URI, read-only, so that the file is never changed.
+    std::string uri = "file:";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char ch : path_) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (std::isalnum(b) || ch == '/' || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 0xF];
+        }
+    }
+    // Read-only first, which still takes what the write-ahead log holds; where even that needs a
+    // write (no lock file beside it on a read-only disk), the file alone, as immutable.
+    sqlite3* file = nullptr;
+    bool opened = false;
+    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        if (sqlite3_open_v2((uri + mode).c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            sqlite3_exec(file, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            opened = true;
+            break;
+        }
+        sqlite3_close_v2(file);
+        file = nullptr;
+    }
+    if (!opened) return false;
+    std::swap(db_, file);
+    bool fresh = false;
+    const Attempt read = Load(&fresh);
+    std::swap(db_, file);
+    sqlite3_close_v2(file);
+    if (read.outcome != Outcome::Ok) cache_.clear();
+    return read.outcome == Outcome::Ok && !cache_.empty();
 }
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::string path, Logger& log) : path_(std::move(path)), log_(log) {}
@@ -124,11 +182,12 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Attach() {
     // An empty file has no header saying it uses a write-ahead log, so SQLite would open it without
     // one and then reset the log beside it when the mode is set: writes found there would be lost.
     struct stat file {}, wal {};
-    if (::stat(path_.c_str(), &file) == 0 && file.st_size == 0 && ::stat((path_ + "-wal").c_str(), &wal) == 0 &&
+    if (!inMemory_ && ::stat(path_.c_str(), &file) == 0 && file.st_size == 0 && ::stat((path_ + "-wal").c_str(), &wal) == 0 &&
         wal.st_size > 0)
         return {Outcome::Unreadable, "an empty file beside a write-ahead log"};
 
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(inMemory_ ? ":memory:" : path_.c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         Attempt failed{Outcome::Failed, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)};
         Detach(false);
@@ -165,11 +224,13 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Load(bool* fresh) {
         if (verdict != "ok") return {Outcome::Unreadable, "damaged: " + verdict};
     }
 
-    std::set<std::string> tables;
+    // Everything the file defines, not only its tables: an extra index, trigger or view on a store
+    // of ours could make each later write fail, and then no preference would ever be kept.
+    std::set<std::string> objects;
     {
-        Query list(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+        Query list(db_, "SELECT type, name FROM sqlite_master");
         if (!list.Prepared()) return sqlError(list.Code());
-        while (list.Step() == SQLITE_ROW) tables.insert(list.Text(0));
+        while (list.Step() == SQLITE_ROW) objects.insert(list.Text(0) + " " + list.Text(1));
         if (list.Code() != SQLITE_DONE) return sqlError(list.Code());
     }
     int version = 0;
@@ -180,26 +241,32 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Load(bool* fresh) {
     }
     if (version > kSchemaVersion)
         return {Outcome::Unreadable, "written by a newer version of the store (" + std::to_string(version) + ")"};
-    if (tables.empty()) {
+    if (objects.empty()) {
         *fresh = true;
         return {Outcome::Ok, {}};
     }
-    if (tables != std::set<std::string>{"prefs"}) {
+    if (objects != std::set<std::string>{"table prefs", "index sqlite_autoindex_prefs_1"}) {
         std::string names;
-        for (const auto& t : tables) names += (names.empty() ? "" : ", ") + t;
-        return {Outcome::Unreadable, "unexpected tables: " + names};
+        for (const auto& o : objects) names += (names.empty() ? "" : ", ") + o;
+        return {Outcome::Unreadable, "unexpected schema: " + names};
     }
     {
+        // Names, declared types, NOT NULL and the primary key, column by column: a table with the
+        // right names but other types or another key takes no write of ours.
         Query columns(db_, "PRAGMA table_info(prefs)");
         if (!columns.Prepared()) return sqlError(columns.Code());
         std::string found;
         while (columns.Step() == SQLITE_ROW) {
             if (!found.empty()) found.push_back(',');
-            found.append(columns.Text(1));
-            if (columns.Text(1) == "key" && sqlite3_column_int(columns.Get(), 5) != 1) found += "(not the key)";
+            std::string type = columns.Text(2);
+            for (char& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            found += columns.Text(1) + " " + type;
+            if (sqlite3_column_int(columns.Get(), 3) != 0) found += " NOT NULL";
+            if (const int pk = sqlite3_column_int(columns.Get(), 5); pk != 0) found += " KEY" + std::to_string(pk);
         }
         if (columns.Code() != SQLITE_DONE) return sqlError(columns.Code());
-        if (found != "key,kind,ival,sval") return {Outcome::Unreadable, "unexpected columns: " + found};
+        if (found != "key TEXT NOT NULL KEY1,kind INTEGER NOT NULL,ival INTEGER,sval TEXT")
+            return {Outcome::Unreadable, "unexpected columns: " + found};
     }
 
     Query rows(db_, "SELECT key, kind, ival, sval FROM prefs");
@@ -230,6 +297,10 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Configure(bool fresh) {
     // The log beside the file takes each write with no flush; a checkpoint (Save) makes it durable.
     if (int rc = run("PRAGMA journal_mode=WAL"); rc != SQLITE_OK) return failed(rc);
     if (int rc = run("PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return failed(rc);
+    // The log is folded into the file every 64 pages and cut back to 256 KB after each fold, so it
+    // never holds more of the disk than that, even through a long run without a Save.
+    if (int rc = run("PRAGMA wal_autocheckpoint=64"); rc != SQLITE_OK) return failed(rc);
+    if (int rc = run("PRAGMA journal_size_limit=262144"); rc != SQLITE_OK) return failed(rc);
     if (fresh) {
         const std::string create = std::string("BEGIN; ") + kCreateTable + "; PRAGMA user_version=" +
                                    std::to_string(kSchemaVersion) + "; COMMIT;";
@@ -302,8 +373,15 @@ void SqlitePreferenceStore::DeleteKey(const std::string& key) {
 // game goes on correctly for this run even when the disk refuses it; the log says that it did.
 void SqlitePreferenceStore::Write(sqlite3_stmt* statement, const std::string& key) {
     sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    const int rc = sqlite3_step(statement);
+    int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
+    if ((rc & 0xFF) == SQLITE_FULL) {
+        // The write-ahead log may be what fills the disk: folding it into the file and cutting it
+        // back frees its space, and the write may fit then.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
     if (rc != SQLITE_DONE) {
         ReportFailure("could not store " + Quoted(key));
         return;
@@ -312,6 +390,7 @@ void SqlitePreferenceStore::Write(sqlite3_stmt* statement, const std::string& ke
 }
 
 void SqlitePreferenceStore::Save() {
+    if (inMemory_) return;
     int logFrames = 0;
     int copied = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);

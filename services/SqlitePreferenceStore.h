@@ -15,10 +15,12 @@ struct sqlite3_stmt;
 
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
-    // Opens (or creates) `dataDir`/prefs.sqlite. A file there that is not a readable store is moved
-    // aside as prefs.sqlite.bad-N (never over an existing file), with one warning in `log`, and a
-    // fresh store is started. Nothing when the folder cannot be written or the file cannot be opened,
-    // with `error` naming the path. `log` must outlive the store.
+    // Opens (or creates) `dataDir`/prefs.sqlite. A file there that is not a readable store of ours
+    // (damaged, another schema) is moved aside as prefs.sqlite.bad-N (never over an existing file),
+    // with one warning in `log`, and a fresh store is started. A store that cannot be used at all (a
+    // read-only file or folder, a full disk, a folder, pipe or link to nowhere in its place) is left
+    // as it is, and the store lives in memory for this run, with one warning. Nothing, with `error`
+    // naming the path, only when the data folder itself cannot be made. `log` must outlive the store.
     static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& dataDir, Logger& log,
                                                        std::string* error = nullptr);
     ~SqlitePreferenceStore() override;
@@ -35,6 +37,8 @@ public:
     std::map<std::string, Value> All() const override;
 
     const std::string& FilePath() const { return path_; }
+    // True when the file could not be used and the values live in memory for this run only.
+    bool InMemory() const { return inMemory_; }
 
 private:
     enum class Outcome { Ok, Unreadable, Failed };
@@ -47,6 +51,8 @@ private:
     Attempt Attach();
     Attempt Load(bool* fresh);
     Attempt Configure(bool fresh);
+    // Fills the memory copy from the file, opened read-only; false when nothing could be read.
+    bool ReadOnlyCopy();
     void Detach(bool keepFileAsIs);
     void Write(sqlite3_stmt* statement, const std::string& key);
     void ReportFailure(const std::string& what);
@@ -58,5 +64,6 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     std::map<std::string, Value> cache_;
     int skippedRows_ = 0;
+    bool inMemory_ = false;
     bool failing_ = false;  // the last write failed and was reported; quiet until one succeeds
 };

@@ -38,6 +38,8 @@ TEST(CommandLine, BadOptionsGiveTheUsageAndExitCode2) {
         "--headless" + d + " --frames",        // a value missing
         "--headless" + d + " --frames -4",
         "--headless" + d + " --frames ten",
+        "--headless" + d + " --frames 100000001",  // more than a script may run
+        "--headless" + d + " --frames 9223372036854775807",
         "--headless" + d + " --seed 1x",
         "--headless" + d + " --screen 1080by1920",
         "--headless" + d + " --wallclock 2026-13-01",
@@ -80,6 +82,16 @@ TEST(CommandLine, UnreadablePreferenceStoreIsSetAsideNotDeleted) {
     EXPECT_NE(log.find("prefs.sqlite"), std::string::npos) << log;
     ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0);
     EXPECT_NE(out.find("\"TutorialPassed\":0"), std::string::npos) << out;
+}
+
+TEST(CommandLine, AScriptAskingForTooManyFramesIsRefusedWithItsLineAndExitCode1) {
+    TempDir dir;
+    std::ofstream(dir.File("long.jsonl")) << "{\"frames\": 1}\n{\"seconds\": 1e30}\n{\"frames\": 9223372036854775807}\n";
+    std::string out;
+    EXPECT_EQ(RunGrainline("--headless --data-dir " + dir.Path() + " --script " + dir.File("long.jsonl"), &out), 1) << out;
+    EXPECT_NE(out.find("script line 2: seconds needs a number from 0 to 3333333"), std::string::npos) << out;
+    EXPECT_NE(out.find("script line 3: frames needs a whole number from 0 to 100000000"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
 }
 
 TEST(CommandLine, WindowWithNoDisplayNamesTheHeadlessOption) {

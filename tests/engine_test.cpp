@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backends/headless/HeadlessPlatform.h"
+#include "engine/FixedScreen.h"
 #include "engine/Engine.h"
 
 namespace {

@@ -139,7 +139,7 @@ TEST_F(HeadlessScript, UntilWaitsForAnObjectAndReportsALimitPassed) {
     EXPECT_EQ(errors.str(),
               "script line 2: GameOverScreen is not active after 5 frames\n"
               "script line 4: no scene object is named 'NoSuchThing'\n"
-              "script line 5: until needs \"max\": a whole number of frames of at least 0\n");
+              "script line 5: until needs \"max\": a whole number of frames from 0 to 100000000\n");
     EXPECT_EQ(errorCount, 3);
     // The failed wait ran its 5 frames; the idle board needed none.
     EXPECT_EQ(At(Dump("d.json"), "frame").AsInt(), 5);
@@ -183,9 +183,14 @@ TEST_F(HeadlessScript, CommandsThatCannotBeCarriedOutAreReportedAndTheSessionGoe
         {R"([1, 2])", "a command is a JSON object, not [1,2]"},
         {R"({})", "empty command"},
         {R"({"frames": 2, "seconds": 1})", "more than one command on one line"},
-        {R"({"frames": -1})", "frames needs a whole number of at least 0, not -1"},
-        {R"({"frames": 1.5})", "frames needs a whole number of at least 0, not 1.5"},
-        {R"({"seconds": "soon"})", "seconds needs a number of at least 0, not \"soon\""},
+        {R"({"frames": -1})", "frames needs a whole number from 0 to 100000000, not -1"},
+        {R"({"frames": 1.5})", "frames needs a whole number from 0 to 100000000, not 1.5"},
+        {R"({"frames": 100000001})", "frames needs a whole number from 0 to 100000000, not 100000001"},
+        {R"({"frames": 9223372036854775807})", "frames needs a whole number from 0 to 100000000, not 9223372036854775807"},
+        {R"({"seconds": "soon"})", "seconds needs a number from 0 to 3333333, not \"soon\""},
+        {R"({"seconds": 1e300})", "seconds needs a number from 0 to 3333333, not 1e+300"},
+        {R"({"seconds": 3333334})", "seconds needs a number from 0 to 3333333, not 3333334"},
+        {R"({"until": "idle", "max": 100000001})", "until needs \"max\": a whole number of frames from 0 to 100000000"},
         {R"({"touch": "up", "id": 9, "world": [1, 1]})", "touch 9 is not down"},
         {R"({"touch": "wiggle", "id": 1})", "unknown touch phase 'wiggle' (down, move, stay, up or cancel)"},
         {R"({"touch": "down", "id": 1})", "touch down needs \"world\": [X, Y] or \"screen\": [PX, PY]"},
@@ -201,16 +206,30 @@ TEST_F(HeadlessScript, CommandsThatCannotBeCarriedOutAreReportedAndTheSessionGoe
         {R"({"dump": "/nonexistent-folder/d.json"})", "cannot write the dump to /nonexistent-folder/d.json"},
         {R"({"screenshot": "$DIR/s.png"})", "screenshots are not available in this build"},
     };
+    // A huge bad value is echoed as a short prefix with its length, not whole.
+    const std::string huge(100000, 'x');
+    const std::string hugeLines[] = {
+        R"({"app": ")" + huge + R"("})",
+        R"({")" + huge + R"(": 1})",
+    };
+    const std::string hugeReasons[] = {
+        "app needs pause, resume, focus, unfocus, quit or kill, not \"" + huge.substr(0, 59) + "... (100002 bytes)",
+        "unknown command '" + huge.substr(0, 60) + "... (100000 bytes)'",
+    };
     std::string script, expected;
     int line = 0;
     for (const Case& c : cases) {
         script += std::string(c.line) + "\n";
         expected += "script line " + std::to_string(++line) + ": " + c.reason + "\n";
     }
+    for (std::size_t i = 0; i < std::size(hugeLines); ++i) {
+        script += hugeLines[i] + "\n";
+        expected += "script line " + std::to_string(++line) + ": " + hugeReasons[i] + "\n";
+    }
     script += "{\"frames\": 3}\n{\"dump\": \"$DIR/after.json\"}\n";
     Run(script);
     EXPECT_EQ(errors.str(), expected);
-    EXPECT_EQ(errorCount, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(errorCount, static_cast<int>(std::size(cases) + std::size(hugeLines)));
     EXPECT_EQ(At(Dump("after.json"), "frame").AsInt(), 3);
 }
 

@@ -125,6 +125,26 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
     }
 }
 
+TEST_F(SandMatch, TheScoreStopsAtItsBoundInsteadOfWrapping) {
+    struct Case {
+        int before;
+        int after;
+    };
+    // A band of 85 grains at combo 7 pays 595 points.
+    for (const Case c : {Case{PixelBoard::kMaxScore - 1000, PixelBoard::kMaxScore - 405},
+                         Case{PixelBoard::kMaxScore - 10, PixelBoard::kMaxScore}, Case{PixelBoard::kMaxScore, PixelBoard::kMaxScore}}) {
+        SCOPED_TRACE(c.before);
+        Fresh();
+        PixelBoardAccess::score(*board) = c.before;
+        PixelBoardAccess::comboCount(*board) = 6;
+        Row(0, 2);
+        StartCheck();
+        EXPECT_EQ(PixelBoardAccess::score(*board), c.after);
+        Frames(40);
+        EXPECT_EQ(PixelBoardAccess::score(*board), c.after);
+    }
+}
+
 TEST_F(SandMatch, TwoRowChainClearsRowZeroThenDropsAndClearsRowOne) {
     Row(0, 1);
     Row(1, 2);

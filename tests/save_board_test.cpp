@@ -1,6 +1,7 @@
 // The saved game on the real board: what a save writes, what a load restores, and a bad file met
 // at start-up, which must leave a clean new game and the file kept aside.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/DataFolder.h"
 #include "services/SaveCodec.h"
@@ -164,6 +165,8 @@ TEST_F(SaveBoard, ABadFileGivesACleanNewGameAndIsKeptAside) {
         {"duplicated cell", ExampleWith(R"({"row":0,"col":1,)", R"({"row":0,"col":0,)"), "second record for the cell (0, 0)"},
         {"negative score", ExampleWith(R"("score":1234)", R"("score":-5)"), "score -5 is negative"},
         {"milestone below the first", ExampleWith(R"("nextScoreTargetG":25000)", R"("nextScoreTargetG":0)"), "below the first milestone"},
+        {"score beyond any game", ExampleWith(R"("score":1234)", R"("score":2147483000)"), "score 2147483000 is above the highest a game can reach (2000000000)"},
+        {"milestone beyond any game", ExampleWith(R"("nextScoreTargetG":25000)", R"("nextScoreTargetG":2147483647)"), "beyond the last milestone"},
         {"a 50 MB file", std::string(50u * 1024u * 1024u, ' ') + kExampleSave, "more than a saved game can"},
         {"deeply nested arrays", std::string(200000, '[') + std::string(200000, ']'), "not valid JSON"},
         {"nested inside an extra key", ExampleWith(R"("score":1234,)", R"("score":1234,"x":)" + std::string(5000, '[') + std::string(5000, ']') + ","), "not valid JSON"},
@@ -216,13 +219,46 @@ TEST_F(SaveBoard, AnOlderFileSetAsideIsNeverReplaced) {
     EXPECT_EQ(ReadFile(dir.File("gamedata.json.bad.2")), "third");
 }
 
+TEST_F(SaveBoard, TheHighestScoreAGameCanReachStillLoads) {
+    WriteSave(ExampleWith(R"("score":1234)", "\"score\":" + std::to_string(PixelBoard::kMaxScore)));
+    Start();
+    EXPECT_EQ(PixelBoardAccess::score(*board), PixelBoard::kMaxScore);
+    EXPECT_EQ(EventCount("Saved_Start"), 1);
+}
+
+TEST_F(SaveBoard, ANamedPipeInPlaceOfTheSavedGameIsRefusedAtOnceAndSetAside) {
+    ASSERT_EQ(::mkfifo(SavePath().c_str(), 0600), 0);
+    Start();  // would wait for a writer for ever if the pipe were opened as a file
+    const std::string logged = FindLog("Data Load Error: ", LogLevel::Error);
+    EXPECT_NE(logged.find("\"" + SavePath() + "\" is a named pipe"), std::string::npos) << logged;
+    EXPECT_EQ(EventCount("New_Start"), 1);
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.File("gamedata.json.bad").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    PlaceGrain(0, 0, 1);
+    board->SaveData();
+    ASSERT_EQ(::lstat(SavePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(SaveBoard, SettingAsideGoesOnPastAHundredFilesAndKeepsEveryOne) {
+    WriteFile(dir.File("gamedata.json.bad"), "bad 0");
+    for (int n = 1; n <= 120; ++n) WriteFile(dir.File("gamedata.json.bad." + std::to_string(n)), "bad " + std::to_string(n));
+    WriteSave("the newest unreadable save");
+    Start();
+    EXPECT_EQ(ReadFile(dir.File("gamedata.json.bad.121")), "the newest unreadable save");
+    EXPECT_EQ(ReadFile(dir.File("gamedata.json.bad")), "bad 0");
+    for (int n = 1; n <= 120; ++n) EXPECT_EQ(ReadFile(dir.File("gamedata.json.bad." + std::to_string(n))), "bad " + std::to_string(n));
+    EXPECT_FALSE(Exists(SavePath()));
+}
+
 // The data folder with a disk that refuses every whole-file write.
 class FullDisk final : public DataFolder {
 public:
     explicit FullDisk(DataFolder& real) : real_(real) {}
     const std::string& Path() const override { return real_.Path(); }
     bool Exists(const std::string& p) const override { return real_.Exists(p); }
-    std::optional<std::string> ReadAll(const std::string& p) const override { return real_.ReadAll(p); }
+    std::optional<std::string> ReadAll(const std::string& p, std::string* e) const override { return real_.ReadAll(p, e); }
     bool WriteAll(const std::string&, const std::string&, std::string* error) override {
         if (error) *error = "no space left on device";
         return false;
@@ -243,10 +279,29 @@ TEST_F(SaveBoard, AFailedSaveIsLoggedAndKeepsTheLastGoodFile) {
     services.files = &disk;
     session->GetEngine().SetServices(services);
     PixelBoardAccess::score(*board) = 99999;
+    SceneObject* notice = GetScene().Find("SaveErrorNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+    testing::internal::CaptureStderr();
     board->SaveData();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(SavePath()), kExampleSave);
     EXPECT_EQ(FindLog("Data Save Error: ", LogLevel::Error), "Data Save Error: no space left on device");
     EXPECT_EQ(LogCount("Data saved to " + SavePath()), 0);
+    EXPECT_NE(stderrText.find("Data Save Error: no space left on device"), std::string::npos) << stderrText;
+
+    // The card over play shows for a few seconds, once: later failures are in the log only.
+    EXPECT_TRUE(notice->ActiveInHierarchy());
+    Frames(60);
+    EXPECT_TRUE(notice->ActiveInHierarchy());
+    Frames(70);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+    board->SaveData();
+    Frames(1);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+    EXPECT_EQ(LogCount("Data Save Error: no space left on device", LogLevel::Error), 2);
+    // Play goes on.
+    EXPECT_FALSE(PixelBoardAccess::gameOverFlag(*board));
 }
 
 TEST_F(SaveBoard, PauseAndQuitSaveDuringPlayButNotAfterGameOver) {

@@ -106,19 +106,32 @@ TEST(Json, NestingDeeperThanTheLimitIsRefusedWithoutRecursing) {
     EXPECT_TRUE(ParseJson("\"[[[[\"", 0).ok);  // brackets inside a string are not nesting
 }
 
-TEST(Json, HugeObjectsAreRefusedInsteadOfStallingTheReader) {
-    const auto object = [](int members) {
-        std::string text = "{";
-        for (int i = 0; i < members; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
-        return text + "}";
-    };
-    const JsonParseResult largest = ParseJson(object(10000));
-    ASSERT_TRUE(largest.ok) << largest.error;
-    EXPECT_EQ(largest.value.Members().size(), 10000u);
-    const JsonParseResult tooLarge = ParseJson(object(10001));
-    EXPECT_FALSE(tooLarge.ok);
-    EXPECT_NE(tooLarge.error.find("member 10001"), std::string::npos) << tooLarge.error;
-    EXPECT_NE(tooLarge.error.find("column "), std::string::npos) << tooLarge.error;
+TEST(Json, ObjectsOfHundredsOfThousandsOfMembersAreReadWhole) {
+    std::string text = "{";
+    constexpr int kMembers = 200000;
+    for (int i = 0; i < kMembers; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += ",\"k7\":-7,\"k150000\":-1}";  // repeated keys keep their first place and take the later value
+    const JsonParseResult parsed = ParseJson(text);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    ASSERT_EQ(parsed.value.Members().size(), static_cast<std::size_t>(kMembers));
+    EXPECT_EQ(parsed.value.Members()[7].first, "k7");
+    EXPECT_EQ(parsed.value.Get("k7")->AsInt(), -7);
+    EXPECT_EQ(parsed.value.Get("k150000")->AsInt(), -1);
+    EXPECT_EQ(parsed.value.Get("k199999")->AsInt(), 199999);
+    EXPECT_EQ(parsed.value.Get("k200000"), nullptr);
+    EXPECT_EQ(parsed.value.Members().back().first, "k199999");
+
+    // Written back in the same order, and a copy finds its keys as the original does.
+    JsonValue copy = parsed.value;
+    copy.Set("k3", JsonValue("three"));
+    copy.Set("new", JsonValue(true));
+    EXPECT_EQ(copy.Get("k3")->AsString(), "three");
+    EXPECT_EQ(copy.Members()[3].first, "k3");
+    EXPECT_EQ(copy.Members().back().first, "new");
+    EXPECT_EQ(parsed.value.Get("k3")->AsInt(), 3);
+    const std::string written = WriteJson(parsed.value);
+    EXPECT_EQ(written.substr(0, 15), "{\"k0\":0,\"k1\":1,");
+    EXPECT_NE(written.find(",\"k7\":-7,"), std::string::npos);
 }
 
 TEST(Json, BadTextsAreRefusedWithAPosition) {

@@ -1,5 +1,6 @@
 // Dates, random numbers, analytics and the local stand-ins for the device services.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -196,6 +197,30 @@ TEST(ServicesAnalytics, FileThatCannotBeOpenedIsReportedOnceAndEventsStayInMemor
     const auto warnings = log.Lines(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find(path), std::string::npos) << warnings[0];
+}
+
+TEST(ServicesAnalytics, APipeOrFolderInPlaceOfTheFileIsSetAsideAndAFreshFileUsed) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "folder");
+        TempDir dir;
+        TestLog log;
+        const std::string path = dir / "analytics.jsonl";
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(path);
+        }
+        VirtualDateTime clock({0}, {});
+        JsonlAnalytics analytics(path, clock, log);  // a pipe would hold the open until a reader came
+        analytics.LogEvent("app_open");
+        EXPECT_NE(ReadBytes(path).find("\"app_open\""), std::string::npos);
+        struct stat st {};
+        ASSERT_EQ(::lstat((path + ".bad-1").c_str(), &st), 0);
+        EXPECT_EQ(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
+        const auto warnings = log.Lines(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(pipe ? "a named pipe" : "a folder"), std::string::npos) << warnings[0];
+    }
 }
 
 // ---- Ads ----

@@ -1,9 +1,12 @@
 // The SQLite preference store against real files in a temporary data folder.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -115,6 +118,17 @@ std::string MakeStoreBytes() {
     return ReadBytes(scratch / "prefs.sqlite");
 }
 
+// A database file whose only content is what `sql` makes.
+std::string DatabaseBytes(const std::string& sql) {
+    TempDir scratch;
+    const std::string path = scratch / "made.sqlite";
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return {};
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? ReadBytes(path) : std::string();
+}
+
 TEST_F(SqlitePrefsTest, UnreadableFileIsMovedAsideAndAFreshStoreUsed) {
     const std::string store = MakeStoreBytes();
     ASSERT_GT(store.size(), 8u * 4096u);
@@ -136,6 +150,14 @@ TEST_F(SqlitePrefsTest, UnreadableFileIsMovedAsideAndAFreshStoreUsed) {
         {"truncated", store.substr(0, store.size() / 2), true},
         {"header only", store.substr(0, 100), true},
         {"wrong schema", wrongSchema, true},
+        // The right column names, and yet no write of ours would go in, or keep its key.
+        {"integer key", DatabaseBytes("CREATE TABLE prefs(key INTEGER PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)"), true},
+        {"value types swapped", DatabaseBytes("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival TEXT, sval INTEGER)"), true},
+        {"no primary key", DatabaseBytes("CREATE TABLE prefs(key TEXT NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)"), true},
+        {"a trigger refusing writes",
+         DatabaseBytes("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT);"
+                       "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END"),
+         true},
         {"empty file", "", false},  // a crash right after creating it; nothing there to keep
         {"empty file beside a log", "", true, std::string(8192, '\x01')},
     };
@@ -174,6 +196,45 @@ TEST_F(SqlitePrefsTest, UnreadableFileIsMovedAsideAndAFreshStoreUsed) {
         ASSERT_TRUE(reopened) << error;
         EXPECT_EQ(reopened->GetInt("Fresh"), 1);
         EXPECT_EQ(caseLog.Lines(LogLevel::Warning).size(), warnings.size());
+    }
+}
+
+TEST_F(SqlitePrefsTest, AStoreThatCannotBeUsedIsLeftAloneAndTheRunKeepsItsValuesInMemory) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases{
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to nowhere", [](const std::string& p) { std::filesystem::create_symlink(p + "-target", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        TestLog caseLog;
+        const std::string path = folder / "prefs.sqlite";
+        c.make(path);
+        const auto before = std::filesystem::symlink_status(path).type();
+
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(folder.Path(), caseLog, &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_TRUE(store->InMemory());
+        store->SetInt("Gems", 40);
+        store->Save();
+        EXPECT_EQ(store->GetInt("Gems"), 40);
+        const auto warnings = caseLog.Lines(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("\"" + path + "\""), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("memory"), std::string::npos) << warnings[0];
+        EXPECT_TRUE(caseLog.Lines(LogLevel::Error).empty());
+        store.reset();
+        // Nothing was moved, replaced or created in its place (nor where the link points).
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+        EXPECT_FALSE(std::filesystem::exists(path + "-target"));
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+        EXPECT_FALSE(std::filesystem::exists(path + ".bad-1"));
     }
 }
 

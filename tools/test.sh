@@ -11,4 +11,5 @@ cmake --build build-test -j"$(nproc)"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)"
 )
 tools/web.sh
-ASAN_OPTIONS=detect_leaks=0 GRAINLINE_WEB_BUILD=build-web GRAINLINE_BINARY=build-test/grainline node --test tests/web/
+ASAN_OPTIONS=detect_leaks=0 GRAINLINE_WEB_BUILD=build-web GRAINLINE_BINARY=build-test/grainline \
+  NODE_PATH=build-web/npm/node_modules node --test tests/web/

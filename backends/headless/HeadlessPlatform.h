@@ -11,22 +11,6 @@
 #include "platform/Audio.h"
 #include "platform/Scene.h"
 
-// A screen of a fixed size in pixels (1080 x 1920 unless told otherwise).
-class FixedScreen final : public Screen {
-public:
-    FixedScreen(int width = 1080, int height = 1920) : width_(width), height_(height) {}
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    void Resize(int width, int height) {
-        width_ = width;
-        height_ = height;
-    }
-
-private:
-    int width_;
-    int height_;
-};
-
 // Audio that records every cue instead of playing it; "is playing" follows the clip's length.
 class RecordingAudio final : public AudioSystem {
 public:

@@ -15,6 +15,7 @@
 #include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlPixels.h"
 #include "engine/Engine.h"
+#include "engine/UiLayout.h"
 
 using namespace sdl_pixels;
 
@@ -361,17 +362,20 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
     const float gw = static_cast<float>(gameWidth);
     const float gh = static_cast<float>(gameHeight);
     for (const UiItem& it : ui_) {
-        // Layout units to output pixels: the reference size fits the screen, origin at its centre.
-        const float u = std::min(gw / std::max(1.0f, it.referenceSize.x), gh / std::max(1.0f, it.referenceSize.y)) * view.scale;
-        const float px = view.originX + 0.5f * gw * view.scale + it.position.x * u;
-        const float py = view.originY + 0.5f * gh * view.scale - it.position.y * u;
+        // The button hit test aims with the same fit, so a tap lands on what is drawn here.
+        const CanvasFit fit = CanvasFit::Of(it.referenceSize, gw, gh, view.originX, view.originY, view.scale);
+        const float u = fit.pixelsPerUnit;
+        const Vector2 centre = fit.ToScreen(it.position);
+        const float px = centre.x;
+        const float py = centre.y;
         if (it.label) {
             DrawText(*it.label, px, py, std::max(it.scale.x, it.scale.y), it.alpha, u);
             continue;
         }
         const UiImage& img = *it.image;
-        const float hw = 0.5f * img.size.x * it.scale.x * u;
-        const float hh = 0.5f * img.size.y * it.scale.y * u;
+        const Vector2 half = fit.HalfExtent(img.size, it.scale);
+        const float hw = half.x;
+        const float hh = half.y;
         if (hw <= 0.0f || hh <= 0.0f) continue;
         const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
         if (fill <= 0.0f) continue;

@@ -163,7 +163,17 @@ private:
     std::unordered_map<std::uint32_t, std::vector<struct SDL_FRect>> buckets_;  // fill colour to its rectangles
     std::map<const Picture*, PictureTexture> pictures_;
     std::map<int, SDL_Texture*> discs_;
-    std::map<std::tuple<std::string, int, bool, int>, TextTexture, std::less<>> texts_;  // text, pixel size, bold, align
+    // Orders text keys by their fields, so that a key holding a string_view finds one holding a
+    // string without a copy (spelled out: clang's library cannot compare mixed tuples).
+    struct TextKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::make_tuple(std::string_view(std::get<0>(a)), std::get<1>(a), std::get<2>(a), std::get<3>(a)) <
+                   std::make_tuple(std::string_view(std::get<0>(b)), std::get<1>(b), std::get<2>(b), std::get<3>(b));
+        }
+    };
+    std::map<std::tuple<std::string, int, bool, int>, TextTexture, TextKeyLess> texts_;  // text, pixel size, bold, align
 
     PixelRect clip_{0, 0, 0, 0};
     std::map<std::tuple<const Picture*, int, int>, ScaledPicture> scaled_;  // picture, drawn width, height

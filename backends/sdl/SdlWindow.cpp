@@ -6,44 +6,6 @@
 #include <cmath>
 
 #include "backends/sdl/SdlFonts.h"
-#include "engine/Engine.h"
-#include "platform/Button.h"
-
-namespace {
-
-void FindIn(const SceneObject& o, Vector2 pos, Vector2 scale, const UiCanvas* canvas, int gw, int gh, Vector2 point,
-            Button** hit) {
-    pos = pos + o.LocalPosition().xy();
-    scale = {scale.x * o.LocalScale().x, scale.y * o.LocalScale().y};
-    if (auto* c = o.GetComponent<UiCanvas>()) {
-        canvas = c;
-        pos = {};
-    }
-    if (canvas) {
-        auto* button = o.GetComponent<Button>();
-        auto* image = o.GetComponent<UiImage>();
-        if (button && image && button->onPress) {
-            const float u = std::min(static_cast<float>(gw) / canvas->referenceSize.x, static_cast<float>(gh) / canvas->referenceSize.y);
-            const float cx = 0.5f * static_cast<float>(gw) + pos.x * u;
-            const float cy = 0.5f * static_cast<float>(gh) - pos.y * u;
-            const float hw = 0.5f * image->size.x * std::fabs(scale.x) * u;
-            const float hh = 0.5f * image->size.y * std::fabs(scale.y) * u;
-            // Later in the tree draws on top, so the last hit is the one the player sees.
-            if (std::fabs(point.x - cx) <= hw && std::fabs(point.y - cy) <= hh) *hit = button;
-        }
-    }
-    for (const auto& child : o.Children())
-        if (child->ActiveSelf() && !child->IsDestroyed()) FindIn(*child, pos, scale, canvas, gw, gh, point, hit);
-}
-
-}  // namespace
-
-Button* FindButtonAt(const Engine& engine, int gameWidth, int gameHeight, Vector2 point) {
-    Button* hit = nullptr;
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) FindIn(*root, {}, {1.0f, 1.0f}, nullptr, gameWidth, gameHeight, point, &hit);
-    return hit;
-}
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height, std::string* error,
                                            Failure* failure) {
@@ -118,31 +80,13 @@ Vector2 SdlWindow::FromWindowPoints(int x, int y) const {
     return ToGame((static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy);
 }
 
-void SdlWindow::PointerDown(const Engine& engine, TouchQueue& touches, int finger, Vector2 p) {
-    touches.Down(finger, p);
-    Button* b = FindButtonAt(engine, gameWidth_, gameHeight_, p);
-    if (b) pressedButton_[finger] = b->handler;
-    else pressedButton_.erase(finger);
-}
-
-void SdlWindow::PointerUp(const Engine& engine, TouchQueue& touches, int finger, Vector2 p) {
-    touches.Up(finger, p);
-    auto it = pressedButton_.find(finger);
-    if (it == pressedButton_.end()) return;
-    const std::string handler = it->second;
-    pressedButton_.erase(it);
-    Button* b = FindButtonAt(engine, gameWidth_, gameHeight_, p);
-    // Released on the button it went down on: a tap. Sliding off cancels, as on a phone.
-    if (b && b->handler == handler && b->Shown() && b->onPress) b->onPress();
-}
-
-void SdlWindow::PumpEvents(const Engine& engine, TouchQueue& touches, const Hooks& hooks, int waitMs) {
+void SdlWindow::PumpEvents(TouchFeed& touches, const Hooks& hooks, int waitMs) {
     SDL_Event e;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Handle(e, engine, touches, hooks);
-    while (SDL_PollEvent(&e)) Handle(e, engine, touches, hooks);
+    if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Handle(e, touches, hooks);
+    while (SDL_PollEvent(&e)) Handle(e, touches, hooks);
 }
 
-void SdlWindow::Handle(const SDL_Event& e, const Engine& engine, TouchQueue& touches, const Hooks& hooks) {
+void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, const Hooks& hooks) {
     int dw = 1, dh = 1;
     switch (e.type) {
         case SDL_QUIT:  // the close button of the last window, and SIGTERM / SIGINT
@@ -190,7 +134,7 @@ void SdlWindow::Handle(const SDL_Event& e, const Engine& engine, TouchQueue& tou
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
-            PointerDown(engine, touches, 0, FromWindowPoints(e.button.x, e.button.y));
+            touches.Down(0, FromWindowPoints(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
@@ -199,7 +143,7 @@ void SdlWindow::Handle(const SDL_Event& e, const Engine& engine, TouchQueue& tou
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
             mouseDown_ = false;
-            PointerUp(engine, touches, 0, FromWindowPoints(e.button.x, e.button.y));
+            touches.Up(0, FromWindowPoints(e.button.x, e.button.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -210,14 +154,14 @@ void SdlWindow::Handle(const SDL_Event& e, const Engine& engine, TouchQueue& tou
             if (e.type == SDL_FINGERDOWN) {
                 if (fingers_.count(id)) break;
                 fingers_[id] = nextFinger_++;
-                PointerDown(engine, touches, fingers_[id], p);
+                touches.Down(fingers_[id], p);
             } else {
                 auto it = fingers_.find(id);
                 if (it == fingers_.end()) break;
                 if (e.type == SDL_FINGERMOTION) {
                     touches.Move(it->second, p);
                 } else {
-                    PointerUp(engine, touches, it->second, p);
+                    touches.Up(it->second, p);
                     fingers_.erase(it);
                 }
             }

@@ -1,14 +1,13 @@
-// The desktop window: a portrait SDL2 window, its renderer, and its events turned into the game's
-// touches, button presses and app lifecycle.
+// The desktop window: a portrait SDL2 window, its renderer, and its events turned into the
+// engine's finger events (TouchFeed) and the app lifecycle.
 //
 // What it is for: the window mode. The game's screen is the window's drawable size in pixels at
 // creation (high-DPI aware); later resizes letterbox that screen into the window, drawn at the
 // window's real pixel size so text and edges stay sharp. The left mouse button is finger 0; SDL
-// finger events are fingers 1, 2, ... in the order they go down. A tap whose press and release
-// fall on the same shown on-screen button presses it, between frames.
-// Limitations: one window; no rotation (the game is portrait); a button under a finger still
-// sees the touch too, as the game's own touch scan expects.
-// Dependencies: SDL2, the SDL scene renderer, the engine's touch queue.
+// finger events are fingers 1, 2, ... in the order they go down. Positions reach the engine in
+// game-screen pixels; the engine decides what a finger hits (buttons included).
+// Limitations: one window; no rotation (the game is portrait).
+// Dependencies: SDL2, the SDL scene renderer, the engine's touch feed.
 #pragma once
 
 #include <functional>
@@ -17,15 +16,11 @@
 #include <string>
 
 #include "backends/sdl/SdlSceneRenderer.h"
-#include "engine/TouchQueue.h"
+#include "engine/TouchFeed.h"
 
 struct SDL_Window;
 union SDL_Event;
-class Button;
 class FontSet;
-
-// The topmost shown button whose image covers a point of the game screen (pixels, y down).
-Button* FindButtonAt(const Engine& engine, int gameWidth, int gameHeight, Vector2 point);
 
 class SdlWindow {
 public:
@@ -50,18 +45,16 @@ public:
     bool Minimised() const { return minimised_; }
 
     // Handles every waiting event; waits up to `waitMs` for the first one (0: do not wait).
-    void PumpEvents(const Engine& engine, TouchQueue& touches, const Hooks& hooks, int waitMs = 0);
+    void PumpEvents(TouchFeed& touches, const Hooks& hooks, int waitMs = 0);
     // Draws the scene and shows it.
     void Present(const Engine& engine);
     const char* RendererName() const;
 
 private:
     SdlWindow() = default;
-    void Handle(const SDL_Event& e, const Engine& engine, TouchQueue& touches, const Hooks& hooks);
+    void Handle(const SDL_Event& e, TouchFeed& touches, const Hooks& hooks);
     Vector2 ToGame(float drawableX, float drawableY) const;
     Vector2 FromWindowPoints(int x, int y) const;
-    void PointerDown(const Engine& engine, TouchQueue& touches, int finger, Vector2 p);
-    void PointerUp(const Engine& engine, TouchQueue& touches, int finger, Vector2 p);
 
     SDL_Window* window_ = nullptr;
     struct SDL_Renderer* renderer_ = nullptr;
@@ -73,6 +66,5 @@ private:
     bool minimised_ = false;
     bool mouseDown_ = false;
     int nextFinger_ = 1;
-    std::map<long long, int> fingers_;          // SDL finger id to our finger number
-    std::map<int, std::string> pressedButton_;  // finger to the handler of the button it went down on
+    std::map<long long, int> fingers_;  // SDL finger id to our finger number
 };

@@ -3,24 +3,26 @@
 # and scripting, and links the module the page loads: grainline.js and grainline.wasm, with the
 # sounds packed beside them in grainline.data.
 
-# services/: all but those on SQLite, simdjson, renameat2 and the interface list.
+# services/: all but those on SQLite, simdjson and the interface list.
 file(GLOB WEB_SERVICE_SOURCES CONFIGURE_DEPENDS services/*.cpp)
 list(FILTER WEB_SERVICE_SOURCES EXCLUDE REGEX
-     ".*/(SqlitePreferenceStore|SaveCodec|SaveCodecBaseline|LocalDataFolder|InterfaceReachability)\\.cpp$")
+     ".*/(SqlitePreferenceStore|SaveCodec|SaveCodecBaseline|InterfaceReachability)\\.cpp$")
 add_library(grainline_services STATIC ${WEB_SERVICE_SOURCES})
 target_include_directories(grainline_services PRIVATE ${GRAINLINE_LAYER_ROOTS}/services)
 target_link_libraries(grainline_services PUBLIC grainline_platform PRIVATE nlohmann_json::nlohmann_json)
 
 # app/: the session, the scripts and the dump; the command line and the window stay native.
 add_library(grainline_app STATIC
-            app/Buttons.cpp app/GameSession.cpp app/Script.cpp app/ScriptRunner.cpp app/SessionInput.cpp
+            app/GameSession.cpp app/Script.cpp app/ScriptRunner.cpp app/SessionInput.cpp
             app/StateDump.cpp app/WebStores.cpp)
 target_include_directories(grainline_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(grainline_app PUBLIC grainline_scene grainline_headless grainline_services grainline_engine
                       nlohmann_json::nlohmann_json)
 
 set(GRAINLINE_WEB_EXPORTS
-    _grainline_start _grainline_frame _grainline_pause _grainline_focus _grainline_quit _grainline_dump _malloc _free)
+    _grainline_start _grainline_frame _grainline_pause _grainline_focus _grainline_quit _grainline_dump
+    _grainline_frame_rate _grainline_touch _grainline_press _grainline_flush _grainline_prefs
+    _grainline_world_to_screen _malloc _free)
 string(REPLACE ";" "," GRAINLINE_WEB_EXPORTS "${GRAINLINE_WEB_EXPORTS}")
 
 add_executable(grainline_web app/WebMain.cpp)

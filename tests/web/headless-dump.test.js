@@ -4,42 +4,11 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { execFileSync } = require('child_process');
 const { runScript } = require('./module.js');
+const { headlessDump, playable, withoutTimes } = require('./headless.js');
 
 const webBuild = process.env.GRAINLINE_WEB_BUILD;
 const binary = process.env.GRAINLINE_BINARY;
-const golden = path.join(__dirname, '..', 'golden');
-
-// The script without the lines that write files or end the app: the page runs on after a script.
-function playable(file) {
-  return fs.readFileSync(path.join(golden, file), 'utf8').split('\n')
-    .filter((l) => !/"(dump|screenshot)"\s*:|"app"\s*:\s*"(quit|kill)"/.test(l)).join('\n');
-}
-
-function headlessDump(seed, script) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grainline-web-'));
-  try {
-    const file = path.join(dir, 'script.jsonl');
-    const dump = path.join(dir, 'end.json');
-    fs.writeFileSync(file, script + '\n' + JSON.stringify({ dump }) + '\n');
-    execFileSync(binary, ['--headless', '--data-dir', path.join(dir, 'data'), '--seed', String(seed), '--script', file],
-                 { stdio: ['ignore', 'ignore', 'pipe'] });
-    return fs.readFileSync(dump, 'utf8');
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
-
-function withoutTimes(text) {
-  const d = JSON.parse(text);
-  delete d.realTime;
-  delete d.gameTime;
-  return d;
-}
 
 const cases = [
   { name: 'three shapes dropped, a fourth held, then a pause', seed: 11, script: playable('play.jsonl') },

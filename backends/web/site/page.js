@@ -1,0 +1,260 @@
+// The page around the module: mounts the lasting data folder, starts the game (in test mode after
+// its script), runs frames on animation frames paced to the game's frame rate, turns touches and
+// the mouse into the game's fingers, and pauses (which saves) when the page is hidden or left.
+//
+// Test mode, a contract like the headless command line: index.html?seed=N&script=NAME fetches the
+// script NAME served beside the page (JSON lines as for --script; dump and screenshot lines are
+// skipped) and runs it on 1/30 s virtual frames with the headless clock; then the page plays on in
+// real time. window.grainline.dump() is the headless state dump as a JSON string at any time (and
+// window.grainline.scriptEndDump the one at the script's end), and window.grainline.scriptDone
+// turns true once the script has ended (at once without one).
+'use strict';
+
+(function () {
+  const GAME_WIDTH = 1080;
+  const GAME_HEIGHT = 1920;
+  const LONGEST_FRAME = 0.25;  // a stall counts as this long, so play does not jump
+  const KEPT_FRAME_TIMES = 1200;
+
+  const api = {
+    scriptDone: false,
+    started: false,
+    frames: 0,
+    firstFrameMs: null,   // from the start of navigation to the end of the first real-time frame
+    frameMs: [],          // wall time of each recent frame's engine work, newest last
+    failedLines: 0,
+    scriptEndDump: null,  // the dump as the script left the game, before any real-time frame
+    error: null,
+    dump() { return module ? module.UTF8ToString(module._grainline_dump()) : 'null'; },
+    // Presses the shown button bound to a handler, the route of the headless `press`; "" when pressed.
+    press(handler) { return module ? module.ccall('grainline_press', 'string', ['string'], [handler]) : 'not started'; },
+    // The preference store, as `grainline prefs` prints it.
+    prefs() { return module ? JSON.parse(module.UTF8ToString(module._grainline_prefs())) : {}; },
+    // A world point as a point in the page (CSS pixels), through the camera and the letterbox.
+    worldToClient(x, y) {
+      const [gx, gy] = JSON.parse(module.UTF8ToString(module._grainline_world_to_screen(x, y)));
+      const rect = canvas.getBoundingClientRect();
+      const f = fit();
+      return [rect.left + f.x + gx * f.scale, rect.top + f.y + gy * f.scale];
+    },
+    // The median and worst of the last `count` frames, in milliseconds.
+    frameStats(count) {
+      const last = api.frameMs.slice(-(count || 600)).sort((a, b) => a - b);
+      if (last.length === 0) return { frames: 0, medianMs: 0, worstMs: 0 };
+      return { frames: last.length, medianMs: last[Math.floor(last.length / 2)], worstMs: last[last.length - 1] };
+    },
+  };
+  window.grainline = api;
+
+  let module = null;
+  let canvas = null;
+  let paused = false;
+
+  // Where the game's portrait screen sits in the canvas: the largest centred fit, letterboxed.
+  function fit() {
+    const w = canvas.clientWidth || window.innerWidth;
+    const h = canvas.clientHeight || window.innerHeight;
+    const scale = Math.min(w / GAME_WIDTH, h / GAME_HEIGHT);
+    return { scale, x: (w - GAME_WIDTH * scale) / 2, y: (h - GAME_HEIGHT * scale) / 2 };
+  }
+
+  function resize() {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+  }
+
+  function toGame(clientX, clientY) {
+    const rect = canvas.getBoundingClientRect();
+    const f = fit();
+    return [(clientX - rect.left - f.x) / f.scale, (clientY - rect.top - f.y) / f.scale];
+  }
+
+  function send(kind, finger, clientX, clientY) {
+    const [x, y] = toGame(clientX, clientY);
+    module._grainline_touch(kind, finger, x, y);
+  }
+
+  // Browser touch ids can be any number: each finger gets the lowest free small id (0 is the mouse).
+  const fingers = new Map();
+  function fingerOf(identifier, claim) {
+    if (fingers.has(identifier)) return fingers.get(identifier);
+    if (!claim) return -1;
+    const used = new Set(fingers.values());
+    let id = 1;
+    while (used.has(id)) ++id;
+    fingers.set(identifier, id);
+    return id;
+  }
+
+  function listen() {
+    const opts = { passive: false };
+    canvas.addEventListener('touchstart', (e) => {
+      e.preventDefault();
+      for (const t of e.changedTouches) send(0, fingerOf(t.identifier, true), t.clientX, t.clientY);
+    }, opts);
+    canvas.addEventListener('touchmove', (e) => {
+      e.preventDefault();
+      for (const t of e.changedTouches) {
+        const id = fingerOf(t.identifier, false);
+        if (id >= 0) send(1, id, t.clientX, t.clientY);
+      }
+    }, opts);
+    const end = (kind) => (e) => {
+      e.preventDefault();
+      for (const t of e.changedTouches) {
+        const id = fingerOf(t.identifier, false);
+        if (id < 0) continue;
+        if (kind === 3) module._grainline_touch(3, id, 0, 0);
+        else send(kind, id, t.clientX, t.clientY);
+        fingers.delete(t.identifier);
+      }
+    };
+    canvas.addEventListener('touchend', end(2), opts);
+    canvas.addEventListener('touchcancel', end(3), opts);
+
+    let mouseDown = false;
+    canvas.addEventListener('mousedown', (e) => {
+      if (e.button !== 0) return;
+      mouseDown = true;
+      send(0, 0, e.clientX, e.clientY);
+    });
+    window.addEventListener('mousemove', (e) => { if (mouseDown) send(1, 0, e.clientX, e.clientY); });
+    window.addEventListener('mouseup', (e) => {
+      if (e.button !== 0 || !mouseDown) return;
+      mouseDown = false;
+      send(2, 0, e.clientX, e.clientY);
+    });
+
+    // Hidden or left: pause, which saves the game, and copy the folder out at once.
+    const hide = () => {
+      if (paused) return;
+      paused = true;
+      module._grainline_pause(1);
+      keepSaveThroughUnload();
+      module._grainline_flush();
+    };
+    const show = () => {
+      if (!paused) return;
+      paused = false;
+      module._grainline_pause(0);
+    };
+    document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
+    window.addEventListener('pagehide', hide);
+    window.addEventListener('pageshow', (e) => { if (e.persisted) show(); });
+    window.addEventListener('focus', () => module._grainline_focus(1));
+    window.addEventListener('blur', () => module._grainline_focus(0));
+    window.addEventListener('resize', resize);
+  }
+
+  // Animation frames come at the display's rate (60, 120 Hz); a game frame runs once a frame period
+  // of the game's own rate has passed. A hidden page gets no animation frames, so the game stops.
+  function loop() {
+    let last = null;
+    const tick = (now) => {
+      requestAnimationFrame(tick);
+      if (paused) { last = null; return; }
+      const period = 1 / module._grainline_frame_rate();
+      if (last !== null && (now - last) / 1000 < period - 0.004) return;
+      const seconds = last === null ? period : Math.min((now - last) / 1000, LONGEST_FRAME);
+      last = now;
+      const t0 = performance.now();
+      module._grainline_frame(seconds);
+      const t1 = performance.now();
+      api.frameMs.push(t1 - t0);
+      if (api.frameMs.length > KEPT_FRAME_TIMES) api.frameMs.splice(0, api.frameMs.length - KEPT_FRAME_TIMES);
+      if (api.frames++ === 0) api.firstFrameMs = t1;
+    };
+    requestAnimationFrame(tick);
+  }
+
+  // The copy to IndexedDB runs in the background and a page being unloaded may not finish it, so
+  // the saved game is also left in localStorage, which writes at once; the next start puts it back.
+  const PENDING_SAVE = 'grainline-pending:gamedata.json';
+  const SAVE_PATH = '/data/gamedata.json';
+  function keepSaveThroughUnload() {
+    try {
+      const text = module.FS.analyzePath(SAVE_PATH).exists ? module.FS.readFile(SAVE_PATH, { encoding: 'utf8' }) : null;
+      localStorage.setItem(PENDING_SAVE, JSON.stringify({ text }));
+    } catch (e) {
+      console.warn('the saved game could not be kept for the next start: ' + e);
+    }
+  }
+  function restorePendingSave(m) {
+    let pending = null;
+    try {
+      pending = localStorage.getItem(PENDING_SAVE);
+    } catch (e) {
+      return;
+    }
+    if (pending === null) return;
+    try {
+      const { text } = JSON.parse(pending);
+      if (typeof text === 'string') m.FS.writeFile(SAVE_PATH, text);
+      else if (m.FS.analyzePath(SAVE_PATH).exists) m.FS.unlink(SAVE_PATH);
+    } catch (e) {
+      console.warn('the saved game kept at the last exit could not be put back: ' + e);
+    }
+    localStorage.removeItem(PENDING_SAVE);
+  }
+
+  function syncFrom(m) {
+    return new Promise((resolve) => m.FS.syncfs(true, (err) => {
+      if (err) console.error('The saved data could not be read from the browser\'s storage: ' + err);
+      resolve();
+    }));
+  }
+
+  // Script names are plain file names served beside the page: nothing else can be reached.
+  async function fetchScript(name) {
+    if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(name)) throw new Error('"' + name + '" is not a script name');
+    const response = await fetch(name, { cache: 'no-store' });
+    if (!response.ok) throw new Error('the script "' + name + '" could not be fetched (' + response.status + ')');
+    return response.text();
+  }
+
+  window.grainlineStart = async function () {
+    canvas = document.getElementById('screen');
+    resize();
+    const params = new URLSearchParams(location.search);
+    const scriptName = params.get('script');
+    const seedText = params.get('seed');
+    try {
+      module = await Grainline({ canvas });
+      module.FS.mkdir('/data');
+      if (typeof indexedDB !== 'undefined') {
+        module.FS.mount(module.FS.filesystems.IDBFS, {}, '/data');
+        await syncFrom(module);
+        restorePendingSave(module);
+      }
+      let script = '';
+      if (scriptName !== null) {
+        try {
+          script = await fetchScript(scriptName);
+        } catch (e) {
+          console.error(String(e.message || e));
+          script = null;
+        }
+      }
+      const seed = seedText !== null && /^\d+$/.test(seedText) ? Number(seedText)
+                                                                : Math.floor(Math.random() * 2147483647) + 1;
+      const virtualTime = scriptName !== null && script !== null ? 1 : 0;
+      api.failedLines = module.ccall('grainline_start', 'number', ['number', 'number', 'string'],
+                                     [seed, virtualTime, script || '']);
+      if (api.failedLines < 0) throw new Error('the game could not start');
+      api.started = true;
+      if (virtualTime) api.scriptEndDump = api.dump();
+      api.scriptDone = true;
+      listen();
+      loop();
+    } catch (e) {
+      api.error = String(e && e.message ? e.message : e);
+      api.scriptDone = true;
+      console.error('Grainline: ' + api.error);
+    }
+  };
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play is off: ' + e));
+  }
+})();

@@ -1,0 +1,114 @@
+#include "engine/ButtonRouter.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/TouchQueue.h"
+#include "engine/UiLayout.h"
+#include "platform/Button.h"
+
+namespace {
+
+// Components by type key: this walk passes every grain, and a failed GetComponent would try a
+// dynamic_cast on each of their components.
+template <class T>
+T* Find(const SceneObject& o) {
+    static const void* const key = TypeKeyOf<T>();
+    for (const auto& c : o.Components())
+        if (c->TypeKey() == key) return static_cast<T*>(c.get());
+    return nullptr;
+}
+
+struct HitSearch {
+    const Screen& screen;
+    Vector2 point;
+    Button* hit = nullptr;
+
+    void Visit(const SceneObject& o, Vector2 pos, Vector2 scale, const UiCanvas* canvas) {
+        pos = pos + o.LocalPosition().xy();
+        scale = {scale.x * o.LocalScale().x, scale.y * o.LocalScale().y};
+        if (auto* c = Find<UiCanvas>(o)) {
+            canvas = c;
+            pos = {};  // layout positions count from the canvas's own centre
+        }
+        if (canvas) {
+            auto* button = Find<Button>(o);
+            auto* image = button ? Find<UiImage>(o) : nullptr;
+            if (button && image && button->onPress) {
+                const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()),
+                                                    static_cast<float>(screen.Height()));
+                const Vector2 c = fit.ToScreen(pos);
+                const Vector2 half = fit.HalfExtent(image->size, scale);
+                // Later in the tree draws on top, so the last hit is the one the player sees.
+                if (std::fabs(point.x - c.x) <= std::fabs(half.x) && std::fabs(point.y - c.y) <= std::fabs(half.y)) hit = button;
+            }
+        }
+        for (const auto& child : o.Children())
+            if (child->ActiveSelf() && !child->IsDestroyed()) Visit(*child, pos, scale, canvas);
+    }
+};
+
+}  // namespace
+
+Button* ButtonRouter::ButtonAt(Vector2 screen) const {
+    HitSearch search{engine_.GetScreen(), screen};
+    for (const auto& root : engine_.Roots())
+        if (root->ActiveSelf() && !root->IsDestroyed()) search.Visit(*root, {}, {1.0f, 1.0f}, nullptr);
+    return search.hit;
+}
+
+Button* ButtonRouter::FindShown(std::string_view handler) const {
+    Button* found = nullptr;
+    engine_.ForEachObject([&](SceneObject& o) {
+        if (found) return;
+        if (auto* b = Find<Button>(o); b && b->handler == handler && b->Shown() && b->onPress) found = b;
+    });
+    return found;
+}
+
+std::vector<Button*> ButtonRouter::All() const {
+    std::vector<Button*> all;
+    engine_.ForEachObject([&](SceneObject& o) {
+        if (auto* b = Find<Button>(o)) all.push_back(b);
+    });
+    return all;
+}
+
+bool ButtonRouter::HasButtonFor(std::string_view handler) const {
+    bool any = false;
+    engine_.ForEachObject([&](SceneObject& o) {
+        if (auto* b = Find<Button>(o); b && b->handler == handler) any = true;
+    });
+    return any;
+}
+
+std::string ButtonRouter::WhyNotPressable(std::string_view handler) const {
+    if (FindShown(handler)) return {};
+    if (!HasButtonFor(handler)) return "no button is bound to " + std::string(handler);
+    return "the button bound to " + std::string(handler) + " is not shown";
+}
+
+void ButtonRouter::PressDue(const TouchQueue& touches) {
+    for (int i = 0; i < touches.TouchCount(); ++i) {
+        const Touch& t = touches.GetTouch(i);
+        if (t.phase == TouchPhase::Began) {
+            if (Button* b = ButtonAt(t.position)) downOn_[t.fingerId] = b->handler;
+            else downOn_.erase(t.fingerId);
+            continue;
+        }
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) continue;
+        auto it = downOn_.find(t.fingerId);
+        if (it == downOn_.end()) continue;
+        const std::string handler = std::move(it->second);
+        downOn_.erase(it);
+        if (t.phase == TouchPhase::Canceled) continue;
+        // Looked up where the finger left, after any press before it in this frame changed the screen.
+        Button* b = ButtonAt(t.position);
+        if (b && b->handler == handler && b->Shown()) b->onPress();
+    }
+    // Presses asked for during a press wait for the next frame, as a tap would.
+    const std::vector<std::string> due = std::exchange(queued_, {});
+    for (const std::string& handler : due)
+        if (Button* b = FindShown(handler)) b->onPress();
+}

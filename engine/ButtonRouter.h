@@ -1,0 +1,52 @@
+// The one place where on-screen buttons are found and pressed, whoever presses them: a tap on the
+// window, a finger in a scripted session, a scripted `press` by handler name, the bot.
+//
+// A tap presses the topmost shown button whose image covers the point where the finger went down,
+// when the finger comes up over that same button (sliding off cancels, as on a phone); a cancelled
+// finger presses nothing. A press by handler name goes to the first shown button bound to it, in
+// scene order, looked up when the press is carried out. Both happen in the engine's input phase at
+// the start of a frame, after the touch list is built and before any behaviour runs: taps first,
+// then presses by name in the order they were asked for. A button under a finger does not take the
+// touch away from the game: the touch list still holds it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+
+class Button;
+class Engine;
+class TouchQueue;
+
+class ButtonRouter {
+public:
+    explicit ButtonRouter(const Engine& engine) : engine_(engine) {}
+
+    // The topmost shown button whose image covers a point of the game screen (pixels, y down);
+    // nullptr if none does. Positions come from the same layout as the drawn frame.
+    Button* ButtonAt(Vector2 screen) const;
+    // The first shown button bound to `handler`, in scene order; nullptr if none is shown.
+    Button* FindShown(std::string_view handler) const;
+    // Every button of the scene, shown or hidden, in scene order.
+    std::vector<Button*> All() const;
+    // Whether any button, shown or hidden, is bound to `handler`.
+    bool HasButtonFor(std::string_view handler) const;
+    // Why `handler` cannot be pressed now ("" when it can): no such button, or not shown.
+    std::string WhyNotPressable(std::string_view handler) const;
+
+    // Presses the button bound to `handler` at the start of the next frame, if one is shown then.
+    void QueuePress(std::string handler) { queued_.push_back(std::move(handler)); }
+
+    // Engine side, in the input phase: the taps of this frame's touch list, then the queued presses.
+    void PressDue(const TouchQueue& touches);
+    // A scene reload: fingers that went down on the old scene's buttons press nothing.
+    void Forget() { downOn_.clear(); }
+
+private:
+    const Engine& engine_;
+    std::map<int, std::string> downOn_;  // finger to the handler of the button it went down on
+    std::vector<std::string> queued_;
+};

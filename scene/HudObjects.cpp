@@ -1,0 +1,138 @@
+// The playing screen on the interface canvas: score and best, the milestone bars, the buttons along
+// the bottom, the tutorial hint, the score popup and the gem purse.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "Scripts/AdsManager.h"
+#include "Scripts/Canvas.h"
+#include "Scripts/MilestoneProgressBar.h"
+#include "Scripts/PixelBoard.h"
+#include "scene/Builders.h"
+#include "scene/Pictures.h"
+#include "scene/SceneKit.h"
+
+using namespace scenekit;
+
+namespace builders {
+
+namespace {
+
+// Hides the animated object when its clip ends (a hint that has faded out).
+class HideOnExit : public AnimationStateBehaviour {
+public:
+    void OnStateExit(Animation& animation, const std::string&, int) override { animation.Object().SetActive(false); }
+};
+
+// A bar that fills from the last milestone to the next, with the two milestones at its ends.
+SceneObject& MilestoneBar(const Ui& ui, SceneObject& canvasObj, PixelBoard& board, const std::string& name, Vector2 position,
+                          bool active) {
+    SceneObject& o = ui.Box(&canvasObj, name, position, {700, 28}, Color::Hex(0xE6DCCB), 14);
+    auto& bar = o.AddComponent<MilestoneProgressBar>();
+    bar.PixelBoard = &board.Object();
+    bar.ProgressFillImage = ui.Box(&o, "ProgressBar", {0, 0}, {700, 28}, kGo, 14).GetComponent<UiImage>();
+    bar.ProgressFillImage->fillAmount = 0.0f;
+    bar.PrevMilestoneText = &ui.Text(&o, "PrevMilestoneText", {-390, 0}, "0", 30, kInk);
+    bar.NextMilestoneText = &ui.Text(&o, "NextMilestoneText", {390, 0}, "25k", 30, kInk);
+    o.SetActive(active);
+    return o;
+}
+
+// The hint over the empty board: it pulses gently until the first clear, then fades out and goes away.
+SceneObject& TutorialHint(const Ui& ui, SceneObject& canvasObj) {
+    SceneObject& hint = ui.scene.CreateObject("PlayingTutorial", &canvasObj);
+    hint.SetLocalPosition(Vector2{0, 220});  // over the empty board, clear of the holders
+    ui.Text(&hint, "TutorialHint", {0, 0}, "Drag a shape onto the board", 44, kInk, true);
+    auto& anim = hint.AddComponent<Animation>();
+    auto pulse = std::make_shared<AnimationClip>(*Clip("DoubleArrow", 1.2f, ClipTime::Real, [](SceneObject& o, float t) {
+        o.SetAlpha(0.75f + 0.25f * std::cos(t * 6.2831853f));
+    }));
+    pulse->loop = true;
+    anim.AddTrigger("DoubleArrow", pulse);
+    auto finish = std::make_shared<AnimationClip>(*Clip("Finish", 0.4f, ClipTime::Real, [](SceneObject& o, float t) { o.SetAlpha(1.0f - t); }));
+    finish->stateBehaviours.push_back(std::make_shared<HideOnExit>());
+    anim.AddTrigger("Finish", finish);
+    hint.SetActive(false);
+    return hint;
+}
+
+}  // namespace
+
+void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas, AdsManager& ads) {
+    const Ui ui{scene, kHudOrder};
+    const auto& icons = pictures::GameIcons();
+
+    SceneObject& scoreGroup = scene.CreateObject("GameScore", &canvasObj);
+    scoreGroup.SetLocalPosition(Vector2{-250, 840});
+    board.scoreString = &ui.Text(&scoreGroup, "scoreString", {0, 0}, "0", 72, kInk, true);
+    ui.Text(&scoreGroup, "GameScoreCaption", {0, 62}, "SCORE", 26, kInkSoft, true);
+    canvas.GameScore = &scoreGroup;
+
+    SceneObject& highGroup = scene.CreateObject("GameHighscoreHolder", &canvasObj);
+    highGroup.SetLocalPosition(Vector2{250, 840});
+    board.highscoreString = &ui.Text(&highGroup, "highscoreString", {0, 0}, "0", 44, kInk);
+    ui.Text(&highGroup, "GameHighscoreCaption", {0, 58}, "BEST", 26, kInkSoft, true);
+    ui.Icon(&highGroup, "GameHighscoreStar", {-62, 58}, 30, icons.star, kGold);
+    canvas.GameHighscoreHolder = &highGroup;
+    canvas.GameHighscoreTxt = board.highscoreString;
+
+    // The board picks one of the two for the screen's shape when it is created.
+    board.Normal_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "Normal_MilestoneProgressBar", {0, 760}, true);
+    board.IPAD_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "IPAD_MilestoneProgressBar", {0, 700}, false);
+    canvas.MilestoneBar = board.Normal_MilestoneProgressBar;
+
+    SceneObject& help = ui.Box(&canvasObj, "HelpBtn", {-440, -840}, {110, 110}, kPanel, 55);
+    ui.Icon(&help, "HelpBtnIcon", {0, 0}, 78, icons.help, kPaper);
+    SceneObject& settings = ui.Box(&canvasObj, "SettingsBtn", {440, -840}, {110, 110}, kPanel, 55);
+    ui.Icon(&settings, "SettingsBtnIcon", {0, 0}, 74, icons.settings, kPaper);
+    SceneObject& buyBomb = ui.Box(&canvasObj, "BuyBombBtn", {-200, -840}, {200, 110}, kPanel, 30);
+    ui.Icon(&buyBomb, "BuyBombBtnIcon", {-48, 4}, 76, icons.bomb);
+    ui.Icon(&buyBomb, "BuyBombBtnIcon", {22, 0}, 34, icons.gem);
+    ui.Text(&buyBomb, "BuyBombCost", {64, 0}, "80", 38, kPaper, true);
+    // The group stays where the layout puts it; the button inside shows while a rewarded ad is held.
+    SceneObject& gemAward = ui.Box(&canvasObj, "GemAwardBtnHolder", {200, -840}, {200, 110}, kClear, 30);
+    SceneObject& gemButton = ui.Box(&gemAward, "GemAwardButton", {0, 0}, {200, 110}, kPanel, 30);
+    ui.Icon(&gemButton, "GemAwardBtnHolderIcon", {-52, 0}, 64, icons.video, kPaper);
+    ui.Text(&gemButton, "GemAwardAmount", {28, 0}, "+50", 38, kPaper, true);
+    ui.Icon(&gemButton, "GemAwardGem", {76, 0}, 30, icons.gem);
+    BindButton(gemButton, "GemRewardButton", [&ads] { ads.ShowRewardedGem(); });
+    gemButton.SetActive(false);
+    ads.GemAwardButton = &gemButton;
+    board.HelpBtn = canvas.HelpBtn = &help;
+    board.SettingsBtn = canvas.SettingsBtn = &settings;
+    board.BuyBombBtn = canvas.BuyBombButton = &buyBomb;
+    board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = &gemAward;
+
+    board.PlayingTutorial = &TutorialHint(ui, canvasObj);
+
+    // The score popup: unseen between popups, "Start" fades it in and out again where the sand
+    // was cleared. Points and combo in the ink of the board, praise in gold.
+    SceneObject& popup = scene.CreateObject("ScoreIncHolder", &canvasObj);
+    popup.SetLocalPosition(Vector2{0, -420});
+    canvas.scoreIncrement = &ui.Text(&popup, "scoreIncrement", {0, 0}, "", 64, kInk, true);
+    canvas.comboCountTxt = &ui.Text(&popup, "comboCountTxt", {0, -70}, "", 44, kInk);
+    canvas.ComboPraiseTxt = &ui.Text(&popup, "ComboPraiseTxt", {0, 70}, "", 52, Color::Hex(0xE0A100), true);
+    popup.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.0f, ClipTime::Game, [](SceneObject& o, float t) {
+        o.SetAlpha(t < 0.15f ? t / 0.15f : t > 0.7f ? (1.0f - t) / 0.3f : 1.0f);
+    }));
+    popup.SetAlpha(0.0f);
+    canvas.ScoreIncHolder = &popup;
+
+    // A save that failed is told to the player once, on a small card over play.
+    SceneObject& saveNotice = ui.Box(&canvasObj, "SaveErrorNotice", {0, 640}, {900, 100}, Color::Hex(0xB23A48), 24);
+    ui.Text(&saveNotice, "SaveErrorNoticeText", {0, 0}, "Your game could not be saved", 40, kPaper, true);
+    saveNotice.SetActive(false);
+    board.SaveErrorNotice = &saveNotice;
+}
+
+void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsManager& ads) {
+    const Ui ui{scene, kHudOrder};
+    const auto& icons = pictures::GameIcons();
+    SceneObject& purse = ui.Box(&canvasObj, "GemHolder", {0, -840}, {170, 84}, Color::Hex(0xFFFFFF, 0.7f), 42);
+    ui.Icon(&purse, "GemHolderIcon", {-48, 0}, 52, icons.gem);
+    ui.Text(&purse, "GemCountTxt", {18, 0}, "0", 40, kInk, true);
+    canvas.GemHolder = &purse;
+    ads.GemHolder = &purse;
+}
+
+}  // namespace builders

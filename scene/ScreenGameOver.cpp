@@ -1,0 +1,30 @@
+// The game-over screen: the final score counting up, the best one, and the button to play again.
+#include "Scripts/Canvas.h"
+#include "Scripts/PixelBoard.h"
+#include "scene/Builders.h"
+#include "scene/Pictures.h"
+#include "scene/ScreenKit.h"
+
+using namespace scenekit;
+
+namespace builders {
+
+void BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
+    const auto& icons = pictures::GameIcons();
+    ScreenBuilder screen(scene, canvasObj, "GameOverScreen", {0, 0}, {900, 900}, kPanel, 40.0f, Entrance::Pop);
+    SceneObject& card = screen.Card();
+    const Ui& ui = screen.Content();
+    canvas.gameOverScreenScore = &ui.Text(&card, "gameOverScreenScore", {0, 80}, "0", 96, kPaper, true);
+    canvas.gameOverScreenHighScore = &ui.Text(&card, "gameOverScreenHighScore", {0, -60}, "0", 48, kPaper);
+    SceneObject& restart = ui.Box(&card, "RestartBtn", {0, -300}, {560, 140}, kGo, 40);
+    ui.Text(&restart, "RestartLabel", {0, 0}, "Play again", 48, kPaper, true);
+    BindButton(restart, "RestartButtonPressed", [&canvas] { canvas.RestartButtonPressed(); });
+    ui.Icon(&restart, "RestartBtnIcon", {-200, 0}, 70, icons.restart, kPaper);
+    ui.Text(&card, "GameOverTitle", {0, 330}, "GAME OVER", 84, kPaper, true);
+    ui.Text(&card, "GameOverScoreCaption", {0, 170}, "SCORE", 34, kPaperSoft, true);
+    ui.Icon(&card, "GameOverBestStar", {-70, -10}, 40, icons.star, kGold);
+    ui.Text(&card, "GameOverBestCaption", {10, -10}, "BEST", 34, kPaperSoft, true);
+    board.GameOverScreen = &screen.Finish();
+}
+
+}  // namespace builders

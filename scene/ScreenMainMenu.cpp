@@ -1,0 +1,35 @@
+// The main menu the game opens on: the title over bands of sand, the best score, the last
+// milestone, and the play button.
+#include <string>
+
+#include "Scripts/Canvas.h"
+#include "scene/Builders.h"
+#include "scene/Pictures.h"
+#include "scene/ScreenKit.h"
+
+using namespace scenekit;
+
+namespace builders {
+
+void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
+    const auto& icons = pictures::GameIcons();
+    ScreenBuilder screen(scene, canvasObj, "MainMenuCanvas", {0, 0}, {1080, 1920}, kPaper, 0.0f, Entrance::Pop);
+    SceneObject& menu = screen.Card();
+    const Ui& ui = screen.Content();
+    // Six bands of sand along the bottom, in the palette's colours.
+    static const unsigned kStripes[6] = {0xE8505B, 0x3D7DD8, 0x43B96E, 0xF6C945, 0xF27BBD, 0x38D0E0};
+    for (int i = 0; i < 6; ++i)
+        ui.Box(&menu, "MenuSand" + std::to_string(i), {0, -960.0f + 40.0f + 80.0f * static_cast<float>(i)}, {1080, 80},
+               Color::Hex(kStripes[5 - i]), 0.0f);
+    ui.Text(&menu, "MenuTitle", {0, 520}, "GRAINLINE", 132, kInk, true);
+    ui.Text(&menu, "MenuSubtitle", {0, 410}, "drop the sand, clear the colours", 40, kInkSoft);
+    ui.Icon(&menu, "MenuStar", {-120, 160}, 52, icons.star, kGold);
+    ui.Text(&menu, "MenuBestCaption", {20, 160}, "BEST", 40, kInkSoft, true);
+    ui.Text(&menu, "MenuHighscoreTxt", {0, 80}, "0", 72, kInk, true);
+    canvas.MenuCurrentMilestoneTxt = &ui.Text(&menu, "MenuCurrentMilestoneTxt", {0, -20}, "", 36, kInkSoft);
+    ui.Pill(&menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
+    // The menu fills the screen: its backdrop is paper, not a dimmed game.
+    canvas.MainMenuCanvas = &screen.Finish(kPaper);
+}
+
+}  // namespace builders

@@ -1,0 +1,146 @@
+// The site in a real browser: Debian's chromium, headless, driven by puppeteer-core with touch
+// emulation. Each test has a browser profile of its own, so storage starts empty.
+//   GRAINLINE_WEB_BUILD=build-web GRAINLINE_BINARY=build-test/grainline NODE_PATH=build-web/npm/node_modules \
+//     node --test tests/web/
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { serve } = require('../../backends/web/serve.js');
+const { headlessDump, playable, withoutTimes } = require('./headless.js');
+
+const webBuild = process.env.GRAINLINE_WEB_BUILD;
+const site = webBuild ? path.join(webBuild, 'site') : null;
+const chromium = process.env.GRAINLINE_CHROMIUM || '/usr/bin/chromium';
+
+let puppeteer = null;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (e) {
+  puppeteer = null;
+}
+const skip = !site || !fs.existsSync(path.join(site, 'index.html')) ? 'no built site (GRAINLINE_WEB_BUILD)'
+  : !puppeteer ? 'puppeteer-core is not installed (tools/install-deps.sh installs it)'
+  : !fs.existsSync(chromium) ? 'no chromium at ' + chromium : false;
+
+const PHONE = { width: 412, height: 860, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
+
+let server = null;
+let browser = null;
+let base = null;
+
+test.before(async () => {
+  if (skip) return;
+  server = await serve(site, 0);
+  base = 'http://127.0.0.1:' + server.address().port + '/';
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--mute-audio'],
+  });
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+async function openPage(context, query) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+  await page.goto(base + 'index.html' + (query || ''), { waitUntil: 'load' });
+  await page.waitForFunction(() => window.grainline && window.grainline.scriptDone && window.grainline.frames > 0,
+                             { timeout: 30000 });
+  const error = await page.evaluate(() => window.grainline.error);
+  assert.strictEqual(error, null, 'the page failed: ' + error);
+  assert.deepStrictEqual(problems, []);
+  return page;
+}
+
+const dump = (page) => page.evaluate(() => JSON.parse(window.grainline.dump()));
+const grains = (d) => d.board.rows.join('').replace(/[.#]/g, '').length;
+
+// Drags the shape in holder `holder` to the world point (x, y) with one finger, as a player would.
+async function touchDrag(page, holder, x, y) {
+  const centres = [[0.705, -0.775], [2.105, -0.775], [3.505, -0.775]];
+  const [sx, sy] = await page.evaluate((p) => window.grainline.worldToClient(p[0], p[1]), centres[holder]);
+  const [tx, ty] = await page.evaluate((p) => window.grainline.worldToClient(p[0], p[1]), [x, y]);
+  await page.touchscreen.touchStart(sx, sy);
+  for (let i = 1; i <= 6; ++i) {
+    await page.touchscreen.touchMove(sx + (tx - sx) * i / 6, sy + (ty - sy) * i / 6);
+    await new Promise((r) => setTimeout(r, 40));
+  }
+  await page.touchscreen.touchEnd();
+}
+
+async function untilIdle(page, frames) {
+  const start = await page.evaluate(() => window.grainline.frames);
+  await page.waitForFunction((n) => window.grainline.frames >= n, { timeout: 60000 }, start + frames);
+}
+
+test('the test mode gives the headless dump of the same seed and script', { skip }, async () => {
+  const script = playable('play.jsonl');
+  fs.writeFileSync(path.join(site, 'test-play.jsonl'), script);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, '?seed=11&script=test-play.jsonl');
+    const web = await page.evaluate(() => ({ dump: window.grainline.scriptEndDump, failed: window.grainline.failedLines }));
+    assert.strictEqual(web.failed, 0);
+    assert.deepStrictEqual(withoutTimes(web.dump), withoutTimes(headlessDump(11, script)));
+  } finally {
+    await context.close();
+  }
+});
+
+test('a touch drag drops a shape, and a reload finds the same board and score', { skip }, async () => {
+  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n');
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, '?seed=3&script=test-tutorial-passed.jsonl');
+    assert.strictEqual(grains(await dump(page)), 0);
+    await touchDrag(page, 0, 1.5, 3.0);
+    await untilIdle(page, 150);
+    const played = await dump(page);
+    assert.ok(grains(played) > 50, 'the shape\'s grains lie on the board: ' + grains(played));
+
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 30, { timeout: 30000 });
+    const reloaded = await dump(page);
+    assert.strictEqual(grains(reloaded), grains(played));
+    assert.deepStrictEqual(reloaded.board.rows, played.board.rows);
+    assert.strictEqual(reloaded.fields.score, played.fields.score);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a preference set in play is kept across a reload', { skip }, async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    fs.writeFileSync(path.join(site, 'test-sound-off.jsonl'), '{"pref": {"key": "SoundToggle", "int": 0}}\n{"frames": 2}\n');
+    const page = await openPage(context, '?seed=4&script=test-sound-off.jsonl');
+    assert.strictEqual((await page.evaluate(() => window.grainline.prefs())).SoundToggle, 0);
+    await page.goto(base + 'index.html', { waitUntil: 'load' });
+    await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
+    assert.strictEqual((await page.evaluate(() => window.grainline.prefs())).SoundToggle, 0);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the page measures its first frame and its frame times', { skip }, async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, '');
+    await untilIdle(page, 60);
+    const stats = await page.evaluate(() => ({ first: window.grainline.firstFrameMs, ...window.grainline.frameStats(600) }));
+    console.log('first frame ' + stats.first.toFixed(0) + ' ms after navigation; ' + stats.frames + ' frames: median ' +
+                stats.medianMs.toFixed(2) + ' ms, worst ' + stats.worstMs.toFixed(2) + ' ms');
+    assert.ok(stats.first < 1000, 'first frame after ' + stats.first + ' ms');
+  } finally {
+    await context.close();
+  }
+});
