@@ -17,7 +17,7 @@ bool ParseNumber(const std::string& text, long long& out) {
 
 std::string UsageText() {
     return "usage:\n"
-           "  grainline [--data-dir DIR]                      play in a window\n"
+           "  grainline [--data-dir DIR] [--seed N]           play in a window (the same N deals the same shapes)\n"
            "  grainline --headless --data-dir DIR [options]   play with no window on a virtual clock\n"
            "  grainline prefs --data-dir DIR                  print the stored preferences as JSON\n"
            "headless options:\n"
@@ -67,9 +67,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             err = value(a, o.dataDir);
             if (err.empty() && o.dataDir.empty()) err = "--data-dir needs a folder";
         } else if (a == "--seed") {
+            // Also in a window: the same seed deals the same shapes, for repeatable play.
             err = number(a, n, 0);
             o.seed = static_cast<unsigned long long>(n);
-            headlessOnly = true;
+            o.seedGiven = true;
         } else if (a == "--frames") {
             err = number(a, o.frames, 0, kMaxScriptFrames);
             headlessOnly = true;

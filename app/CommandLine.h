@@ -1,5 +1,5 @@
 // The command line of grainline:
-//   grainline [--data-dir DIR]                      the game in a window
+//   grainline [--data-dir DIR] [--seed N]           the game in a window
 //   grainline --headless --data-dir DIR [options]   the same game, no window, virtual clock
 //   grainline prefs --data-dir DIR                  print the preference store as one JSON object
 #pragma once
@@ -13,7 +13,8 @@ struct Options {
     enum class Mode { Window, Headless, Prefs, Help };
     Mode mode = Mode::Window;
     std::string dataDir;             // empty: the user's data folder (window mode only)
-    unsigned long long seed = 1;
+    unsigned long long seed = 1;     // headless default; a window without --seed seeds from the clock
+    bool seedGiven = false;
     long long frames = -1;           // -1: not given
     std::string script;
     std::string dump;

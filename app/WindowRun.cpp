@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "app/CommandLine.h"
@@ -14,8 +14,11 @@ namespace {
 
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
-// A frame longer than this (a stall, a debugger) counts as this long, so play does not jump.
-constexpr double kLongestFrame = 0.25;
+
+unsigned long long ClockSeed() {
+    return static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+           static_cast<unsigned long long>(SDL_GetPerformanceCounter());
+}
 
 double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
@@ -35,7 +38,8 @@ int RunWindowMode(const Options& o) {
     FixedScreen screen(window->GameWidth(), window->GameHeight());
     SessionConfig config;
     config.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    config.seed = o.seed;
+    // A new deal at every launch unless a seed is asked for; the log names it, so a game can be replayed.
+    config.seed = o.seedGiven ? o.seed : ClockSeed();
     config.headless = false;
     config.launchExtras = o.launchExtras;
     config.screen = &screen;
@@ -50,6 +54,8 @@ int RunWindowMode(const Options& o) {
     mixer.SetLog(&engine.Logs());
     engine.Logs().Info(std::string("Window ") + std::to_string(window->GameWidth()) + "x" +
                        std::to_string(window->GameHeight()) + " pixels, renderer " + window->RendererName());
+    engine.Logs().Info("Shapes dealt from seed " + std::to_string(config.seed) + " (--seed " +
+                       std::to_string(config.seed) + " deals them again)");
     engine.SetRenderer([&window](const Engine& e) { window->Present(e); });
     session->LoadScene();
 
@@ -72,7 +78,8 @@ int RunWindowMode(const Options& o) {
         window->PumpEvents(engine.Input(), hooks);
         if (!running) break;
         const double now = Now();
-        session->RunFrame(std::clamp(now - last, 0.0, kLongestFrame));
+        // The real gap goes in as it was: the engine decides how much of a stall counts.
+        session->RunFrame(now - last);
         last = now;
 
         const int fps = engine.GameClock().TargetFrameRate();

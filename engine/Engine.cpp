@@ -5,8 +5,6 @@
 #include "platform/FrameEvents.h"
 
 namespace {
-// Fixed steps owed by one frame beyond this many are dropped: a stall must not replay a storm.
-constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
@@ -331,11 +329,10 @@ void Engine::RunFrame(double realStep) {
     buttons_.PressDue(touches_);
     RunStarts();
 
+    // The clock has already bounded the step (kLongestFrame), so every fixed step it owes runs.
     fixedAccumulator_ += gameStep;
-    int steps = 0;
     while (fixedAccumulator_ + kTimeEpsilon >= EngineClock::kFixedStep) {
         fixedAccumulator_ -= EngineClock::kFixedStep;
-        if (++steps > kMaxFixedStepsPerFrame) continue;
         clock_.SetInFixedStep(true);
         ForEachLiveBehaviour([](Behaviour& b) { b.OnFixedStep(); });
         clock_.SetInFixedStep(false);

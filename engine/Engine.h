@@ -14,6 +14,10 @@
 //                nothing that ran this frame finds an object freed under it;
 //   reload       a scene reload asked for during the frame;
 //   render       the backend draws the scene.
+//
+// A frame's real step counts as at most EngineClock::kLongestFrame: a stall (a breakpoint, a
+// minimised window) moves both clocks by that much, and every fixed step owed for it runs. This is
+// the only cap; backends pass the real gap as it was.
 #pragma once
 
 #include <functional>

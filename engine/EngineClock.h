@@ -6,6 +6,9 @@
 class EngineClock final : public Clock {
 public:
     static constexpr float kFixedStep = 0.02f;
+    // The longest a frame may count, seconds: a longer real step (a stall, a breakpoint, a
+    // minimised window) moves real and game time by this much, so play does not jump ahead.
+    static constexpr double kLongestFrame = 0.25;
 
     double GameTime() const override { return gameTime_; }
     double RealTime() const override { return realTime_; }
@@ -18,7 +21,7 @@ public:
     int TargetFrameRate() const override { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
 
-    // Starts a frame that lasted `realStep` seconds; returns the game step.
+    // Starts a frame that lasted `realStep` seconds (at most kLongestFrame counts); returns the game step.
     double BeginFrame(double realStep);
     void SetInFixedStep(bool inFixed) { inFixedStep_ = inFixed; }
     void Reset();

@@ -7,7 +7,9 @@
 //   start    once, before its first fixed step or frame tick;
 //   fixed step / frame tick  while active and enabled, objects created during a pass wait for the next;
 //   disable  when it stops being active and enabled (also just before it is destroyed);
-//   pause(bool), focus(bool), quit   app lifecycle, to every created behaviour on an active object.
+//   pause(bool), focus(bool), quit   app lifecycle, to the behaviours that get frame ticks (started,
+//            enabled, on an active object), in the same order; one not started yet misses them,
+//            so a pause before the first frame reaches nobody and saves nothing.
 // Behaviours are called in the order in which they were enabled, which for the loaded scene is the
 // order in which the scene builder created them.
 #pragma once

@@ -1,6 +1,7 @@
 #include "scene/Pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace pictures {
@@ -36,7 +37,8 @@ PictureRef Painter::Finish() {
     pic->width = width_;
     pic->height = height_;
     pic->pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    const auto ch = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    // Rounds half up, as lround does for these non-negative values; the sum is exact in double.
+    const auto ch = [](float v) { return static_cast<std::uint32_t>(static_cast<double>(std::clamp(v, 0.0f, 1.0f) * 255.0f) + 0.5); };
     for (std::size_t i = 0; i < pic->pixels.size(); ++i) {
         const float* p = &rgba_[i * 4];
         pic->pixels[i] = (ch(p[3]) << 24) | (ch(p[2]) << 16) | (ch(p[1]) << 8) | ch(p[0]);
@@ -58,19 +60,87 @@ float Segment(float x, float y, float ax, float ay, float bx, float by, float ha
     return Len(px - dx * h, py - dy * h) - halfWidth;
 }
 
-float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
-    const float vx[3] = {ax, bx, cx}, vy[3] = {ay, by, cy};
-    float d = 1e9f;
+
+TriangleShape::TriangleShape(float ax, float ay, float bx, float by, float cx, float cy) : vx_{ax, bx, cx}, vy_{ay, by, cy} {
+    for (int i = 0, j = 2; i < 3; j = i, ++i) {
+        ex_[i] = vx_[j] - vx_[i];
+        ey_[i] = vy_[j] - vy_[i];
+        len2_[i] = ex_[i] * ex_[i] + ey_[i] * ey_[i];
+    }
+}
+
+float TriangleShape::operator()(float x, float y) const {
+    float d2 = 1e18f;
     float s = 1.0f;
     for (int i = 0, j = 2; i < 3; j = i, ++i) {
-        const float ex = vx[j] - vx[i], ey = vy[j] - vy[i];
-        const float wx = x - vx[i], wy = y - vy[i];
-        const float h = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
-        d = std::min(d, Len(wx - ex * h, wy - ey * h));
-        const bool c1 = y >= vy[i], c2 = y < vy[j], c3 = ex * wy > ey * wx;
+        const float ex = ex_[i], ey = ey_[i];
+        const float wx = x - vx_[i], wy = y - vy_[i];
+        const float h = std::clamp((wx * ex + wy * ey) / len2_[i], 0.0f, 1.0f);
+        const float qx = wx - ex * h, qy = wy - ey * h;
+        d2 = std::min(d2, qx * qx + qy * qy);
+        const bool c1 = y >= vy_[i], c2 = y < vy_[j], c3 = ex * wy > ey * wx;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
-    return s * d;
+    // The nearest edge is found on squared lengths and rooted once: the root keeps their order exactly.
+    return s * std::sqrt(d2);
+}
+
+float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
+    return TriangleShape(ax, ay, bx, by, cx, cy)(x, y);
+}
+
+Star::Star(float cx, float cy, float outer, float inner, float offset) : cx_(cx), cy_(cy), offset_(offset) {
+    for (int i = 0; i < 5; ++i) {
+        const float t0 = -kPi / 2 + static_cast<float>(i) * 2 * kPi / 5;
+        const float t1 = t0 + kPi / 5, tm = t0 - kPi / 5;
+        const float tip[2] = {cx + outer * std::cos(t0), cy + outer * std::sin(t0)};
+        const float next[2] = {cx + inner * std::cos(t1), cy + inner * std::sin(t1)};
+        const float prev[2] = {cx + inner * std::cos(tm), cy + inner * std::sin(tm)};
+        parts_[2 * i] = MakePart(tip[0], tip[1], next[0], next[1]);
+        parts_[2 * i + 1] = MakePart(prev[0], prev[1], tip[0], tip[1]);
+    }
+}
+
+Star::Part Star::MakePart(float bx, float by, float cx, float cy) const {
+    const float mx = (cx_ + bx + cx) / 3.0f, my = (cy_ + by + cy) / 3.0f;
+    return {TriangleShape(cx_, cy_, bx, by, cx, cy), mx, my, std::max({Len(cx_ - mx, cy_ - my), Len(bx - mx, by - my), Len(cx - mx, cy - my)})};
+}
+
+Star::Reach Star::Reaches(float x, float y) const {
+    Reach r;
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+        r.part[k] = Len(x - parts_[k].mx, y - parts_[k].my) - parts_[k].radius;
+        if (r.part[k] < r.part[r.nearest]) r.nearest = k;
+    }
+    return r;
+}
+
+float Star::operator()(float x, float y) const {
+    const Reach reach = Reaches(x, y);
+    float d = parts_[reach.nearest].shape(x, y);
+    for (std::size_t k = 0; k < parts_.size(); ++k)
+        if (k != reach.nearest && reach.part[k] - kSlack < d) d = std::min(d, parts_[k].shape(x, y));
+    return d - offset_;
+}
+
+float Star::Cover(float x, float y, float unit) const {
+    const Reach reach = Reaches(x, y);
+    if ((reach.part[reach.nearest] - kSlack - offset_) * unit >= 0.5f) return 0.0f;
+    float d = parts_[reach.nearest].shape(x, y);
+    if ((d - offset_) * unit <= -0.5f) return 1.0f;
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+        if (k == reach.nearest || reach.part[k] - kSlack >= d) continue;
+        d = std::min(d, parts_[k].shape(x, y));
+        if ((d - offset_) * unit <= -0.5f) return 1.0f;
+    }
+    const float e = (d - offset_) * unit;
+    return e <= -0.5f ? 1.0f : e >= 0.5f ? 0.0f : 0.5f - e;
+}
+
+bool Star::AnyPartDeeper(float x, float y, float unit, float depth) const {
+    for (const Part& p : parts_)
+        if ((p.shape(x, y) - offset_) * unit <= -depth) return true;
+    return false;
 }
 
 float Arc(float x, float y, float cx, float cy, float r, float w, float fromDeg, float toDeg) {
@@ -96,29 +166,27 @@ float Speaker(float x, float y) {
 
 float Phone(float x, float y) { return Cut(Box(x, y, 0.5f, 0.5f, 0.17f, 0.3f, 0.05f), Box(x, y, 0.5f, 0.47f, 0.11f, 0.2f, 0.01f)); }
 
-float Gear(float x, float y) {
-    float d = Circle(x, y, 0.5f, 0.5f, 0.27f);
-    for (int i = 0; i < 8; ++i) {
-        const float t = static_cast<float>(i) * kPi / 4.0f;
-        const float ax = 0.5f + 0.2f * std::cos(t), ay = 0.5f + 0.2f * std::sin(t);
-        const float bx = 0.5f + 0.36f * std::cos(t), by = 0.5f + 0.36f * std::sin(t);
-        d = Union(d, Segment(x, y, ax, ay, bx, by, 0.065f));
+// A gear: a disc with eight teeth and a hole. The teeth's ends are worked out once, not per pixel.
+class Gear {
+public:
+    Gear() {
+        for (int i = 0; i < 8; ++i) {
+            const float t = static_cast<float>(i) * kPi / 4.0f;
+            tooth_[i][0] = 0.5f + 0.2f * std::cos(t);
+            tooth_[i][1] = 0.5f + 0.2f * std::sin(t);
+            tooth_[i][2] = 0.5f + 0.36f * std::cos(t);
+            tooth_[i][3] = 0.5f + 0.36f * std::sin(t);
+        }
     }
-    return Cut(d, Circle(x, y, 0.5f, 0.5f, 0.11f));
-}
+    float operator()(float x, float y) const {
+        float d = Circle(x, y, 0.5f, 0.5f, 0.27f);
+        for (const auto& t : tooth_) d = Union(d, Segment(x, y, t[0], t[1], t[2], t[3], 0.065f));
+        return Cut(d, Circle(x, y, 0.5f, 0.5f, 0.11f));
+    }
 
-float Star(float x, float y, float cx, float cy, float outer, float inner) {
-    float d = 1e9f;
-    for (int i = 0; i < 5; ++i) {
-        const float t0 = -kPi / 2 + static_cast<float>(i) * 2 * kPi / 5;
-        const float t1 = t0 + kPi / 5, tm = t0 - kPi / 5;
-        d = std::min(d, Triangle(x, y, cx, cy, cx + outer * std::cos(t0), cy + outer * std::sin(t0), cx + inner * std::cos(t1),
-                                 cy + inner * std::sin(t1)));
-        d = std::min(d, Triangle(x, y, cx, cy, cx + inner * std::cos(tm), cy + inner * std::sin(tm), cx + outer * std::cos(t0),
-                                 cy + outer * std::sin(t0)));
-    }
-    return d;
-}
+private:
+    float tooth_[8][4];
+};
 
 PictureRef Make(const std::string& name, int w, int h, const std::function<void(Painter&)>& draw) {
     Painter p(w, h, name);
@@ -126,7 +194,9 @@ PictureRef Make(const std::string& name, int w, int h, const std::function<void(
     return p.Finish();
 }
 
-Icons BuildIcons() {
+}  // namespace
+
+Icons DrawIcons() {
     Icons i;
     i.sound = Make("icon_sound", kIcon, kIcon, [](Painter& p) {
         p.Paint(Speaker, kW);
@@ -158,7 +228,7 @@ Icons BuildIcons() {
         p.Paint(Phone, kW);
         p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
     });
-    i.settings = Make("icon_settings", kIcon, kIcon, [](Painter& p) { p.Paint(Gear, kW); });
+    i.settings = Make("icon_settings", kIcon, kIcon, [](Painter& p) { p.Paint(Gear(), kW); });
     i.help = Make("icon_help", kIcon, kIcon, [](Painter& p) {
         p.Paint([](float x, float y) {
             float d = Arc(x, y, 0.5f, 0.36f, 0.14f, 0.055f, -60, 180);
@@ -195,7 +265,7 @@ Icons BuildIcons() {
         p.Paint([](float x, float y) { return Circle(x, y, 0.45f, 0.58f, 0.3f); }, Color::Hex(0x2B2D42));
         p.Paint([](float x, float y) { return Box(x, y, 0.62f, 0.3f, 0.07f, 0.06f, 0.02f); }, Color::Hex(0x4A4E69));
         p.Paint([](float x, float y) { return Arc(x, y, 0.78f, 0.26f, 0.12f, 0.025f, 90, 180); }, Color::Hex(0x8D6E53));
-        p.Paint([](float x, float y) { return Star(x, y, 0.8f, 0.13f, 0.11f, 0.045f); }, Color::Hex(0xF6C945));
+        p.Paint(Star(0.8f, 0.13f, 0.11f, 0.045f), Color::Hex(0xF6C945));
         p.Paint([](float x, float y) { return Circle(x, y, 0.35f, 0.48f, 0.07f); }, Color{1, 1, 1, 0.35f});
     };
     i.bomb = Make("icon_bomb", kIcon, kIcon, bombBody);
@@ -214,7 +284,7 @@ Icons BuildIcons() {
         }, kW);
     });
     i.star = Make("icon_star", kIcon, kIcon, [](Painter& p) {
-        p.Paint([](float x, float y) { return Star(x, y, 0.5f, 0.54f, 0.42f, 0.18f) - 0.02f; }, kW);
+        p.Paint(Star(0.5f, 0.54f, 0.42f, 0.18f, 0.02f), kW);
     });
     i.check = Make("icon_check", kIcon, kIcon, [](Painter& p) {
         p.Paint([](float x, float y) {
@@ -222,8 +292,8 @@ Icons BuildIcons() {
         }, kW);
     });
     i.explosion = Make("explosion", 256, 256, [](Painter& p) {
-        p.Paint([](float x, float y) { return Star(x, y, 0.5f, 0.5f, 0.48f, 0.26f); }, Color::Hex(0xF28C28));
-        p.Paint([](float x, float y) { return Star(x, y, 0.5f, 0.5f, 0.34f, 0.2f); }, Color::Hex(0xF6C945));
+        p.Paint(Star(0.5f, 0.5f, 0.48f, 0.26f), Color::Hex(0xF28C28));
+        p.Paint(Star(0.5f, 0.5f, 0.34f, 0.2f), Color::Hex(0xF6C945));
         p.Paint([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.14f); }, Color::Hex(0xFFF3C4));
     });
     i.glow = Make("glow", 128, 128, [](Painter& p) {
@@ -239,7 +309,7 @@ Icons BuildIcons() {
             // Diagonal stripes, clipped to the band.
             const float u = std::fmod(x + y + 10.0f, 0.08f) - 0.04f;
             return std::max(std::fabs(u) - 0.014f, Box(x, y, 0.5f, 0.5f * h, 0.5f, 0.5f * h, 0.02f));
-        }, Color{1, 1, 1, 0.6f});
+        }, Color{1, 1, 1, 0.6f}, 1.5f);  // across the diagonal stripes the field changes by up to sqrt 2 a pixel
     });
     for (int k = 0; k < 4; ++k) {
         const float cx = (k % 2 == 0) ? 1.0f : 0.0f;  // the disc's centre sits in the inner corner
@@ -251,11 +321,9 @@ Icons BuildIcons() {
     return i;
 }
 
-}  // namespace
-
 const Icons& GameIcons() {
     // Made on first use and kept: they are pure functions of this code, never changed afterwards.
-    static const Icons icons = BuildIcons();
+    static const Icons icons = DrawIcons();
     return icons;
 }
 

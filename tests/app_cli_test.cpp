@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include "app/CommandLine.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -51,6 +52,29 @@ TEST(CommandLine, BadOptionsGiveTheUsageAndExitCode2) {
         std::string out;
         EXPECT_EQ(RunGrainline(args, &out), 2) << args;
         EXPECT_NE(out.find("usage:"), std::string::npos) << args << "\n" << out;
+    }
+}
+
+TEST(CommandLine, AWindowTakesASeedForRepeatablePlayAndOtherwiseDealsAfresh) {
+    struct Case {
+        std::vector<std::string> args;
+        Options::Mode mode;
+        bool given;
+        unsigned long long seed;
+    };
+    const Case cases[] = {
+        {{}, Options::Mode::Window, false, 1},
+        {{"--seed", "42"}, Options::Mode::Window, true, 42},
+        {{"--data-dir", "/tmp/x", "--seed", "0"}, Options::Mode::Window, true, 0},
+        {{"--headless", "--data-dir", "/tmp/x"}, Options::Mode::Headless, false, 1},
+        {{"--headless", "--data-dir", "/tmp/x", "--seed", "7"}, Options::Mode::Headless, true, 7},
+    };
+    for (const Case& c : cases) {
+        const ParseOutcome parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->mode, c.mode);
+        EXPECT_EQ(parsed.options->seedGiven, c.given);
+        EXPECT_EQ(parsed.options->seed, c.seed);
     }
 }
 

@@ -1,6 +1,7 @@
 // The engine's promises: lifecycle order, routines and their waits, fixed steps, destroys, animations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,4 +246,142 @@ TEST_F(EngineFixture, CameraConvertsScreenPointsToWorldAndBack) {
     EXPECT_NEAR(again.y, 1.0f, 1e-5);
 }
 
+
+// Records every callback, the app lifecycle included, and starts a routine from its frame tick when asked.
+class Witness : public BehaviourOf<Witness> {
+public:
+    std::string tag = "w";
+    bool routineFromTick = false;
+    void OnCreate() override { g_events.push_back(tag + ".create"); }
+    void OnStart() override { g_events.push_back(tag + ".start"); }
+    void OnFixedStep() override { g_events.push_back(tag + ".fixed"); }
+    void OnFrameTick() override {
+        g_events.push_back(tag + ".tick");
+        if (routineFromTick) {
+            routineFromTick = false;
+            StartRoutine(NextFrame());
+        }
+    }
+    void OnPause(bool p) override { g_events.push_back(tag + (p ? ".pause" : ".resume")); }
+    void OnFocus(bool f) override { g_events.push_back(tag + (f ? ".focus" : ".unfocus")); }
+    void OnQuit() override { g_events.push_back(tag + ".quit"); }
+    Routine NextFrame() {
+        g_events.push_back(tag + ".step1");
+        co_await WaitForFrame{};
+        g_events.push_back(tag + ".step2");
+    }
+};
+
+TEST_F(EngineFixture, ParentAndChildKeepOneOrderFromCreateToFrameTick) {
+    engine->LoadScene([](Scene& s) {
+        SceneObject& parent = s.CreateObject("parent");
+        parent.AddComponent<Witness>().tag = "p";
+        s.CreateObject("child", &parent).AddComponent<Witness>().tag = "c";
+        s.CreateObject("other").AddComponent<Witness>().tag = "o";
+    });
+    Frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.create", "c.create", "o.create", "p.start", "c.start", "o.start",
+                                                  "p.fixed", "c.fixed", "o.fixed", "p.tick", "c.tick", "o.tick"}));
+}
+
+TEST_F(EngineFixture, ARoutineStartedInAFrameTickWaitsForTheNextFrameToGoOn) {
+    Witness* w = nullptr;
+    engine->LoadScene([&](Scene& s) { w = &s.CreateObject("w").AddComponent<Witness>(); });
+    Frame();
+    const auto withoutFixed = [] {
+        std::vector<std::string> e = g_events;
+        std::erase(e, "w.fixed");
+        g_events.clear();
+        return e;
+    };
+    g_events.clear();
+    w->routineFromTick = true;
+    Frame();
+    EXPECT_EQ(withoutFixed(), (std::vector<std::string>{"w.tick", "w.step1"})) << "not resumed in the frame it paused";
+    Frame();
+    EXPECT_EQ(withoutFixed(), (std::vector<std::string>{"w.tick", "w.step2"}));
+}
+
+TEST_F(EngineFixture, RealTimeClipsRunAtTimeScaleZeroAndGameTimeClipsWait) {
+    Animation *real = nullptr, *game = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        for (ClipTime time : {ClipTime::Real, ClipTime::Game}) {
+            auto clip = std::make_shared<AnimationClip>();
+            clip->name = "Show";
+            clip->length = 0.5f;
+            clip->time = time;
+            auto& a = s.CreateObject(time == ClipTime::Real ? "real" : "game").AddComponent<Animation>();
+            a.AddTrigger("Show", clip);
+            (time == ClipTime::Real ? real : game) = &a;
+        }
+    });
+    engine->Time().SetTimeScale(0.0f);
+    real->SetTrigger("Show");
+    game->SetTrigger("Show");
+    Frame(10);  // a third of a second of real time, none of game time
+    EXPECT_NEAR(real->StateTime(), 10.0 / 30.0, 1e-4);
+    EXPECT_EQ(game->StateTime(), 0.0f);
+    Frame(6);
+    EXPECT_FALSE(real->IsPlaying());
+    EXPECT_EQ(game->CurrentState(), "Show");
+    engine->Time().SetTimeScale(1.0f);
+    Frame(15);
+    EXPECT_FALSE(game->IsPlaying());
+}
+
+TEST(EngineStalls, ALongFrameCountsAtMostAQuarterSecondAndRunsEveryStepItOwes) {
+    struct Case {
+        double realStep;
+        int fixedSteps;
+        double counted;  // seconds added to real and game time
+    };
+    const Case cases[] = {
+        {1.0 / 30.0, 1, 1.0 / 30.0}, {0.1, 5, 0.1}, {0.25, 12, 0.25}, {0.3, 12, 0.25}, {5.0, 12, 0.25}, {0.0, 0, 0.0}, {-1.0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.realStep);
+        g_events.clear();
+        FixedScreen screen;
+        RecordingAudio audio;
+        Services services;
+        services.audio = &audio;
+        Engine engine(services, screen);
+        engine.LoadScene([](Scene& s) { s.CreateObject("a").AddComponent<Witness>().tag = "a"; });
+        engine.RunFrame(c.realStep);
+        EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "a.fixed"), c.fixedSteps);
+        EXPECT_NEAR(engine.GameClock().RealTime(), c.counted, 1e-9);
+        EXPECT_NEAR(engine.GameClock().GameTime(), c.counted, 1e-9);
+    }
+}
+
+TEST_F(EngineFixture, PauseFocusAndQuitReachOnlyBehavioursThatGetFrameTicks) {
+    Witness *disabled = nullptr, *dying = nullptr;
+    SceneObject *hidden = nullptr, *late = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        s.CreateObject("live").AddComponent<Witness>().tag = "live";
+        disabled = &s.CreateObject("disabled").AddComponent<Witness>();
+        disabled->tag = "disabled";
+        hidden = &s.CreateObject("hidden");
+        hidden->AddComponent<Witness>().tag = "hidden";
+        dying = &s.CreateObject("dying").AddComponent<Witness>();
+        dying->tag = "dying";
+        late = &s.CreateObject("late");
+        late->AddComponent<Witness>().tag = "late";
+        late->SetActive(false);
+    });
+    // Before the first frame nobody has started: a pause then reaches nobody.
+    engine->SendPause(true);
+    EXPECT_EQ(std::count_if(g_events.begin(), g_events.end(), [](const std::string& e) { return e.ends_with(".pause"); }), 0);
+    Frame();
+    g_events.clear();
+    disabled->SetEnabled(false);
+    hidden->SetActive(false);
+    engine->Destroy(dying->Object());
+    late->SetActive(true);  // created now, not started until the next frame
+    engine->SendPause(true);
+    engine->SendPause(false);
+    engine->SendFocus(false);
+    engine->SendQuit();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"late.create", "live.pause", "live.resume", "live.unfocus", "live.quit"}));
+}
 }  // namespace

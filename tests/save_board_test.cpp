@@ -323,13 +323,18 @@ TEST_F(SaveBoard, PauseAndQuitSaveDuringPlayButNotAfterGameOver) {
     EXPECT_TRUE(Exists(SavePath()));
 }
 
-TEST_F(SaveBoard, APauseBeforeTheBoardHasStartedLeavesTheSavedGameAlone) {
+TEST_F(SaveBoard, NothingBeforeTheBoardHasStartedWritesOverTheSavedGame) {
     WriteSave(kExampleSave);
     session = StartSession(dir.Path());
+    board = FindComponent<PixelBoard>(GetScene(), "PixelBoard");
+    ASSERT_NE(board, nullptr);
+    // The engine holds the pause back from a board that has not started...
     session->Pause(true);
     EXPECT_EQ(ReadFile(SavePath()), kExampleSave);
+    // ...and a save asked for directly (the settings screen's home button) finds no loaded game yet.
+    board->SaveData();
+    EXPECT_EQ(ReadFile(SavePath()), kExampleSave);
     session->RunFrames(1);
-    board = FindComponent<PixelBoard>(GetScene(), "PixelBoard");
     EXPECT_EQ(PixelBoardAccess::score(*board), 1234);
 }
 
