@@ -54,6 +54,8 @@ public:
     void SaveData();
     Routine ReviveGame();
     void SetBombBoughtFlag(bool flag);
+    // A bought bomb waits for its throw.
+    bool IsBombBought() const { return bombBought; }
     bool IsInternetAvailable();
     std::string CalculatePeopleStat(double x);
     void UpdateProgressBarMilestones();
@@ -148,6 +150,9 @@ private:
     // Bomb.
     void StartBombFall();
     void ThrowBoughtBomb();
+    // Undoes the purchase of a bomb still waiting for its throw: the throw screen goes, play is free
+    // again and the cost goes back to the gems.
+    void RefundBoughtBomb();
     Routine BombBlast(Vector2 blastPosition);
     // A bomb is about to fall, falling or blasting: it holds the sand and the falling block until
     // its blast has settled.
