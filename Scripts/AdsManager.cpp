@@ -298,3 +298,7 @@ void AdsManager::LogRevenueToAnalytics(const ImpressionData& impressionData) {
     Log().Info("Instance name sent to analytics: " + impressionData.instanceName);
     Log().Info("Ad network sent to analytics: " + impressionData.adNetwork);
 }
+
+std::vector<SceneReference> AdsManager::SceneReferences() const {
+    return {Ref("PixelBoard", PixelBoard), Ref("GemHolder", GemHolder), Ref("GemAwardButton", GemAwardButton)};
+}

@@ -14,6 +14,7 @@ class PixelBoard;
 
 class AdsManager : public BehaviourOf<AdsManager> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     // The application key comes from the build's settings, read when the object is created.
     void OnCreate() override;
     void OnEnable() override;

@@ -47,3 +47,5 @@ Routine IARManager::RequestReviews() {
     }
     co_await WaitForFrame{};
 }
+
+std::vector<SceneReference> IARManager::SceneReferences() const { return {Ref("InGameReviewScreen", InGameReviewScreen)}; }

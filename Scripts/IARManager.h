@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Review.h"
 #include "platform/Scene.h"
@@ -12,6 +13,7 @@
 class IARManager : public BehaviourOf<IARManager> {
 public:
     void OnStart() override;
+    std::vector<SceneReference> SceneReferences() const override;
     // The review screen's rate button: opens the store's dialog; the screen never returns.
     void RateButton();
     // The review screen's later button: closes the screen until the next scene start.

@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "scene/Assets.h"
 #include "scene/Builders.h"
+#include "scene/SceneCheck.h"
 #include "scene/SceneKit.h"
 
 using namespace scenekit;
@@ -107,4 +108,8 @@ void BuildGameScene(Scene& scene) {
     BuildTutorialScreen(scene, canvasObj, canvas);
     BuildSettingsScreen(scene, canvasObj, canvas);
     BuildReviewScreen(scene, canvasObj, iar);
+
+    // A reference the builders left unset would otherwise show only as a feature that quietly
+    // does nothing.
+    for (const std::string& missing : UnsetSceneReferences(scene)) scene.Log().Error("Scene reference not set: " + missing);
 }
