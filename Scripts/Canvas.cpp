@@ -27,7 +27,10 @@ void Show(SceneObject* o, bool shown) {
 }  // namespace
 
 void Canvas::OnStart() {
+    RestartGameFlagCheck();
     if (ScoreIncHolder) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
+    SetHighscoreString();
+    SetMenuCurrentMilestone();
     // Every scene start restarts the ad cooldown: a restart is not a moment for an ad.
     if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->UpdateLastAdTime();
 }
@@ -123,10 +126,13 @@ void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(Col
 void Canvas::ScoreReachedScreenContinueButton() { ContinueFromMilestoneScreen(ScoreReachedScreen); }
 
 void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
+    auto* slide = ComponentOn<Animation>(screen);
+    // A second tap while the screen slides away would pay its gems twice and ask for a second ad.
+    if (slide && slide->CurrentState() == "SlideOut") return;
     PlayClick();
     Time().SetTimeScale(1.0f);
     BlockBoard(false);
-    if (auto* anim = ComponentOn<Animation>(screen)) anim->SetTrigger("SlideOut");
+    if (slide) slide->SetTrigger("SlideOut");
     if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowInterstitial(false);
     auto* board = ComponentOn<::PixelBoard>(PixelBoard);
     if (board) board->UpdateProgressBarMilestones();

@@ -225,13 +225,9 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
-            // The milestone screens stay in the scene, slid out of sight, between milestones: their
-            // buttons count only while the board holds for one.
-            const std::string_view h = handler;
-            const bool milestoneButton = h == "ScoreReachedScreenContinueButton" || h == "ColorUnlockScreenContinueButton";
-            if (milestoneButton && !board->milestoneScreenOn) continue;
-            const auto shown = [handler](const Button* b) { return b->handler == handler && b->Shown(); };
-            if (std::any_of(buttons.begin(), buttons.end(), shown)) {
+            // Pressable only where a finger can reach it: a screen parked off the screen is not up.
+            const auto reachable = [&engine, handler](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); };
+            if (std::any_of(buttons.begin(), buttons.end(), reachable)) {
                 pressed = PressButton(session, handler, nullptr);
                 break;
             }

@@ -108,6 +108,7 @@ GameSession::~GameSession() {
 void GameSession::LoadScene() {
     engine_->LoadScene([this](Scene& scene) {
         ++sceneLoads_;
+        loadFrame_ = engine_->GameClock().FrameCount();
         BuildGameScene(scene);
         LocalServiceOverlay::Build(scene, *ads_, interactive_ ? permissions_.get() : nullptr,
                                    interactive_ ? review_.get() : nullptr);

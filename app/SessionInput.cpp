@@ -37,6 +37,8 @@ void DragShape(GameSession& session, int fingerId, int holder, Vector2 world) {
 }
 
 bool PressButton(GameSession& session, const std::string& handler, std::string* why) {
+    // No finger reaches a button before the scene's first frame has started its objects.
+    if (!session.SceneStarted()) session.RunFrames(1);
     ButtonRouter& buttons = session.GetEngine().Buttons();
     std::string reason = buttons.WhyNotPressable(handler);
     // The placeholder ad covers the screen, as in the window, where no tap reaches the game under it.

@@ -18,11 +18,10 @@ namespace {
 
 // What the two share below their own contents: how rare the moment is, and the button that pays
 // the milestone's gems.
-void RarityAndContinue(const Ui& ui, SceneObject& card, const std::string& prefix, std::string handler,
-                       std::function<void()> onContinue) {
+void RarityAndContinue(const Ui& ui, SceneObject& card, const std::string& prefix, std::string handler, std::function<void()> onPress) {
     ui.Text(&card, prefix + "Caption", {0, -260}, "of players never get this far", 34, kPaperFaint);
-    SceneObject& next = ui.Pill(&card, prefix + "ContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", pictures::GameIcons().gem);
-    BindButton(next, std::move(handler), std::move(onContinue));
+    SceneObject& cont = ui.Pill(&card, prefix + "ContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", pictures::GameIcons().gem);
+    BindButton(cont, std::move(handler), std::move(onPress));
 }
 
 }  // namespace
