@@ -163,7 +163,9 @@ bool AdsManager::IsInterstitialReady() const { return GetScene().Ads().IsInterst
 
 bool AdsManager::IsRewardedAvailable() const { return GetScene().Ads().IsRewardedAvailable(); }
 
-::PixelBoard* AdsManager::Board() const { return PixelBoard ? PixelBoard->GetComponent<::PixelBoard>() : nullptr; }
+::PixelBoard* AdsManager::Board() const {
+    return Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
+}
 
 void AdsManager::ShowInterstitial(bool isGameover) {
     const ::PixelBoard* board = Board();
