@@ -1,24 +1,19 @@
 #include "Scripts/AdsManager.h"
 
-#include <charconv>
-
 #include "Scripts/Gems.h"
 #include "Scripts/PixelBoard.h"
 #include "platform/Ads.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
 #include "platform/DateTime.h"
+#include "platform/FloatText.h"
 #include "platform/Network.h"
 #include "platform/Preferences.h"
 
 namespace {
 
 // A number as the shortest decimal text that reads back to it.
-std::string Decimal(double value) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc{} ? std::string(buf, end) : std::string("0");
-}
+std::string Decimal(double value) { return FloatText(value); }
 
 void Show(SceneObject* o, bool shown) {
     if (o) o->SetActive(shown);
