@@ -1,6 +1,6 @@
 #include "Scripts/HelpButtonTutorial.h"
 
-#include "Scripts/AspectRatio.h"
+#include "Scripts/TabletScreen.h"
 
 void HelpButtonTutorial::UpdateUIBasedOnAspectRatio() {
     if (!IsThreeByFourScreen(GetScene())) return;

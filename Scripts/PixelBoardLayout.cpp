@@ -1,6 +1,6 @@
 // The layout for the screen's shape: tall phones use the normal progress bar; 3:4 screens their
 // own, with the bomb and gem buttons and the throw overlay lower down.
-#include "Scripts/AspectRatio.h"
+#include "Scripts/TabletScreen.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
 

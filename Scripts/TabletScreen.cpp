@@ -1,18 +1,13 @@
-#include "Scripts/AspectRatio.h"
+#include "Scripts/TabletScreen.h"
 
 #include <cmath>
 
 #include "platform/FloatText.h"
 
-namespace {
-// The shortest text that reads back as the same float: 1080 for 1080.0, 1536.5 for 1536.5.
-std::string Shortest(float v) { return FloatText(v); }
-}  // namespace
-
 bool IsThreeByFourScreen(Scene& scene) {
     const float w = static_cast<float>(scene.GetScreen().Width());
     const float h = static_cast<float>(scene.GetScreen().Height());
-    scene.Log().Info("W = " + Shortest(w) + ",  H = " + Shortest(h));
+    scene.Log().Info("W = " + FloatText(w) + ",  H = " + FloatText(h));
     // In single precision 0.65 and 0.85 themselves land just outside the band.
     const bool threeByFour = h > 0.0f && std::fabs(w / h - 0.75f) < 0.1f;
     if (threeByFour) scene.Log().Info("This device has an iPad-like 3:4 display ratio.");
