@@ -5,7 +5,9 @@
 // preferring low landings; it waits for the board to rest between moves. After a game over it
 // restarts through the game-over screen's restart button. One line per finished game goes to
 // `errors`, and at the end one JSON object to `out`: games, frames, simulatedSeconds, wallSeconds,
-// framesPerSecond, scores, clears, maxCombo.
+// framesPerSecond, scores, clears, maxCombo, then worstFrameMs and p99FrameUs (wall time of one
+// engine frame: the longest, and the 99th percentile to the microsecond) and startupMs (wall time
+// from the start of the scene load to the end of the first frame).
 #pragma once
 
 #include <iosfwd>

@@ -10,8 +10,11 @@
 
 namespace {
 
-// What a grain carries that the engine has to look after: a sprite, an animation and a behaviour.
-class GrainMark : public BehaviourOf<GrainMark> {};
+// What a grain carries: a sprite, an animation and a small component of its own (the game's Pixel).
+class GrainMark : public ComponentOf<GrainMark> {
+public:
+    int row = 0, col = 0, colorNum = 0;
+};
 
 // A board of `kGrains` grains cloned from a template, as the game makes them; each iteration
 // destroys `state.range(0)` of them spread over the board (every other grain and more) and runs
