@@ -132,6 +132,37 @@ void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     if (board) board->milestoneScreenOn = false;
 }
 
+void Canvas::BuyBomb() {
+    PlayClick();
+    auto* gems = ComponentOn<Gems>(GemHolder);
+    const int count = gems ? gems->GetGemsCount() : 0;
+    Log().Info("Buy Bomb button pressed");
+    Log().Info("Gems count : " + FormatPlain(count));
+    auto* board = ComponentOn<::PixelBoard>(PixelBoard);
+    if (!board || !gems) return;
+    if (board->isBombActive || board->isBombFalling) return;
+    // One bought bomb waits for its throw at a time: a second purchase would pay twice for it.
+    if (board->IsBombBought()) return;
+    if (count < bombCost) return;
+
+    Show(BombThrowScreen, true);
+    SceneObject* objects = BombThrowScreen ? BombThrowScreen->FindChild("Throw Screen Objects") : nullptr;
+    if (auto* anim = ComponentOn<Animation>(objects)) anim->SetTrigger("Start");
+    Show(HelpBtn, false);
+    board->SetBlockControlFlag(true);
+    Log().Info("Bomb Bought");
+    board->SetBombBoughtFlag(true);
+    gems->IncrementGems(-bombCost);
+    GetScene().Analytics().LogEvent("BombBought", {{"score", FormatPlain(board->GetCurrentScore())}});
+}
+
+void Canvas::RefundBoughtBomb() {
+    auto* gems = ComponentOn<Gems>(GemHolder);
+    if (!gems) return;
+    gems->IncrementGems(bombCost);
+    Log().Info("Bomb refunded: " + FormatPlain(bombCost));
+}
+
 void Canvas::GameOverHomeButton() {
     PlayClick();
     // No "RestartFlag": the reloaded scene stays on its main menu. The saved game went at game over.

@@ -38,6 +38,12 @@ public:
     void ScoreReachedScreenContinueButton();
     // The game-over screen's home button: the scene reloads to the main menu.
     void GameOverHomeButton();
+    // The buy-bomb button: with enough gems and no bomb under way, pays `bombCost` and opens the
+    // throw screen; the board throws the bomb at the next release over it.
+    void BuyBomb();
+    // Gives back the cost of a bomb that was bought and never thrown (the board's save calls it,
+    // since a waiting bomb is not part of the saved game).
+    void RefundBoughtBomb();
 
     // Shows the score popup once: points, combo and, every third combo step, a praise word.
     void StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color color, int comboCount);

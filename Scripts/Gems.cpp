@@ -17,6 +17,7 @@ void Gems::OnStart() {
         Prefs().SetInt(gemKey, 0);
         GemsCountInt = 0;
     }
+    shownCount = GemsCountInt;
     if (gemsCountUI) gemsCountUI->text = FormatN0(GemsCountInt);
 }
 
@@ -30,38 +31,55 @@ void Gems::IncrementGems(int newGemsAmount) {
     } else {
         Trigger(GemsDeductAnim, "Start");
     }
-    StartRoutine(GemsCounterAnim(old, GemsCountInt, newGemsAmount > 0));
+    // A counter still running hands over to this one, which carries on from the number on screen:
+    // two routines writing the label would leave it on whichever finished last, not on the count.
+    const int from = counterRunning ? shownCount : old;
+    ++counterGeneration;
+    StartRoutine(GemsCounterAnim(from, GemsCountInt, newGemsAmount > 0));
 }
 
 Routine Gems::GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAddded) {
+    const int generation = counterGeneration;
+    const auto current = [this, generation] { return generation == counterGeneration; };
+    counterRunning = true;
     int count = oldGemCount;
     auto* sounds = soundsObject ? soundsObject->GetComponent<Sounds>() : nullptr;
     const auto show = [this](int value) {
+        shownCount = value;
         if (gemsCountUI) gemsCountUI->text = FormatN0(value);
+    };
+    const auto finish = [&] {
+        show(targetGemsCount);
+        counterRunning = false;
     };
     if (gemsAddded) {
         // The label waits while the "+ n" animation plays, then counts up to the new total.
         co_await WaitForSeconds{2.0f};
+        if (!current()) co_return;
         while (true) {
             ++count;
             if (count > targetGemsCount) {
-                show(targetGemsCount);
+                finish();
                 co_return;
             }
             show(count);
             if (sounds) sounds->PlayMetallicTingSound();
             co_await WaitForSeconds{0.05f};
+            if (!current()) co_return;
         }
     }
     if (sounds) sounds->PlaySpendGemsSound();
     while (true) {
         --count;
         if (count < targetGemsCount) {
-            show(targetGemsCount);
+            finish();
             co_return;
         }
         show(count);
         // Two numbers per wait: spending is quick, and a cost of 80 takes 0.4 s.
-        if (count % 2 == 0) co_await WaitForSeconds{0.01f};
+        if (count % 2 == 0) {
+            co_await WaitForSeconds{0.01f};
+            if (!current()) co_return;
+        }
     }
 }

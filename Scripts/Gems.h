@@ -28,4 +28,9 @@ private:
 
     int GemsCountInt = 0;
     std::string gemKey = "Gems";
+    // The counter on screen: only the newest routine writes the label; an older one stops at its
+    // next step. `shownCount` is the number it shows, where a newer routine carries on from.
+    int counterGeneration = 0;
+    bool counterRunning = false;
+    int shownCount = 0;
 };

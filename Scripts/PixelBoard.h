@@ -54,6 +54,8 @@ public:
     void SaveData();
     Routine ReviveGame();
     void SetBombBoughtFlag(bool flag);
+    // A bought bomb waits for its throw.
+    bool IsBombBought() const { return bombBought; }
     bool IsInternetAvailable();
     std::string CalculatePeopleStat(double x);
     void UpdateProgressBarMilestones();
@@ -112,6 +114,7 @@ private:
     void LowerFallingGrain(SceneObject& grain, Pixel& p);
     // Plays the grain's "Destroy" clip, at whose end it removes itself.
     static void Vanish(SceneObject& grain);
+    static void Vanish(Animation* animation);
 
     // Helpers of the drop, settling and matching.
     void LandBlock(const GrainList& pixelList);
@@ -148,6 +151,9 @@ private:
     // Bomb.
     void StartBombFall();
     void ThrowBoughtBomb();
+    // Undoes the purchase of a bomb still waiting for its throw: the throw screen goes, play is free
+    // again and the cost goes back to the gems.
+    void RefundBoughtBomb();
     Routine BombBlast(Vector2 blastPosition);
     // A bomb is about to fall, falling or blasting: it holds the sand and the falling block until
     // its blast has settled.
@@ -304,6 +310,10 @@ private:
     // the grid.
     Grid<SceneObject*> colorNumGrain{};
     Grid<int> colorNumValue{};
+    // The animation of the grain each cell names, kept by the board operations beside `pixelsArr`:
+    // a clear of thousands of cells then reaches each clip without a search through the grain's
+    // components, which would touch several cold objects per grain.
+    Grid<Animation*> grainAnimations{};
     Grid<bool> matchSeen{};
     std::vector<int> matchCells;
     // Colour numbers of one check on a grid with a one-cell border, so that the fill needs no

@@ -97,6 +97,15 @@ void PixelBoard::ThrowBoughtBomb() {
     BlockControlsFlag = false;
 }
 
+void PixelBoard::RefundBoughtBomb() {
+    if (!bombBought) return;
+    bombBought = false;
+    Show(BombThrowScreen, false);
+    Show(HelpBtn, true);
+    BlockControlsFlag = false;
+    if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->RefundBoughtBomb();
+}
+
 Routine PixelBoard::BombBlast(Vector2 blastPosition) {
     isBombFalling = false;
     isBombActive = true;

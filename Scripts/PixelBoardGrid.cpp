@@ -64,6 +64,7 @@ SceneObject* PixelBoard::NewGrain(int row, int col, int colorNum) {
 void PixelBoard::PlaceGrain(int row, int col, SceneObject& grain, CellState state) {
     cellStates[row][col] = state;
     pixelsArr[row][col] = &grain;
+    grainAnimations[row][col] = grain.GetComponent<Animation>();
     NoteColorNum(row, col, &grain, PixelOf(&grain).GetPixelColorNum());
     grain.SetWorldPosition(Vector3(cellCoordinates[row][col]));
 }
@@ -75,22 +76,23 @@ SceneObject* PixelBoard::PlaceGrain(int row, int col, int colorNum, CellState st
 }
 
 void PixelBoard::ClearCell(int row, int col, GrainExit exit) {
-    SceneObject* grain = pixelsArr[row][col];
-    const bool held = cellStates[row][col] != CellState::Empty;
+    const bool vanish = exit == GrainExit::Vanish && cellStates[row][col] != CellState::Empty;
+    if (vanish) Vanish(grainAnimations[row][col]);
     cellStates[row][col] = CellState::Empty;
     pixelsArr[row][col] = nullptr;
+    grainAnimations[row][col] = nullptr;
     // A remembered number never outlives the grain it was read from: that grain's memory may come
     // back as a new grain. Forgetting it also keeps the row on the region search's quick path.
     ForgetColorNum(row, col);
-    if (held && grain && exit == GrainExit::Vanish) Vanish(*grain);
 }
 
-void PixelBoard::Vanish(SceneObject& grain) {
+void PixelBoard::Vanish(SceneObject& grain) { Vanish(grain.GetComponent<Animation>()); }
+
+void PixelBoard::Vanish(Animation* animation) {
+    if (!animation) return;
     // The grain's own clip removes it once it has vanished.
-    if (auto* anim = grain.GetComponent<Animation>()) {
-        anim->SetEnabled(true);
-        anim->SetTrigger("Destroy");
-    }
+    animation->SetEnabled(true);
+    animation->SetTrigger("Destroy");
 }
 
 void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol) {
@@ -98,6 +100,7 @@ void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol) {
     cellStates[fromRow][fromCol] = CellState::Empty;
     cellStates[toRow][toCol] = CellState::Occupied;
     pixelsArr[toRow][toCol] = grain;
+    grainAnimations[toRow][toCol] = grainAnimations[fromRow][fromCol];
     // Both cells now name the grain in `pixelsArr` and in the remembered numbers, so the rows still
     // compare equal for the region search's quick path.
     MoveColorNum(fromRow, fromCol, toRow, toCol);

@@ -58,18 +58,23 @@ Routine PixelBoard::CheckForMatchingRows() {
 
     const int points = std::min(comboCount, 7);
     int highestRow = 0;
-    Color lastColour = kWhite;
+    // The colour of the last grain cleared, read once it is known rather than from every grain: a
+    // big region holds thousands.
+    SceneObject* lastGrain = nullptr;
     const Grid<bool>& cleared = *region;
     for (int col = 0; col < numCols; ++col) {
         for (int r = 0; r < numRows; ++r) {
             if (!cleared[r][col]) continue;
-            if (auto* view = ComponentOn<SpriteView>(pixelsArr[r][col])) lastColour = view->color;
+            if (pixelsArr[r][col]) lastGrain = pixelsArr[r][col];
             ClearCell(r, col, GrainExit::Vanish);
             AddScore(points);
             if (r > highestRow) highestRow = r;
         }
         UpdateScoreOnUI();
     }
+
+    const auto* lastView = ComponentOn<SpriteView>(lastGrain);
+    const Color lastColour = lastView ? lastView->color : kWhite;
 
     FinishPlayingTutorial();
 

@@ -43,6 +43,9 @@ void PixelBoard::SaveData() {
     // Until the start-up has run there is no path and no restored game: saving then (a pause before
     // the first frame) would write an empty board over the game that is waiting to be loaded.
     if (filePath.empty()) return;
+    // A bomb waiting for its throw has no place in the file, and the game may never come back to
+    // this scene: rather than lose the purchase, it is undone and paid back, once.
+    RefundBoughtBomb();
     std::string text;
     GetScene().SavedGames().Write(MakeGameData(), text);
     std::string error;

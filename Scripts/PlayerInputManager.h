@@ -58,7 +58,7 @@ private:
 
     Vector2 startTouchPosition{};
     Vector2 endTouchPosition{};
-    float swipeThreshold = 50.0f;
+    [[maybe_unused]] float swipeThreshold = 50.0f;  // kept with the touch fields; no gesture reads it yet
     bool touchStartedFlag = false;
     SwipeAction OnSwipe;
     bool InputStartedFlag = false;

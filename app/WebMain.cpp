@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "backends/web/WebCanvas.h"
 #include "backends/web/WebHost.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -24,6 +25,7 @@ constexpr const char* kDataDir = "/data";
 std::unique_ptr<GameSession> g_session;
 std::string g_dump;
 std::string g_why;
+WebCanvas g_canvas;
 
 }  // namespace
 
@@ -81,6 +83,18 @@ EMSCRIPTEN_KEEPALIVE void grainline_focus(int focused) {
 EMSCRIPTEN_KEEPALIVE void grainline_quit() {
     if (g_session) g_session->Quit();
 }
+
+// Builds the drawing commands of the scene as it stands for an output of width × height pixels
+// (the canvas's device pixels); returns how many numbers they take (see WebCanvas.h).
+EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height) {
+    if (!g_session || width <= 0 || height <= 0) return 0;
+    const Screen& screen = g_session->GetScreen();
+    g_canvas.Build(g_session->GetEngine(), screen.Width(), screen.Height(), width, height);
+    return static_cast<int>(g_canvas.Commands().size());
+}
+EMSCRIPTEN_KEEPALIVE const float* grainline_draw_commands() { return g_canvas.Commands().data(); }
+EMSCRIPTEN_KEEPALIVE const char* grainline_draw_texts() { return g_canvas.Texts().data(); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* grainline_picture_pixels(int id) { return g_canvas.PicturePixels(id); }
 
 // Copies the data folder (the log and analytics lines too) to the lasting store now.
 EMSCRIPTEN_KEEPALIVE void grainline_flush() { grainline_storage_flush(); }

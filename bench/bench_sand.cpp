@@ -64,10 +64,10 @@ public:
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c) Grain(r, c, c == kCols - 1 ? 2 : 1);
     }
-    // The same with a full-width band of a third colour in row 0.
-    void LayBand() {
+    // The same with a full-width band of a third colour in the lowest `rows` rows.
+    void LayBand(int rows = 1) {
         for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c) Grain(r, c, r == 0 ? 0 : c == kCols - 1 ? 2 : 1);
+            for (int c = 0; c < kCols; ++c) Grain(r, c, r < rows ? 0 : c == kCols - 1 ? 2 : 1);
     }
 
     std::unique_ptr<GameSession> session;
@@ -187,13 +187,14 @@ void BM_MatchCheckBand(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchCheckBand)->Name("BM_MatchCheck/band")->Unit(benchmark::kMicrosecond);
 
-// The frame in which the check finds the band and clears it: the search, 85 grains handed to their
-// vanishing clips, 85 count-up starts, the popup, the wall flash, the shake-free first combo, and
-// the rest of the frame that plays all of it. Between rounds the board's routines are stopped and
-// the band is laid again, outside the timing.
-void BM_ClearFrame(benchmark::State& state) {
+// The frame in which the check finds the band and clears it: the search, the band's grains handed
+// to their vanishing clips, 85 count-up starts, the popup, the wall flash, the shake-free first
+// combo, and the rest of the frame that plays all of it. Between rounds the board's routines are
+// stopped and the band is laid again, outside the timing. BM_ClearFrame clears one row (85 grains),
+// BM_ClearFrame/big forty (3,400 grains), the largest region play usually makes.
+void ClearFrame(benchmark::State& state, int bandRows) {
     BenchBoard b;
-    b.LayBand();
+    b.LayBand(bandRows);
     Engine& engine = b.session->GetEngine();
     for (auto _ : state) {
         b.board->StartRoutine(PixelBoardAccess::CheckForMatchingRows(*b.board));
@@ -207,10 +208,15 @@ void BM_ClearFrame(benchmark::State& state) {
         PixelBoardAccess::score(*b.board) = 0;  // no milestone screen may stop the game mid-run
         PixelBoardAccess::tempScoreInt(*b.board) = 0;
         b.session->RunFrames(10);  // the vanished grains go
-        for (int c = 0; c < kCols; ++c) b.Grain(0, c, 0);
+        for (int r = 0; r < bandRows; ++r)
+            for (int c = 0; c < kCols; ++c) b.Grain(r, c, 0);
         state.ResumeTiming();
     }
+    state.counters["grains"] = bandRows * kCols;
 }
+void BM_ClearFrame(benchmark::State& state) { ClearFrame(state, 1); }
 BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond);
+void BM_ClearFrameBig(benchmark::State& state) { ClearFrame(state, 40); }
+BENCHMARK(BM_ClearFrameBig)->Name("BM_ClearFrame/big")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

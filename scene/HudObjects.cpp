@@ -6,6 +6,7 @@
 
 #include "Scripts/AdsManager.h"
 #include "Scripts/Canvas.h"
+#include "Scripts/Gems.h"
 #include "Scripts/MilestoneProgressBar.h"
 #include "Scripts/PixelBoard.h"
 #include "scene/Builders.h"
@@ -96,6 +97,7 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     board.HelpBtn = canvas.HelpBtn = &help;
     board.SettingsBtn = canvas.SettingsBtn = &settings;
     board.BuyBombBtn = canvas.BuyBombButton = &buyBomb;
+    BindButton(buyBomb, "BuyBomb", [&canvas] { canvas.BuyBomb(); });
     board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = &gemAward;
 
     board.PlayingTutorial = &TutorialHint(ui, canvasObj);
@@ -125,7 +127,28 @@ void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsMana
     const auto& icons = pictures::GameIcons();
     SceneObject& purse = ui.Box(&canvasObj, "GemHolder", {0, -840}, {170, 84}, Color::Hex(0xFFFFFF, 0.7f), 42);
     ui.Icon(&purse, "GemHolderIcon", {-48, 0}, 52, icons.gem);
-    ui.Text(&purse, "GemCountTxt", {18, 0}, "0", 40, kInk, true);
+    auto& gems = purse.AddComponent<Gems>();
+    gems.gemsCountUI = &ui.Text(&purse, "GemCountTxt", {18, 0}, "0", 40, kInk, true);
+    gems.soundsObject = canvas.soundsObject;
+    // A gain: "+ n" rises out of the purse and fades while the count waits its 2 seconds.
+    const Ui over = ui.Layer(kHudOrder + 1);
+    SceneObject& receive = scene.CreateObject("GemsRecieveAnim", &purse);
+    gems.GemsRecieveAnimCount = &over.Text(&receive, "GemsRecieveAnimCount", {0, 0}, "", 44, kGo, true);
+    receive.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.6f, ClipTime::Game, [](SceneObject& o, float t) {
+        o.SetLocalPosition(Vector2{0.0f, 70.0f + 90.0f * t});
+        o.SetAlpha(t < 0.15f ? t / 0.15f : t > 0.6f ? (1.0f - t) / 0.4f : 1.0f);
+    }));
+    receive.SetAlpha(0.0f);
+    gems.GemsRecieveAnim = &receive;
+    // A spend: the purse's gem flashes coral and shrinks back as the count runs down.
+    SceneObject& deduct = over.Icon(&purse, "GemsDeductAnim", {-48, 0}, 52, icons.gem, kCoral);
+    deduct.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 0.5f, ClipTime::Game, [](SceneObject& o, float t) {
+        const float s = 1.0f + 0.35f * (1.0f - t);
+        o.SetLocalScale({s, s});
+        o.SetAlpha(1.0f - t);
+    }));
+    deduct.SetAlpha(0.0f);
+    gems.GemsDeductAnim = &deduct;
     canvas.GemHolder = &purse;
     ads.GemHolder = &purse;
 }

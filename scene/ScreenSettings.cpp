@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Scripts/Canvas.h"
+#include "Scripts/Settings.h"
 #include "scene/Builders.h"
 #include "scene/Pictures.h"
 #include "scene/ScreenKit.h"
@@ -12,13 +13,26 @@ namespace builders {
 
 namespace {
 
-// One switch row: icon, caption and the switch with its knob.
-void SwitchRow(const Ui& ui, SceneObject& card, const std::string& name, float y, const PictureRef& icon, const std::string& text) {
+constexpr Color kSwitchOff = Color::Hex(0x8A8FA8);
+
+// One switch row: icon, caption and the switch with its knob, drawn on. The row's off look is its
+// off icon (`offName`): the crossed-out picture and the switch turned off, laid over the on look.
+// It is built showing; the screen's start hides it while the switch is on.
+SceneObject& SwitchRow(const Ui& ui, SceneObject& card, const std::string& name, float y, const PictureRef& icon,
+                       const PictureRef& offIcon, const std::string& text, const std::string& offName) {
     SceneObject& row = ui.Box(&card, name, {0, y}, {720, 140}, kPanelLight, 30);
     ui.Icon(&row, name + "Icon", {-280, 0}, 84, icon, kPaper);
     ui.Text(&row, name + "Label", {-200, 0}, text, 44, kPaper, true, TextAlign::Left);
     SceneObject& toggle = ui.Box(&row, name + "Switch", {250, 0}, {140, 72}, kGo, 36);
     ui.Box(&toggle, "Knob", {34, 0}, {60, 60}, kPaper, 30);
+
+    const Ui over = ui.Layer(ui.order + 1);
+    SceneObject& off = ui.scene.CreateObject(offName, &row);
+    over.Box(&off, offName + "Backing", {-280, 0}, {100, 100}, kPanelLight, 20);
+    over.Icon(&off, offName + "Picture", {-280, 0}, 84, offIcon, kPaper);
+    SceneObject& offSwitch = over.Box(&off, offName + "Switch", {250, 0}, {140, 72}, kSwitchOff, 36);
+    over.Box(&offSwitch, "Knob", {-34, 0}, {60, 60}, kPaper, 30);
+    return off;
 }
 
 }  // namespace
@@ -29,10 +43,18 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
     ui.Text(&card, "SettingsTitle", {0, 400}, "SETTINGS", 72, kPaper, true);
-    SwitchRow(ui, card, "SoundRow", 200, icons.sound, "Sound");
-    SwitchRow(ui, card, "VibrationRow", 30, icons.vibration, "Vibration");
-    ui.Pill(&card, "HomeBtn", {-190, -190}, {330, 120}, kSky, "Home", icons.home);
-    ui.Pill(&card, "SettingsRestartBtn", {190, -190}, {330, 120}, kCoral, "Restart", icons.restart);
+    auto& settings = card.AddComponent<Settings>();
+    settings.Canvas = &canvasObj;
+    settings.SoundsObject = canvas.soundsObject;
+    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 200, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
+    settings.VibrationOffIcon =
+        &SwitchRow(ui, card, "VibrationRow", 30, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
+    BindButton(*card.FindChild("SoundRow"), "ToggleSound", [&settings] { settings.ToggleSound(); });
+    BindButton(*card.FindChild("VibrationRow"), "ToggleVibration", [&settings] { settings.ToggleVibration(); });
+    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -190}, {330, 120}, kSky, "Home", icons.home);
+    BindButton(home, "HomeButton", [&settings] { settings.HomeButton(); });
+    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -190}, {330, 120}, kCoral, "Restart", icons.restart);
+    BindButton(restart, "RestartButton", [&settings] { settings.RestartButton(); });
     SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -380}, {120, 120}, kPanelLight, 60);
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     canvas.SettingsScreen = &screen.Finish();

@@ -58,7 +58,15 @@ public:
     bool number_unsigned(number_unsigned_t u) override {
         return Scalar(IntValue(u <= static_cast<number_unsigned_t>(std::numeric_limits<int>::max()), static_cast<std::int64_t>(u)));
     }
-    bool number_float(number_float_t, const string_t&) override { return Scalar(Value(Kind::Float)); }
+    bool number_float(number_float_t, const string_t& literal) override {
+        // An integer past 64 bits comes here as a float; the other reader cannot hold one at all and
+        // refuses the text, so this one does the same wherever it stands.
+        if (literal.find_first_of(".eE") == string_t::npos) {
+            syntax_ = "the integer " + literal.substr(0, 40) + (literal.size() > 40 ? "..." : "") + " is too large to read";
+            return false;
+        }
+        return Scalar(Value(Kind::Float));
+    }
     bool string(string_t& s) override {
         Value v(Kind::String);
         v.text = s;
@@ -258,6 +266,12 @@ private:
 
 bool ParseSavedGameStreaming(std::string_view text, SavedGame& out, std::string& error) {
     if (!savecodec::Precheck(text, error)) return false;
+    // The library takes a NUL byte for the end of the text, which would pass a record followed by
+    // anything at all; a NUL is never part of JSON, and the other reader refuses it as broken text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "not valid JSON: a NUL byte at byte " + std::to_string(nul);
+        return false;
+    }
     Reader reader(out);
     const bool parsed = json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json, true);
     if (!parsed) {

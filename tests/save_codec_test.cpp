@@ -122,6 +122,12 @@ TEST(SaveCodec, RefusesTextThatIsNotASavedGameWithAReason) {
         {ExampleWith(R"("colorNum":1}])", R"("colorNum":1,"colorNum":{"a":1}}],"x":[)"), "not valid JSON"},
         {ExampleWith(R"("colorNum":1}])", R"("colorNum":1,"colorNum":2}])"), "cells[1].colorNum appears twice"},
         {"17", "must be a JSON object, not an integer"},
+        // NUL bytes after a whole record (found by fuzzing: one reader took them for the end of the text)
+        {std::string(kExampleSave) + std::string(8, '\0'), "not valid JSON"},
+        {ExampleWith(R"("score":1234,)", R"("score":1234,"score":5,)") + std::string(3, '\0'), "not valid JSON"},
+        // an integer past 64 bits, even under a key the game does not read
+        {ExampleWith(R"("score":1234,)", R"("x":255555555555555555555555555555,"score":1234,)"), "not valid JSON"},
+        {ExampleWith(R"("score":1234)", R"("score":-99999999999999999999)"), "not valid JSON"},
     };
     for (const auto& c : cases) {
         std::string errors[2];

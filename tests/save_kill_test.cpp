@@ -6,15 +6,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "services/SaveCodec.h"
+#include "services/SqlitePreferenceStore.h"
 #include "tests/save_fixture.h"
 
 namespace {
+
+std::string FindLogText(GameSession& s, const std::string& prefix) {
+    for (const auto& e : s.GetEngine().Logs().Entries())
+        if (e.text.rfind(prefix, 0) == 0) return e.text;
+    return "";
+}
 
 // Rows of sand that save number `i` holds, and so how many cells it must have.
 int RowsFor(int i) { return 1 + (i * 37) % PixelBoard::numRows; }
@@ -97,54 +107,117 @@ TEST(SaveKill, AGameKilledWhileSavingAlwaysLeavesAFileThatLoads) {
     EXPECT_GT(scoresSeen, 5);
 }
 
-// The same with the game binary itself: a headless session whose script pauses the app (which
-// saves) over and over, killed at random moments.
-TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoads) {
+// Complete lines of `text` that are exactly `line`.
+int CountLines(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(line + "\n", at)) != std::string::npos; at += line.size())
+        n += at == 0 || text[at - 1] == '\n';
+    return n;
+}
+
+// The same with the game binary itself, 200 times: a headless session whose script stores a
+// preference and then pauses the app (which saves) over and over, killed at a random moment. The
+// file left behind always loads, and the store opens with every key stored before the kill: the
+// log's count of saves tells how far the script got.
+TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoadsAndEveryStoredKey) {
     TempDir dir;
-    const std::string path = dir.File("gamedata.json");
     SavedGame board = StripedFullBoard();
     board.cells.resize(60 * PixelBoard::numCols);  // sixty rows of sand: a large file, and no game over
     board.score = 4242;
     const std::string text = WriteSavedGame(board);
     {
+        // Iteration i stores "Kill<i>" = i and pauses; the first pause comes before the board has
+        // started and saves nothing, so after n saves the keys "Kill0" to "Kill<n>" are stored.
         std::string script;
-        for (int i = 0; i < 3000; ++i) script += "{\"app\":\"pause\"}\n{\"app\":\"resume\"}\n{\"frames\":1}\n";
+        for (int i = 0; i < 3000; ++i)
+            script += "{\"pref\":{\"key\":\"Kill" + std::to_string(i) + "\",\"int\":" + std::to_string(i) +
+                      "}}\n{\"app\":\"pause\"}\n{\"app\":\"resume\"}\n{\"frames\":1}\n";
         std::ofstream(dir.File("saves.jsonl")) << script;
     }
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> delayMs(0, 300);
-    for (int round = 0; round < 6; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::ofstream(path, std::ios::trunc) << text;
-        std::filesystem::remove(dir.File("log.txt"));  // so that the wait below reads this run's log
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const std::string dataDir = dir.Path();
-            const std::string scriptPath = dir.File("saves.jsonl");
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(6);
-            execl(GRAINLINE_BINARY, GRAINLINE_BINARY, "--headless", "--data-dir", dataDir.c_str(), "--script",
-                  scriptPath.c_str(), static_cast<char*>(nullptr));
-            _exit(7);
+    std::uniform_int_distribution<int> delayMs(0, 150);
+    // Eight games at a time, each in a data folder of its own, so that 200 kills take well under a
+    // minute; each is killed at its own random moment after its first save.
+    constexpr int kRounds = 200;
+    constexpr int kAtOnce = 8;
+    const std::string script = GameFixture::ReadFile(dir.File("saves.jsonl"));
+    int killedMidRun = 0;
+    int mostSaves = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < kRounds / kAtOnce; ++batch) {
+        std::vector<std::unique_ptr<TempDir>> dirs;
+        std::vector<pid_t> children;
+        for (int k = 0; k < kAtOnce; ++k) {
+            auto& d = dirs.emplace_back(std::make_unique<TempDir>());
+            std::ofstream(d->File("gamedata.json"), std::ios::trunc) << text;
+            std::ofstream(d->File("saves.jsonl")) << script;
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const std::string dataDir = d->Path();
+                const std::string scriptPath = d->File("saves.jsonl");
+                if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(6);
+                execl(GRAINLINE_BINARY, GRAINLINE_BINARY, "--headless", "--data-dir", dataDir.c_str(), "--script",
+                      scriptPath.c_str(), static_cast<char*>(nullptr));
+                _exit(7);
+            }
+            children.push_back(child);
         }
-        // Once its log shows the saves under way, a random moment among them.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (GameFixture::ReadFile(dir.File("log.txt")).find("Data saved to ") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before it was killed: " << status;
+        for (int k = 0; k < kAtOnce; ++k) {
+            const int round = batch * kAtOnce + k;
+            SCOPED_TRACE("round " + std::to_string(round));
+            const TempDir& d = *dirs[static_cast<std::size_t>(k)];
+            const std::string path = d.File("gamedata.json");
+            // Once its log shows the saves under way, a random moment among them.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (GameFixture::ReadFile(d.File("log.txt")).find("Data saved to ") == std::string::npos &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+            const pid_t child = children[static_cast<std::size_t>(k)];
+            ASSERT_EQ(kill(child, SIGKILL), 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before it was killed: " << status;
+            ++killedMidRun;
 
-        SavedGame saved;
-        std::string error;
-        ASSERT_TRUE(ParseSavedGame(GameFixture::ReadFile(path), saved, error)) << error;
-        EXPECT_EQ(saved.score, 4242);
-        EXPECT_EQ(saved.cells.size(), board.cells.size());
-        EXPECT_NE(GameFixture::ReadFile(dir.File("log.txt")).find("Data saved to " + path), std::string::npos);
+            SavedGame saved;
+            std::string error;
+            ASSERT_TRUE(ParseSavedGame(GameFixture::ReadFile(path), saved, error)) << error;
+            EXPECT_EQ(saved.score, 4242);
+            EXPECT_EQ(saved.cells.size(), board.cells.size());
+
+            const int saves = CountLines(GameFixture::ReadFile(d.File("log.txt")), "Data saved to " + path);
+            ASSERT_GE(saves, 1);
+            mostSaves = std::max(mostSaves, saves);
+            {
+                TestLog log;
+                auto prefs = SqlitePreferenceStore::Open(d.Path(), log, &error);
+                ASSERT_TRUE(prefs) << error;
+                EXPECT_FALSE(prefs->InMemory());
+                EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
+                for (int i = 0; i <= saves; ++i) {
+                    const std::string key = "Kill" + std::to_string(i);
+                    ASSERT_TRUE(prefs->HasKey(key)) << key << " after " << saves << " saves";
+                    EXPECT_EQ(prefs->GetInt(key), i);
+                }
+            }
+            // Every tenth round the game itself takes the file at its next start.
+            if (round % 10 == 0) {
+                auto session = StartSession(d.Path());
+                session->RunFrames(1);
+                auto* loaded = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");
+                ASSERT_NE(loaded, nullptr);
+                EXPECT_EQ(PixelBoardAccess::score(*loaded), 4242);
+                EXPECT_EQ(FindLogText(*session, "Data Load Error: "), "");
+            }
+        }
     }
+    EXPECT_EQ(killedMidRun, kRounds);
+    // The kills landed at many points of the run, not all at its first save.
+    EXPECT_GT(mostSaves, 5);
+    std::printf("[ kills ] %d kills survived in %.1f s (up to %d saves before a kill)\n", killedMidRun,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), mostSaves);
 }
 
 }  // namespace

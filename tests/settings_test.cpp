@@ -2,6 +2,7 @@
 // the vibration they govern, restart with the saved game thrown away, and home with a save.
 #include <string>
 
+#include "Scripts/Canvas.h"
 #include "Scripts/Settings.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "platform/Audio.h"
@@ -17,17 +18,19 @@ struct SettingsScreen : SandBoard {
     SceneObject* soundOff = nullptr;
     SceneObject* vibrationOff = nullptr;
 
-    // The settings object with both off icons showing, as the screen is built; it starts on the
-    // next frame, reading the switches as they are stored then.
+    // The settings screen opened from play; its behaviour starts at the first opening, reading the
+    // switches as they are stored then.
     void OpenSettings() {
-        SceneObject& screen = GetScene().CreateObject("SettingsUnderTest");
-        soundOff = &GetScene().CreateObject("SoundOffIcon", &screen);
-        vibrationOff = &GetScene().CreateObject("VibrationOffIcon", &screen);
-        settings = &screen.AddComponent<Settings>();
-        settings->Canvas = board->InGameCanvas;
-        settings->SoundsObject = board->soundsObject;
-        settings->SoundOffIcon = soundOff;
-        settings->VibrationOffIcon = vibrationOff;
+        Canvas& canvas = *board->InGameCanvas->GetComponent<Canvas>();
+        ASSERT_NE(canvas.SettingsScreen, nullptr);
+        settings = canvas.SettingsScreen->GetComponent<Settings>();
+        ASSERT_NE(settings, nullptr);
+        soundOff = settings->SoundOffIcon;
+        vibrationOff = settings->VibrationOffIcon;
+        ASSERT_NE(soundOff, nullptr);
+        ASSERT_NE(vibrationOff, nullptr);
+        ASSERT_TRUE(soundOff->ActiveSelf() && vibrationOff->ActiveSelf()) << "both built showing";
+        canvas.EnableSettingScreen();
         Frames(1);
     }
     PreferenceStore& Prefs() { return GetScene().Prefs(); }

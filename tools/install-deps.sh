@@ -7,6 +7,7 @@ packages=(
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
   libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth
   emscripten node-acorn chromium
 )

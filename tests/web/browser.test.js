@@ -11,6 +11,7 @@ const { serve } = require('../../backends/web/serve.js');
 const { headlessDump, playable, withoutTimes } = require('./headless.js');
 
 const webBuild = process.env.GRAINLINE_WEB_BUILD;
+const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
 const site = webBuild ? path.join(webBuild, 'site') : null;
 const chromium = process.env.GRAINLINE_CHROMIUM || '/usr/bin/chromium';
 
@@ -32,6 +33,7 @@ let base = null;
 
 test.before(async () => {
   if (skip) return;
+  fs.mkdirSync(shots, { recursive: true });
   server = await serve(site, 0);
   base = 'http://127.0.0.1:' + server.address().port + '/';
   browser = await puppeteer.launch({
@@ -61,6 +63,25 @@ async function openPage(context, query) {
 }
 
 const dump = (page) => page.evaluate(() => JSON.parse(window.grainline.dump()));
+const shot = (page, name) => page.screenshot({ path: path.join(shots, name + '.png') });
+
+// The canvas where the dump has sand: every grain cell shows a colour near the first one seen for
+// its colour digit (grains are shaded a little each), and none of them is the empty board's.
+async function sandOnCanvas(page, d) {
+  const cells = [];
+  d.board.rows.forEach((row, r) => [...row].forEach((ch, c) => { if (/[0-9]/.test(ch)) cells.push([r, c, ch]); }));
+  const empty = await page.evaluate(() => window.grainline.pixelAt(0.05 * 42, 0.05 * 100));
+  const byDigit = new Map();
+  for (const [r, c, digit] of cells.filter((_, n) => n % Math.ceil(cells.length / 40) === 0)) {
+    const px = await page.evaluate((p) => window.grainline.pixelAt(p[0], p[1]), [0.05 * c, 0.05 * r]);
+    assert.notDeepStrictEqual(px, empty, 'cell ' + r + ',' + c + ' shows the empty board');
+    if (!byDigit.has(digit)) byDigit.set(digit, px);
+    const first = byDigit.get(digit);
+    const apart = Math.max(...px.map((v, k) => Math.abs(v - first[k])));
+    assert.ok(apart <= 48, 'colour ' + digit + ' drawn as ' + px + ' and as ' + first);
+  }
+  return cells.length;
+}
 const grains = (d) => d.board.rows.join('').replace(/[.#]/g, '').length;
 
 // Drags the shape in holder `holder` to the world point (x, y) with one finger, as a player would.
@@ -105,6 +126,8 @@ test('a touch drag drops a shape, and a reload finds the same board and score', 
     await untilIdle(page, 150);
     const played = await dump(page);
     assert.ok(grains(played) > 50, 'the shape\'s grains lie on the board: ' + grains(played));
+    assert.strictEqual(await sandOnCanvas(page, played), grains(played));
+    await shot(page, 'play');
 
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 30, { timeout: 30000 });
@@ -131,12 +154,39 @@ test('a preference set in play is kept across a reload', { skip }, async () => {
   }
 });
 
-test('the page measures its first frame and its frame times', { skip }, async () => {
+test('a fresh start shows its first screen, and a long game is drawn as the dump has it', { skip }, async () => {
   const context = await browser.createBrowserContext();
   try {
     const page = await openPage(context, '');
-    await untilIdle(page, 60);
+    await untilIdle(page, 20);
+    await shot(page, 'start');
+    const drops = [];
+    for (let i = 0; i < 30; ++i) drops.push(JSON.stringify({ drag: { holder: i % 3, world: [0.4 + (i % 7) * 0.55, 4.8] } }), '{"until": "idle", "max": 900}');
+    fs.writeFileSync(path.join(site, 'test-long.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n' + drops.join('\n') + '\n');
+    const long = await openPage(context, '?seed=6&script=test-long.jsonl');
+    const d = await dump(long);
+    assert.ok(d.fields.score > 0);
+    assert.strictEqual(await sandOnCanvas(long, d), grains(d));
+    await shot(long, 'long-game');
+  } finally {
+    await context.close();
+  }
+});
+
+test('the page measures its first frame and its frame times over 600 frames of play', { skip }, async () => {
+  fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"frames": 30}\n');
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, '?seed=8&script=test-tutorial-passed.jsonl');
+    const start = await page.evaluate(() => window.grainline.frames);
+    for (let i = 0; (await page.evaluate(() => window.grainline.frames)) < start + 600; ++i) {
+      await touchDrag(page, i % 3, 0.5 + (i % 6) * 0.6, 3.5);
+      await new Promise((r) => setTimeout(r, 1500));
+    }
     const stats = await page.evaluate(() => ({ first: window.grainline.firstFrameMs, ...window.grainline.frameStats(600) }));
+    const wasm = fs.statSync(path.join(site, 'grainline.wasm')).size;
+    console.log('grainline.wasm: ' + wasm + ' bytes');
+    assert.ok(wasm < 3 * 1024 * 1024);
     console.log('first frame ' + stats.first.toFixed(0) + ' ms after navigation; ' + stats.frames + ' frames: median ' +
                 stats.medianMs.toFixed(2) + ' ms, worst ' + stats.worstMs.toFixed(2) + ' ms');
     assert.ok(stats.first < 1000, 'first frame after ' + stats.first + ' ms');

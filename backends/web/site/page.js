@@ -37,6 +37,14 @@
       const f = fit();
       return [rect.left + f.x + gx * f.scale, rect.top + f.y + gy * f.scale];
     },
+    // The canvas's pixel (device pixels, [r, g, b]) under a world point.
+    pixelAt(x, y) {
+      const [cx, cy] = api.worldToClient(x, y);
+      const rect = canvas.getBoundingClientRect();
+      const ratio = canvas.width / rect.width;
+      const d = canvas.getContext('2d').getImageData(Math.floor((cx - rect.left) * ratio), Math.floor((cy - rect.top) * ratio), 1, 1).data;
+      return [d[0], d[1], d[2]];
+    },
     // The median and worst of the last `count` frames, in milliseconds.
     frameStats(count) {
       const last = api.frameMs.slice(-(count || 600)).sort((a, b) => a - b);
@@ -147,6 +155,134 @@
     window.addEventListener('resize', resize);
   }
 
+  // The painter: carries out the frame's drawing commands (backends/web/WebCanvas.h) on the canvas.
+  const pictures = new Map();  // id -> { canvas, tinted: Map(tint -> canvas) }
+  let ctx = null;
+  const rgba = (r, g, b, a) => 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
+
+  function definePicture(id, w, h) {
+    const pixels = module._grainline_picture_pixels(id);
+    const c = document.createElement('canvas');
+    c.width = Math.max(1, w);
+    c.height = Math.max(1, h);
+    if (pixels && w > 0 && h > 0) {
+      const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, pixels, w * h * 4).slice();
+      c.getContext('2d').putImageData(new ImageData(bytes, w, h), 0, 0);
+    }
+    pictures.set(id, { canvas: c, tinted: new Map() });
+  }
+
+  // A picture with its colours multiplied by a tint, as the window's renderer modulates it.
+  function tinted(p, r, g, b) {
+    if (r === 255 && g === 255 && b === 255) return p.canvas;
+    const key = (r << 16) | (g << 8) | b;
+    let c = p.tinted.get(key);
+    if (!c) {
+      c = document.createElement('canvas');
+      c.width = p.canvas.width;
+      c.height = p.canvas.height;
+      const t = c.getContext('2d');
+      t.drawImage(p.canvas, 0, 0);
+      t.globalCompositeOperation = 'multiply';
+      t.fillStyle = rgba(r, g, b, 255);
+      t.fillRect(0, 0, c.width, c.height);
+      t.globalCompositeOperation = 'destination-in';
+      t.drawImage(p.canvas, 0, 0);
+      if (p.tinted.size > 64) p.tinted.clear();
+      p.tinted.set(key, c);
+    }
+    return c;
+  }
+
+  function withClip(x, y, w, h, clipW, draw) {
+    if (clipW < 0) { draw(); return; }
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(Math.floor(x), Math.floor(y), clipW, Math.ceil(h) + 1);
+    ctx.clip();
+    draw();
+    ctx.restore();
+  }
+
+  function paint() {
+    if (!ctx) ctx = canvas.getContext('2d', { alpha: false });
+    const count = module._grainline_draw(canvas.width, canvas.height);
+    const f = new Float32Array(module.HEAPU8.buffer, module._grainline_draw_commands(), count);
+    const texts = module._grainline_draw_texts();
+    ctx.imageSmoothingEnabled = true;
+    let i = 0;
+    while (i < count) {
+      switch (f[i]) {
+        case 0:  // clear: letterbox, then the game's screen
+          ctx.globalAlpha = 1;
+          ctx.fillStyle = rgba(f[i + 1], f[i + 2], f[i + 3], 255);
+          ctx.fillRect(0, 0, canvas.width, canvas.height);
+          ctx.fillStyle = rgba(f[i + 4], f[i + 5], f[i + 6], 255);
+          ctx.fillRect(f[i + 7], f[i + 8], f[i + 9], f[i + 10]);
+          i += 11;
+          break;
+        case 1:  // a plain rectangle (a grain)
+          ctx.fillStyle = rgba(f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
+          ctx.fillRect(f[i + 1], f[i + 2], f[i + 3] - f[i + 1], f[i + 4] - f[i + 2]);
+          i += 9;
+          break;
+        case 2: {  // a picture
+          const p = pictures.get(f[i + 1]);
+          const [x, y, w, h, a, clipW] = [f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 9], f[i + 10]];
+          if (p && a > 0) {
+            const src = tinted(p, f[i + 6], f[i + 7], f[i + 8]);
+            withClip(x, y, w, h, clipW, () => {
+              ctx.globalAlpha = a / 255;
+              ctx.drawImage(src, x, y, w, h);
+              ctx.globalAlpha = 1;
+            });
+          }
+          i += 11;
+          break;
+        }
+        case 3: {  // a panel with rounded corners
+          const [x0, y0, x1, y1, radius, clipW] = [f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 10]];
+          withClip(x0, y0, x1 - x0, y1 - y0, clipW, () => {
+            ctx.fillStyle = rgba(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
+            ctx.beginPath();
+            if (radius > 0 && ctx.roundRect) ctx.roundRect(x0, y0, x1 - x0, y1 - y0, Math.min(radius, (x1 - x0) / 2, (y1 - y0) / 2));
+            else ctx.rect(x0, y0, x1 - x0, y1 - y0);
+            ctx.fill();
+          });
+          i += 11;
+          break;
+        }
+        case 4: {  // a label: the browser draws the glyphs
+          const [x, y, size, bold, align] = [f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5]];
+          const text = module.UTF8ToString(texts + f[i + 10], f[i + 11]);
+          const scale = f[i + 12];
+          const px = size * scale;
+          ctx.font = (bold ? 'bold ' : '') + px + 'px "DejaVu Sans", "Noto Sans CJK SC", sans-serif';
+          ctx.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+          ctx.textBaseline = 'middle';
+          ctx.fillStyle = rgba(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
+          const lines = text.split('\n');
+          const lineHeight = px * 1.17;
+          const top = y - (lines.length * lineHeight) / 2;
+          lines.forEach((line, n) => ctx.fillText(line, x, top + (n + 0.5) * lineHeight));
+          i += 13;
+          break;
+        }
+        case 5:  // a picture first seen
+          definePicture(f[i + 1], f[i + 2], f[i + 3]);
+          i += 4;
+          break;
+        case 6:  // a picture the scene let go
+          pictures.delete(f[i + 1]);
+          i += 2;
+          break;
+        default:
+          console.error('Grainline: unknown drawing command ' + f[i]);
+          return;
+      }
+    }
+  }
+
   // Animation frames come at the display's rate (60, 120 Hz); a game frame runs once a frame period
   // of the game's own rate has passed. A hidden page gets no animation frames, so the game stops.
   function loop() {
@@ -160,6 +296,7 @@
       last = now;
       const t0 = performance.now();
       module._grainline_frame(seconds);
+      paint();
       const t1 = performance.now();
       api.frameMs.push(t1 - t0);
       if (api.frameMs.length > KEPT_FRAME_TIMES) api.frameMs.splice(0, api.frameMs.length - KEPT_FRAME_TIMES);
