@@ -114,3 +114,7 @@ void AdsManager::RewardedVideoOnAdRewardedEvent() {
     GetScene().Analytics().LogEvent("Rewarded_closed");
     Time().SetTimeScale(1.0f);
 }
+
+std::vector<SceneReference> AdsManager::SceneReferences() const {
+    return {Ref("PixelBoard", PixelBoard), Ref("GemHolder", GemHolder), Ref("GemAwardButton", GemAwardButton)};
+}

@@ -9,6 +9,7 @@
 
 class AdsManager : public BehaviourOf<AdsManager> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     AdsManager();
 
     void OnEnable() override;

@@ -258,3 +258,34 @@ void Canvas::RestartButtonPressed() {
     Prefs().SetInt("RestartFlag", 1);
     GetScene().Reload();
 }
+
+std::vector<SceneReference> Canvas::SceneReferences() const {
+    return {Ref("soundsObject", soundsObject),
+            Ref("gameOverScreenScore", gameOverScreenScore),
+            Ref("gameOverScreenHighScore", gameOverScreenHighScore),
+            Ref("MainMenuCanvas", MainMenuCanvas),
+            Ref("GameplayEssentials", GameplayEssentials),
+            Ref("TutorialObject", TutorialObject),
+            Ref("TutorialContinueBtn", TutorialContinueBtn),
+            Ref("HelpBtn", HelpBtn),
+            Ref("SettingsBtn", SettingsBtn),
+            Ref("GameScore", GameScore),
+            Ref("MilestoneBar", MilestoneBar),
+            Ref("ScoreIncHolder", ScoreIncHolder),
+            Ref("scoreIncrement", scoreIncrement),
+            Ref("comboCountTxt", comboCountTxt),
+            Ref("ComboPraiseTxt", ComboPraiseTxt),
+            Ref("PixelBoard", PixelBoard),
+            Ref("AdsManager", AdsManager),
+            Ref("ReviveScreen", ReviveScreen),
+            Ref("ColorUnlockScreen", ColorUnlockScreen),
+            Ref("ScoreReachedScreen", ScoreReachedScreen),
+            Ref("SettingsScreen", SettingsScreen),
+            Ref("GemHolder", GemHolder),
+            Ref("GameHighscoreHolder", GameHighscoreHolder),
+            Ref("GameHighscoreTxt", GameHighscoreTxt),
+            Ref("GemAwardBtnHolder", GemAwardBtnHolder),
+            Ref("MenuCurrentMilestoneTxt", MenuCurrentMilestoneTxt),
+            Ref("BuyBombButton", BuyBombButton),
+            Ref("BombThrowScreen", BombThrowScreen)};
+}

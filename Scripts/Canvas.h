@@ -9,6 +9,7 @@
 
 class Canvas : public BehaviourOf<Canvas> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     // The main menu's start: a restart goes straight to play; the menu shows the high score and the
     // last milestone; the ad cooldown starts from now.
     void OnStart() override;

@@ -83,3 +83,8 @@ Routine Gems::GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAdd
         }
     }
 }
+
+std::vector<SceneReference> Gems::SceneReferences() const {
+    return {Ref("gemsCountUI", gemsCountUI), Ref("GemsRecieveAnim", GemsRecieveAnim), Ref("GemsRecieveAnimCount", GemsRecieveAnimCount),
+            Ref("GemsDeductAnim", GemsDeductAnim), Ref("soundsObject", soundsObject)};
+}

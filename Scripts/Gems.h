@@ -7,6 +7,7 @@
 
 class Gems : public BehaviourOf<Gems> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     // Loads the stored count (a fresh install starts with 0, stored at once) and shows it.
     void OnStart() override;
 

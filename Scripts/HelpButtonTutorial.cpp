@@ -7,3 +7,7 @@ void HelpButtonTutorial::UpdateUIBasedOnAspectRatio() {
     MoveDown(Instructions, 140.0f);
     MoveDown(Title, -48.0f);
 }
+
+std::vector<SceneReference> HelpButtonTutorial::SceneReferences() const {
+    return {Ref("ContinueButton", ContinueButton), Ref("Title", Title), Ref("Instructions", Instructions)};
+}

@@ -6,6 +6,7 @@
 
 class HelpButtonTutorial : public BehaviourOf<HelpButtonTutorial> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     void OnCreate() override { UpdateUIBasedOnAspectRatio(); }
 
     void UpdateUIBasedOnAspectRatio();

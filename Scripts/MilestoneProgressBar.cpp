@@ -28,3 +28,8 @@ void MilestoneProgressBar::UpdateProgressBar() {
     const float fill = ProgressFillImage->fillAmount;
     ProgressFillImage->fillAmount = std::clamp(fill + (target - fill) * f, 0.0f, 1.0f);
 }
+
+std::vector<SceneReference> MilestoneProgressBar::SceneReferences() const {
+    return {Ref("PrevMilestoneText", PrevMilestoneText), Ref("NextMilestoneText", NextMilestoneText),
+            Ref("ProgressFillImage", ProgressFillImage), Ref("PixelBoard", PixelBoard)};
+}

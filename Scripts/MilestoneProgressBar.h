@@ -7,6 +7,7 @@
 
 class MilestoneProgressBar : public BehaviourOf<MilestoneProgressBar> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     void OnFixedStep() override { UpdateProgressBar(); }
 
     // Sets the bar's two ends and their labels ("75k", "1.05M"; the left end of a first bar reads "0").

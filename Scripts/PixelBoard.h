@@ -14,6 +14,7 @@ class Pixel;
 
 class PixelBoard : public BehaviourOf<PixelBoard> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     static constexpr int numRows = 103;
     static constexpr int numCols = 85;
 

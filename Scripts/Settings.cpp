@@ -70,3 +70,8 @@ void Settings::DeleteGameDataFile() {
 void Settings::Click() {
     if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
 }
+
+std::vector<SceneReference> Settings::SceneReferences() const {
+    return {Ref("Canvas", Canvas), Ref("SoundsObject", SoundsObject), Ref("SoundOffIcon", SoundOffIcon),
+            Ref("VibrationOffIcon", VibrationOffIcon)};
+}

@@ -10,6 +10,7 @@
 
 class Settings : public BehaviourOf<Settings> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     void OnStart() override { SetToggleOffIconsOnStart(); }
 
     // Hides each off icon whose switch is stored as on; never shows one, so the icons are built

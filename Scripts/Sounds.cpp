@@ -2,6 +2,8 @@
 // effects each get a source of their own on a throwaway object, so they overlap freely.
 #include "Scripts/Sounds.h"
 
+#include <algorithm>
+
 #include "platform/Preferences.h"
 
 void Sounds::OnStart() {
@@ -76,3 +78,21 @@ void Sounds::PlayPraiseVoice(int praiseVoiceIndex) {
 void Sounds::PlaySpendGemsSound() { PlayTemporary("SpendGemsSound", SpendGemsSound, 1.0f, 0.5f); }
 void Sounds::PlayButtonClickSound() { PlayTemporary("ButtonClickSound", ButtonClickFX, 1.0f, 0.5f); }
 void Sounds::PlayAdBreakSound() { PlayTemporary("AdBreakSound", AdBreakSound, 1.0f, 0.5f); }
+
+std::vector<SceneReference> Sounds::SceneReferences() const {
+    // One voice for each praise word of the score popup.
+    const bool voices = PraiseVoices.size() == 10 && std::all_of(PraiseVoices.begin(), PraiseVoices.end(), [](const AudioClipRef& c) { return c != nullptr; });
+    return {Ref("sandThud", sandThud),
+            Ref("swoosh", swoosh),
+            Ref("gameOverSound", gameOverSound),
+            Ref("metallicTingSound", metallicTingSound),
+            Ref("popSound", popSound),
+            Ref("startIntroSound", startIntroSound),
+            Ref("reviveSound", reviveSound),
+            Ref("unlockedSound", unlockedSound),
+            {"PraiseVoices", voices},
+            Ref("BombExplosionFX", BombExplosionFX),
+            Ref("ButtonClickFX", ButtonClickFX),
+            Ref("SpendGemsSound", SpendGemsSound),
+            Ref("AdBreakSound", AdBreakSound)};
+}

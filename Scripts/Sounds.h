@@ -9,6 +9,7 @@
 
 class Sounds : public BehaviourOf<Sounds> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     void OnStart() override;
 
     void InitSoundAndVibrationSetting();

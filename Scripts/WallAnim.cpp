@@ -8,3 +8,5 @@ void WallAnim::StartMatchEffect(Color color) {
     if (!animator) animator = Object().GetComponent<Animation>();  // a clear may come before our start
     if (animator) animator->SetTrigger("MatchEffect");
 }
+
+std::vector<SceneReference> WallAnim::SceneReferences() const { return {Ref("LeftWall", LeftWall), Ref("RightWall", RightWall)}; }

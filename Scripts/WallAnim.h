@@ -5,6 +5,7 @@
 
 class WallAnim : public BehaviourOf<WallAnim> {
 public:
+    std::vector<SceneReference> SceneReferences() const override;
     void OnStart() override;
     // Tints both walls and plays their flash.
     void StartMatchEffect(Color color);

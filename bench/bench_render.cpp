@@ -1,9 +1,12 @@
 // Drawing cost of a full board: every grain batched into a few renderer calls, against one call
-// per grain, both into the 1080 x 1920 offscreen surface of the software renderer.
+// per grain, both into the 1080 x 1920 offscreen surface of the software renderer; and, as the
+// yardstick a frame is held to, a plain copy of a surface of that size.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include <SDL.h>
 
 #include "app/GameSession.h"
 #include "backends/sdl/SdlOffscreen.h"
@@ -61,5 +64,27 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching) {
 
 BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite)->Unit(benchmark::kMillisecond);
+
+// One surface copied whole onto another of the same size and format (SDL's plain copy), the
+// least any frame that touches every pixel can cost.
+void BM_SurfaceCopy(benchmark::State& state) {
+    constexpr int w = 1080, h = 1920;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!from || !to) {
+        state.SkipWithError("no memory for the surfaces");
+    } else {
+        SDL_FillRect(from, nullptr, 0xFF336699u);
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        for (auto _ : state) {
+            SDL_BlitSurface(from, nullptr, to, nullptr);
+            benchmark::DoNotOptimize(to->pixels);
+            benchmark::ClobberMemory();
+        }
+    }
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+}
+BENCHMARK(BM_SurfaceCopy)->Name("BM_SurfaceCopy/1080x1920")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -211,6 +211,17 @@ public:
     Vector2 WorldToScreen(Vector2 world) const;
 };
 
+// One reference a behaviour needs its scene to provide: the field's name and whether it is set.
+struct SceneReference {
+    const char* field;
+    bool set;
+};
+// A pointer, shared pointer or anything else that tests true once it is set.
+template <class T>
+SceneReference Ref(const char* field, const T& value) {
+    return {field, static_cast<bool>(value)};
+}
+
 // A game class attached to a scene object. Override the callbacks it needs.
 class Behaviour : public Component {
 public:
@@ -224,6 +235,11 @@ public:
     virtual void OnPause(bool paused) { (void)paused; }
     virtual void OnFocus(bool focused) { (void)focused; }
     virtual void OnQuit() {}
+
+    // The references this behaviour needs the scene to provide (objects, components, pictures,
+    // clips), by field name; the scene's builder reports any it left unset. References the
+    // behaviour may go without by design are not listed.
+    virtual std::vector<SceneReference> SceneReferences() const { return {}; }
 
     bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);

@@ -28,7 +28,7 @@ void BuildBoardBackdrop(Scene& scene, SceneObject& essentials);
 
 // The playing screen: score and best, the milestone bars, the buttons, the tutorial hint and the
 // score popup.
-void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas);
+void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas, AdsManager& ads);
 // The gem purse between the buttons that earn and spend gems.
 void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsManager& ads);
 

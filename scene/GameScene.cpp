@@ -11,6 +11,7 @@
 #include "platform/Audio.h"
 #include "scene/Assets.h"
 #include "scene/Builders.h"
+#include "scene/SceneCheck.h"
 #include "scene/SceneKit.h"
 
 using namespace scenekit;
@@ -88,7 +89,7 @@ void BuildGameScene(Scene& scene) {
     canvas.AdsManager = &adsObj;
     canvas.GameplayEssentials = &essentials;
 
-    BuildHud(scene, canvasObj, board, canvas);
+    BuildHud(scene, canvasObj, board, canvas, ads);
     BuildGameOverScreen(scene, canvasObj, board, canvas);
     BuildReviveScreen(scene, canvasObj, board, canvas);
     BuildColorUnlockScreen(scene, canvasObj, board, canvas);
@@ -100,4 +101,8 @@ void BuildGameScene(Scene& scene) {
     BuildTutorialScreen(scene, canvasObj, canvas);
     BuildSettingsScreen(scene, canvasObj, canvas);
     BuildReviewScreen(scene, canvasObj);
+
+    // A reference the builders left unset would otherwise show only as a feature that quietly
+    // does nothing.
+    for (const std::string& missing : UnsetSceneReferences(scene)) scene.Log().Error("Scene reference not set: " + missing);
 }

@@ -59,7 +59,7 @@ SceneObject& TutorialHint(const Ui& ui, SceneObject& canvasObj) {
 
 }  // namespace
 
-void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
+void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas, AdsManager& ads) {
     const Ui ui{scene, kHudOrder};
     const auto& icons = pictures::GameIcons();
 
@@ -98,7 +98,7 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     board.SettingsBtn = canvas.SettingsBtn = &settings;
     board.BuyBombBtn = canvas.BuyBombButton = &buyBomb;
     BindButton(buyBomb, "BuyBomb", [&canvas] { canvas.BuyBomb(); });
-    board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = &gemAward;
+    board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = ads.GemAwardButton = &gemAward;
 
     board.PlayingTutorial = &TutorialHint(ui, canvasObj);
 

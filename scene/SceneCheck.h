@@ -1,0 +1,10 @@
+// The check that the scene is complete: every reference a behaviour needs is set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+
+// Each reference left unset, as "<object>.<field>" ("InGameCanvas.SettingsScreen"), in scene order.
+std::vector<std::string> UnsetSceneReferences(const Scene& scene);

@@ -1,0 +1,35 @@
+// The scene as built leaves no reference a behaviour needs unset, and one left unset is named.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Scripts/Canvas.h"
+#include "scene/SceneCheck.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> Errors(Engine& engine) {
+    std::vector<std::string> lines;
+    for (const LogEntry& e : engine.Log().Entries())
+        if (e.level == LogLevel::Error) lines.push_back(e.text);
+    return lines;
+}
+
+TEST(SceneReferences, TheBuiltSceneSetsEveryReferenceItsBehavioursNeed) {
+    TempDir data;
+    auto session = StartSession(data.Path());
+    ASSERT_TRUE(session);
+    Engine& engine = session->GetEngine();
+    EXPECT_EQ(UnsetSceneReferences(engine), std::vector<std::string>{});
+    EXPECT_EQ(Errors(engine), std::vector<std::string>{});
+
+    // The check sees each behaviour's own list: take one reference away and it is named.
+    auto* canvas = FindComponent<Canvas>(engine, "InGameCanvas");
+    ASSERT_TRUE(canvas);
+    canvas->SettingsScreen = nullptr;
+    EXPECT_EQ(UnsetSceneReferences(engine), std::vector<std::string>{"InGameCanvas.SettingsScreen"});
+}
+
+}  // namespace
