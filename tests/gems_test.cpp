@@ -249,6 +249,19 @@ TEST_F(GemPurse, ABombBoughtAndNotThrownIsRefundedWhenTheGameIsSaved) {
     EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), 100);
 }
 
+TEST_F(GemPurse, ABombStillWaitingAtGameOverIsRefunded) {
+    HaveGems(90);
+    Screens().BuyBomb();
+    ASSERT_TRUE(Bought());
+    PixelBoardAccess::gameOverFlag(*board) = true;
+    for (int i = 0; i < 30 * 5 && !board->GameOverScreen->ActiveSelf(); ++i) Frames(1);
+    ASSERT_TRUE(board->GameOverScreen->ActiveSelf());
+    EXPECT_FALSE(Bought());
+    EXPECT_FALSE(ThrowScreenUp());
+    EXPECT_EQ(Purse().GetGemsCount(), 90);
+    EXPECT_EQ(LogCount("Bomb refunded: 80"), 1);
+}
+
 TEST_F(GemPurse, ABombBoughtBeforeHomeIsRefundedAcrossTheReload) {
     HaveGems(80);
     Screens().BuyBomb();

@@ -104,13 +104,15 @@ TEST_F(SaveBoard, PreviousMilestoneIsDerivedFromTheNextOne) {
         EXPECT_EQ(session->Prefs().GetInt("CurrentMilestone"), c.prev);
         session.reset();
     }
-    // Without the key the load does not create it.
+    // On a fresh device the menu's start creates the key before the load writes to it.
     TempDir fresh;
-    WriteFile(fresh.File("gamedata.json"), kExampleSave);
+    std::string text = kExampleSave;
+    text.replace(text.find("25000"), 5, "100000");
+    WriteFile(fresh.File("gamedata.json"), text);
     session = StartSession(fresh.Path());
     session->RunFrames(1);
     EXPECT_EQ(EventCount("Saved_Start"), 1);
-    EXPECT_FALSE(session->Prefs().HasKey("CurrentMilestone"));
+    EXPECT_EQ(session->Prefs().GetInt("CurrentMilestone", -1), 75000);
 }
 
 TEST_F(SaveBoard, AFileOfPaletteColourThreeRestoresThatColour) {
