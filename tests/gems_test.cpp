@@ -1,5 +1,6 @@
 // Gems: the stored count, the counter on screen both ways, the purchase of a bomb with its throw
 // screen, the refund of a bomb bought and never thrown, and the gem-reward button.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,25 @@ TEST_F(GemPurse, BackToBackChangesEndOnTheTrueCount) {
         EXPECT_EQ(Purse().GetGemsCount(), total);
         EXPECT_EQ(Label(), std::to_string(total));
         EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), total);
+    }
+}
+
+TEST_F(GemPurse, TheSumStopsAtItsBoundInsteadOfWrapping) {
+    struct Case {
+        int stored;
+        int added;
+        int total;
+    };
+    for (const Case c : {Case{Gems::kMaxGems - 10, 50, Gems::kMaxGems}, Case{INT_MAX, 50, Gems::kMaxGems},
+                         Case{Gems::kMaxGems, -80, Gems::kMaxGems - 80}}) {
+        SCOPED_TRACE(c.stored);
+        Fresh();
+        session->Prefs().SetInt("Gems", c.stored);
+        Purse().OnStart();
+        Purse().IncrementGems(c.added);
+        EXPECT_EQ(Purse().GetGemsCount(), c.total);
+        EXPECT_EQ(session->Prefs().GetInt("Gems"), c.total);
+        Frames(120);  // the counter runs its course without stepping out of the int range
     }
 }
 
