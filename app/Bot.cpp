@@ -6,6 +6,7 @@
 #include <climits>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/Pixel.h"
@@ -16,6 +17,7 @@
 #include "app/SessionInput.h"
 #include "platform/Button.h"
 #include "platform/Json.h"
+#include "services/LocalAdService.h"
 
 namespace {
 
@@ -148,6 +150,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     int games = 0;
     long long totalClears = 0;
     int maxCombo = 0;
+    int revives = 0;
     int exitCode = 0;
 
     PixelBoard* board = nullptr;
@@ -183,6 +186,21 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
                    << ", score " << board->GetCurrentScore() << ")\n";
             exitCode = 1;
             break;
+        }
+
+        // An ad on screen: a revive is watched to its end, anything else closed at once.
+        if (session.Ads().IsShowing()) {
+            const bool revive = session.Ads().Showing() == LocalAdService::OnScreen::Rewarded;
+            session.Ads().QueueFinish(revive);
+            session.RunFrame();
+            if (revive) ++revives;
+            lastProgress = framesRun();
+            continue;
+        }
+        if (engine.Buttons().FindShown("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
+            PressButton(session, "ReviveWatchAdButton", nullptr);
+            lastProgress = framesRun();
+            continue;
         }
 
         const bool gameOver = PixelBoardAccess::gameOverFlag(*board) && board->GameOverScreen &&
@@ -245,6 +263,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     summary.Set("scores", std::move(scores));
     summary.Set("clears", JsonValue(static_cast<std::int64_t>(totalClears)));
     summary.Set("maxCombo", JsonValue(maxCombo));
+    summary.Set("revives", JsonValue(revives));
     summary.Set("worstFrameMs", JsonValue(times.WorstMs()));
     summary.Set("p99FrameUs", JsonValue(times.PercentileUs(0.99)));
     const double startupMs = times.Count() > 0
