@@ -136,9 +136,11 @@ bool HolderHasShape(PixelBoard& board) {
 }  // namespace
 
 int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, std::ostream& errors) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    FrameTimes times;
+    session.TimeFrames(&times);
     session.LoadScene();
     Engine& engine = session.GetEngine();
-    const auto wallStart = std::chrono::steady_clock::now();
     const long long firstFrame = engine.GameClock().FrameCount();
     const double firstRealTime = engine.GameClock().RealTime();
     auto framesRun = [&] { return engine.GameClock().FrameCount() - firstFrame; };
@@ -248,6 +250,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
         session.RunFrame();
     }
 
+    session.TimeFrames(nullptr);
     session.Quit();
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const long long frames = framesRun();
@@ -261,6 +264,12 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     summary.Set("clears", JsonValue(static_cast<std::int64_t>(totalClears)));
     summary.Set("maxCombo", JsonValue(maxCombo));
     summary.Set("revives", JsonValue(revives));
+    summary.Set("worstFrameMs", JsonValue(times.WorstMs()));
+    summary.Set("p99FrameUs", JsonValue(times.PercentileUs(0.99)));
+    const double startupMs = times.Count() > 0
+                                 ? std::chrono::duration<double, std::milli>(times.FirstFrameEnd() - wallStart).count()
+                                 : 0.0;
+    summary.Set("startupMs", JsonValue(startupMs));
     out << WriteJson(summary) << "\n";
     return exitCode;
 }

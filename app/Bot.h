@@ -6,7 +6,9 @@
 // restarts through the game-over screen's restart button. When a revive is offered it takes it and
 // watches the ad to its end; every other ad it closes at once. One line per finished game goes to
 // `errors`, and at the end one JSON object to `out`: games, frames, simulatedSeconds, wallSeconds,
-// framesPerSecond, scores, clears, maxCombo, revives.
+// framesPerSecond, scores, clears, maxCombo, revives, then worstFrameMs and p99FrameUs (wall time of one
+// engine frame: the longest, and the 99th percentile to the microsecond) and startupMs (wall time
+// from the start of the scene load to the end of the first frame).
 #pragma once
 
 #include <iosfwd>

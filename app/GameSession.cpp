@@ -115,10 +115,18 @@ void GameSession::LoadScene() {
     });
 }
 
-void GameSession::RunFrame(double seconds) { engine_->RunFrame(seconds); }
+void GameSession::RunFrame(double seconds) {
+    if (!times_) {
+        engine_->RunFrame(seconds);
+        return;
+    }
+    const auto start = FrameTimes::Clock::now();
+    engine_->RunFrame(seconds);
+    times_->Add(FrameTimes::Clock::now() - start);
+}
 
 void GameSession::RunFrames(long long frames) {
-    for (long long i = 0; i < frames; ++i) engine_->RunFrame(kHeadlessFrameSeconds);
+    for (long long i = 0; i < frames; ++i) RunFrame(kHeadlessFrameSeconds);
 }
 
 void GameSession::Quit() {

@@ -11,6 +11,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/Engine.h"
 #include "engine/FixedScreen.h"
+#include "app/FrameTimes.h"
 #include "app/PlatformStores.h"
 #include "platform/AppSettings.h"
 
@@ -58,6 +59,8 @@ public:
     // One frame of `seconds` real time (headless: exactly 1/30 s).
     void RunFrame(double seconds = kHeadlessFrameSeconds);
     void RunFrames(long long frames);
+    // Times every frame run from now on into `times` (nullptr: stop); the bot's report uses it.
+    void TimeFrames(FrameTimes* times) { times_ = times; }
     void Pause(bool paused) { engine_->SendPause(paused); }
     void Focus(bool focused) { engine_->SendFocus(focused); }
     // The quit callbacks, as when the app is closed; the stores are flushed after them.
@@ -106,4 +109,5 @@ private:
     std::unique_ptr<Engine> engine_;
     long long sceneLoads_ = 0;
     long long loadFrame_ = 0;
+    FrameTimes* times_ = nullptr;
 };

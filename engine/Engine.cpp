@@ -106,20 +106,39 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
 }
 
 void Engine::DestroyImmediate(SceneObject& object) {
+    // Inside the end-of-frame flush the object leaves with the batch being flushed, which is just as
+    // soon for the game and keeps the batch's lists whole.
+    if (flushing_) {
+        Destroy(object);
+        return;
+    }
     if (object.ActiveInHierarchy()) object.HierarchyDeactivated();
-    Forget(object);
-    Unlink(object);
+    const ForgetOutcome gone = Forget(object);
+    if (gone.timed) std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object->removed_; });
+    if (gone.queued)
+        for (SceneObject*& q : destroyQueue_)
+            if (q && q->removed_) q = nullptr;
+    auto& list = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
+    if (it != list.end()) list.erase(it);  // frees the subtree
 }
 
-void Engine::Forget(SceneObject& root) {
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
+Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
+    // The caller sweeps the timed and queued destroys once for the whole subtree (or batch), rather
+    // than each object scanning those lists for itself.
+    ForgetOutcome outcome;
+    forgetStack_.clear();
+    forgetStack_.push_back(&root);
+    while (!forgetStack_.empty()) {
+        SceneObject* o = forgetStack_.back();
+        forgetStack_.pop_back();
+        o->removed_ = true;
         for (auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->registryIndex_ >= 0) {
-                behaviours_[static_cast<std::size_t>(b->registryIndex_)] = nullptr;
-                b->registryIndex_ = -1;
+            if (Behaviour* b = c->AsBehaviour()) {
+                if (b->registryIndex_ >= 0) {
+                    behaviours_[static_cast<std::size_t>(b->registryIndex_)] = nullptr;
+                    b->registryIndex_ = -1;
+                }
             } else if (c->TypeKey() == TypeKeyOf<Animation>()) {
                 auto* a = static_cast<Animation*>(c.get());
                 if (a->registryIndex_ >= 0) {
@@ -129,17 +148,12 @@ void Engine::Forget(SceneObject& root) {
             }
         }
         if (o->ownedRoutines_ > 0) StopRoutinesOf(*o);
-        if (o->hasTimedDestroy_) std::erase_if(timedDestroys_, [o](const TimedDestroy& t) { return t.object == o; });
-        if (o->destroyPending_) std::replace(destroyQueue_.begin(), destroyQueue_.end(), o, static_cast<SceneObject*>(nullptr));
+        outcome.timed |= o->hasTimedDestroy_;
+        outcome.queued |= o->destroyPending_;
         if (mainCamera_ && &mainCamera_->Object() == o) mainCamera_ = nullptr;
-        for (auto& child : o->children_) stack.push_back(child.get());
+        for (auto& child : o->children_) forgetStack_.push_back(child.get());
     }
-}
-
-void Engine::Unlink(SceneObject& object) {
-    auto& list = object.parent_ ? object.parent_->children_ : roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
-    if (it != list.end()) list.erase(it);  // frees the subtree
+    return outcome;
 }
 
 SceneObject* Engine::Find(std::string_view name) const {
@@ -148,6 +162,7 @@ SceneObject* Engine::Find(std::string_view name) const {
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
         stack.pop_back();
+        if (o->removed_) continue;
         if (o->name_ == name && !o->destroyPending_) return const_cast<SceneObject*>(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
@@ -160,6 +175,7 @@ void Engine::ForEachObject(const std::function<void(SceneObject&)>& visit) const
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
+        if (o->removed_) continue;  // leaving with this frame's destroys
         visit(*o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
@@ -293,16 +309,34 @@ void Engine::FlushDestroys() {
             ++i;
         }
     }
-    // Objects destroyed by OnDisable calls below join the queue and are handled in this same loop.
+    // First every queued object goes out of the engine's lists, with its OnDisable calls; objects
+    // those calls destroy join the queue and are handled in this same loop. Nothing is freed yet,
+    // so an OnDisable never meets a freed object.
+    flushing_ = true;
+    bool timedGone = false;
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
         SceneObject* o = destroyQueue_[i];
-        if (!o) continue;
-        destroyQueue_[i] = nullptr;
+        if (!o || o->removed_) continue;
         if (o->ActiveInHierarchy()) o->HierarchyDeactivated();
-        Forget(*o);
-        Unlink(*o);
+        timedGone |= Forget(*o).timed;
     }
+    if (timedGone) std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object->removed_; });
+    // Then each parent drops its removed children in one pass (a big clear takes thousands of
+    // grains from one board); an object under a removed parent goes with that parent.
+    sweep_.clear();
+    bool sweepRoots = false;
+    for (SceneObject* o : destroyQueue_) {
+        if (!o) continue;
+        if (!o->parent_) sweepRoots = true;
+        else if (!o->parent_->removed_) sweep_.push_back(o->parent_);
+    }
+    std::sort(sweep_.begin(), sweep_.end());
+    sweep_.erase(std::unique(sweep_.begin(), sweep_.end()), sweep_.end());
+    const auto removed = [](const std::unique_ptr<SceneObject>& p) { return p->removed_; };
+    for (SceneObject* parent : sweep_) std::erase_if(parent->children_, removed);
+    if (sweepRoots) std::erase_if(roots_, removed);
     destroyQueue_.clear();
+    flushing_ = false;
 }
 
 void Engine::CompactRegistries() {

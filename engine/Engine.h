@@ -121,8 +121,12 @@ private:
     void StepRoutines();
     void StepAnimations();
     void FlushDestroys();
-    void Forget(SceneObject& root);  // drops every registry entry of a subtree
-    void Unlink(SceneObject& object);
+    struct ForgetOutcome {
+        bool timed = false;   // some object of the subtree had a timed destroy
+        bool queued = false;  // some object of the subtree was in the destroy queue
+    };
+    // Drops every registry entry of a subtree and marks it removed; it stays in the tree.
+    ForgetOutcome Forget(SceneObject& root);
     void ClearScene();
     void Build();
     void CompactRegistries();
@@ -148,8 +152,11 @@ private:
     std::vector<RoutineEntry> routines_;
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<SceneObject*> destroyQueue_;
+    std::vector<SceneObject*> forgetStack_;  // scratch of Forget
+    std::vector<SceneObject*> sweep_;        // scratch of FlushDestroys: parents that lose children
     Camera* mainCamera_ = nullptr;
     double fixedAccumulator_ = 0.0;
     bool reloadPending_ = false;
     bool building_ = false;
+    bool flushing_ = false;
 };

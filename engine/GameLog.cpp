@@ -46,6 +46,10 @@ void GameLog::Write(LogLevel level, std::string text) {
     // Errors always reach standard error too: a failed save must be seen even where the log is not read.
     if (echo_ || level == LogLevel::Error || (fileFailed_ && level == LogLevel::Warning))
         std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+    // The oldest half goes in one move once twice the kept number has gathered: amortised, a line
+    // costs one move more.
+    if (entries_.size() + 1 >= 2 * kKeptEntries)
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kKeptEntries + 1));
     entries_.push_back(LogEntry{level, std::move(text), frameSource_ ? frameSource_() : 0});
 }
 

@@ -1,4 +1,5 @@
-// The game's log: every entry kept in memory and, when a file is set, also written to it line by line.
+// The game's log: written to its file line by line, every entry, when a file is set; in memory the
+// newest entries are kept (tests and tools read them), so that a long session's memory stays flat.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +21,10 @@ public:
     // line cannot be written to it (a full disk), warnings go there as well, so that no failure is silent.
     bool OpenFile(const std::string& path, std::string* error = nullptr);
     void Write(LogLevel level, std::string text) override;
+    // The newest entries, oldest first: at least the last kKeptEntries written (all of them until
+    // then), and fewer than twice that.
     const std::vector<LogEntry>& Entries() const override { return entries_; }
+    static constexpr std::size_t kKeptEntries = 2000;
     // Also echo each entry to standard error (window mode, for a developer at a terminal).
     void SetEcho(bool echo) { echo_ = echo; }
     bool Contains(const std::string& text) const;

@@ -40,7 +40,7 @@ void SceneObject::HierarchyActivated() {
     everActivated_ = true;
     Engine& engine = EngineOf(*this);
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        Behaviour* b = components_[i]->AsBehaviour();
         if (!b) continue;
         if (!b->created_) {
             b->created_ = true;
@@ -60,7 +60,7 @@ void SceneObject::HierarchyActivated() {
 
 void SceneObject::HierarchyDeactivated() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        Behaviour* b = components_[i]->AsBehaviour();
         if (b && b->enabledCalled_) {
             b->enabledCalled_ = false;
             b->OnDisable();
@@ -78,7 +78,7 @@ SceneObject* SceneObject::FindChild(std::string_view name) const {
     const auto slash = name.find('/');
     const std::string_view head = name.substr(0, slash);
     for (const auto& c : children_) {
-        if (c->name_ != head || c->destroyPending_) continue;
+        if (c->name_ != head || c->destroyPending_ || c->removed_) continue;
         if (slash == std::string_view::npos) return c.get();
         if (SceneObject* deeper = c->FindChild(name.substr(slash + 1))) return deeper;
     }
@@ -110,10 +110,10 @@ float SceneObject::WorldAlpha() const {
 
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
-    Component* raw = c.get();
+    const bool behaviour = c->AsBehaviour() != nullptr;
     components_.push_back(std::move(c));
     // A behaviour added to an object that is already live is created (and enabled) at once.
-    if (everActivated_ && !EngineOf(*this).Building() && ActiveInHierarchy() && dynamic_cast<Behaviour*>(raw)) HierarchyActivated();
+    if (behaviour && everActivated_ && !EngineOf(*this).Building() && ActiveInHierarchy()) HierarchyActivated();
 }
 
 void Behaviour::SetEnabled(bool enabled) {

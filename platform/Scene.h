@@ -51,10 +51,14 @@ struct Picture {
 };
 using PictureRef = std::shared_ptr<const Picture>;
 
+class Behaviour;
+
 // Base of every component. A component belongs to exactly one scene object.
 class Component {
 public:
     virtual ~Component() = default;
+    // This component as a behaviour, or nullptr: the engine asks on every activation and removal.
+    virtual Behaviour* AsBehaviour() { return nullptr; }
     SceneObject& Object() const { return *object_; }
     bool HasObject() const { return object_ != nullptr; }
     Scene& GetScene() const;
@@ -222,6 +226,7 @@ SceneReference Ref(const char* field, const T& value) {
 // A game class attached to a scene object. Override the callbacks it needs.
 class Behaviour : public Component {
 public:
+    Behaviour* AsBehaviour() final { return this; }
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
@@ -337,6 +342,7 @@ private:
     std::string name_;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
+    bool removed_ = false;  // out of every engine list, waiting to leave its parent with the rest of its batch
     bool everActivated_ = false;
     bool hasTimedDestroy_ = false;
     int ownedRoutines_ = 0;

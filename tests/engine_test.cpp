@@ -7,6 +7,7 @@
 
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/FixedScreen.h"
+#include "tests/TestSupport.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -383,5 +384,36 @@ TEST_F(EngineFixture, PauseFocusAndQuitReachOnlyBehavioursThatGetFrameTicks) {
     engine->SendFocus(false);
     engine->SendQuit();
     EXPECT_EQ(g_events, (std::vector<std::string>{"late.create", "live.pause", "live.resume", "live.unfocus", "live.quit"}));
+}
+
+TEST_F(EngineFixture, TheLogAndTheRecordedCuesKeepTheNewestAndStayBounded) {
+    TempDir dir;
+    GameLog log;
+    ASSERT_TRUE(log.OpenFile(dir.File("log.txt")));
+    constexpr int kLines = 5 * static_cast<int>(GameLog::kKeptEntries) + 3;
+    for (int i = 0; i < kLines; ++i) log.Info("line " + std::to_string(i));
+    ASSERT_GE(log.Entries().size(), GameLog::kKeptEntries);
+    EXPECT_LT(log.Entries().size(), 2 * GameLog::kKeptEntries);
+    EXPECT_EQ(log.Entries().back().text, "line " + std::to_string(kLines - 1));
+    EXPECT_EQ(log.Entries().front().text, "line " + std::to_string(kLines - static_cast<int>(log.Entries().size())));
+    const std::string file = ReadBytes(dir.File("log.txt"));
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), kLines) << "the file keeps every line";
+
+    AudioSource* source = nullptr;
+    engine->LoadScene([&](Scene& s) { source = &s.CreateObject("voice").AddComponent<AudioSource>(); });
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "pop";
+    clip->samples.assign(4410, 0.0f);
+    source->clip = clip;
+    constexpr int kPlays = 5 * static_cast<int>(RecordingAudio::kKeptCues) + 1;
+    for (int i = 0; i < kPlays; ++i) source->Play();  // each play stops the one before
+    const auto& cues = audio.Cues();
+    ASSERT_GE(cues.size(), RecordingAudio::kKeptCues);
+    EXPECT_LT(cues.size(), 2 * RecordingAudio::kKeptCues);
+    for (std::size_t i = 0; i + 1 < cues.size(); ++i) ASSERT_TRUE(cues[i].stopped) << i;
+    EXPECT_FALSE(cues.back().stopped);
+    EXPECT_EQ(cues.back().playId, source->PlayId());
+    source->Stop();
+    EXPECT_TRUE(cues.back().stopped);
 }
 }  // namespace

@@ -369,9 +369,12 @@ TEST_F(SaveBoard, NothingBeforeTheBoardHasStartedWritesOverTheSavedGame) {
     // The engine holds the pause back from a board that has not started...
     session->Pause(true);
     EXPECT_EQ(ReadFile(SavePath()), kExampleSave);
-    // ...and a save asked for directly (the settings screen's home button) finds no loaded game yet.
+    // ...and a save asked for directly (the settings screen's home button) finds no loaded game
+    // yet: it does not try to write at all.
     board->SaveData();
     EXPECT_EQ(ReadFile(SavePath()), kExampleSave);
+    EXPECT_EQ(FindLog("Data sav"), "");
+    EXPECT_EQ(FindLog("Data Save Error", LogLevel::Error), "");
     session->RunFrames(1);
     EXPECT_EQ(PixelBoardAccess::score(*board), 1234);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -34,13 +35,18 @@ public:
     void StartVoice(const AudioSource& source, long long playId) override;
     void StopVoice(long long playId) override;
 
+    // The newest cues, oldest first: at least the last kKeptCues started (all of them until then),
+    // fewer than twice that; a long session's memory stays flat.
     const std::vector<Cue>& Cues() const { return cues_; }
-    void ClearCues() { cues_.clear(); }
+    void ClearCues();
+    static constexpr std::size_t kKeptCues = 2000;
 
 private:
     Logger* log_;
     float listenerVolume_ = 1.0f;
     std::vector<Cue> cues_;
+    std::size_t trimmed_ = 0;                            // cues dropped from the front so far
+    std::unordered_map<long long, std::size_t> voices_;  // play id to its cue's number (trimmed_ + index)
 };
 
 // Exactly 1/30 s a frame, so that the same inputs give the same run.

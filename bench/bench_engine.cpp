@@ -1,0 +1,63 @@
+// The engine's own costs on a board-sized tree: destroying a big cleared region in one frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "backends/headless/HeadlessPlatform.h"
+#include "engine/Engine.h"
+#include "engine/FixedScreen.h"
+
+namespace {
+
+// What a grain carries: a sprite, an animation and a small component of its own (the game's Pixel).
+class GrainMark : public ComponentOf<GrainMark> {
+public:
+    int row = 0, col = 0, colorNum = 0;
+};
+
+// A board of `kGrains` grains cloned from a template, as the game makes them; each iteration
+// destroys `state.range(0)` of them spread over the board (every other grain and more) and runs
+// the frame whose end removes them.
+void BM_DestroyGrains(benchmark::State& state) {
+    constexpr int kGrains = 6000;
+    const int doomed = static_cast<int>(state.range(0));
+    FixedScreen screen;
+    RecordingAudio audio;
+    Services services;
+    services.audio = &audio;
+    Engine engine(services, screen);
+    SceneObject* board = nullptr;
+    SceneObject* grain = nullptr;
+    engine.LoadScene([&](Scene& s) {
+        board = &s.CreateObject("PixelBoard");
+        grain = &s.CreateObject("pixel", board);
+        grain->AddComponent<SpriteView>();
+        grain->AddComponent<Animation>();
+        grain->AddComponent<GrainMark>();
+        grain->SetActive(false);
+    });
+    std::vector<SceneObject*> grains;
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (static_cast<int>(grains.size()) < kGrains) {
+            SceneObject& g = engine.Clone(*grain, board, Vector3{});
+            g.SetActive(true);
+            grains.push_back(&g);
+        }
+        engine.RunFrame(kHeadlessFrameSeconds);
+        std::vector<SceneObject*> kept;
+        std::vector<SceneObject*> gone;
+        for (std::size_t i = 0; i < grains.size(); ++i)
+            (static_cast<int>(gone.size()) < doomed && (i % 7 != 0) ? gone : kept).push_back(grains[i]);
+        state.ResumeTiming();
+        for (SceneObject* g : gone) engine.Destroy(*g);
+        engine.RunFrame(kHeadlessFrameSeconds);
+        state.PauseTiming();
+        grains = std::move(kept);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DestroyGrains)->Arg(3400)->Unit(benchmark::kMillisecond);
+
+}  // namespace
