@@ -92,10 +92,13 @@ void GameSession::LoadScene() {
     });
 }
 
-void GameSession::RunFrame(double seconds) { engine_->RunFrame(seconds); }
+void GameSession::RunFrame(double seconds) {
+    engine_->RunFrame(seconds);
+    if (afterFrame_) afterFrame_();
+}
 
 void GameSession::RunFrames(long long frames) {
-    for (long long i = 0; i < frames; ++i) engine_->RunFrame(kHeadlessFrameSeconds);
+    for (long long i = 0; i < frames; ++i) RunFrame(kHeadlessFrameSeconds);
 }
 
 void GameSession::Quit() {

@@ -52,6 +52,8 @@ public:
     // One frame of `seconds` real time (headless: exactly 1/30 s).
     void RunFrame(double seconds = kHeadlessFrameSeconds);
     void RunFrames(long long frames);
+    // Called after every frame the session runs (the soak's checks); empty: none.
+    void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
     void Pause(bool paused) { engine_->SendPause(paused); }
     void Focus(bool focused) { engine_->SendFocus(focused); }
     // The quit callbacks, as when the app is closed; the stores are flushed after them.
@@ -78,6 +80,7 @@ private:
     GameSession() = default;
 
     std::string dataDir_;
+    std::function<void()> afterFrame_;
     FixedScreen fixedScreen_;
     const Screen* screen_ = nullptr;
     std::unique_ptr<GameLog> bootLog_;
