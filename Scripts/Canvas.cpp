@@ -27,7 +27,11 @@ void Show(SceneObject* o, bool shown) {
 }  // namespace
 
 void Canvas::OnStart() {
+    RestartGameFlagCheck();
     if (ScoreIncHolder) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
+    SetHighscoreString();
+    SetMenuCurrentMilestone();
+    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->UpdateLastAdTime();
 }
 
 void Canvas::RestartGameFlagCheck() {
@@ -121,10 +125,13 @@ void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(Col
 void Canvas::ScoreReachedScreenContinueButton() { ContinueFromMilestoneScreen(ScoreReachedScreen); }
 
 void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
+    auto* slide = ComponentOn<Animation>(screen);
+    // A second tap while the screen slides away would pay its gems twice and ask for a second ad.
+    if (slide && slide->CurrentState() == "SlideOut") return;
     PlayClick();
     Time().SetTimeScale(1.0f);
     BlockBoard(false);
-    if (auto* anim = ComponentOn<Animation>(screen)) anim->SetTrigger("SlideOut");
+    if (slide) slide->SetTrigger("SlideOut");
     if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowInterstitial(false);
     auto* board = ComponentOn<::PixelBoard>(PixelBoard);
     if (board) board->UpdateProgressBarMilestones();

@@ -10,9 +10,16 @@ void Trigger(SceneObject* o, const char* trigger) {
 }
 }  // namespace
 
+namespace {
+// Inside the purse's bounds; a stored count from outside them (an edited store) is brought in too.
+int Bounded(long long count) {
+    return static_cast<int>(count > Gems::kMaxGems ? Gems::kMaxGems : count < -Gems::kMaxGems ? -Gems::kMaxGems : count);
+}
+}  // namespace
+
 void Gems::OnStart() {
     if (Prefs().HasKey(gemKey)) {
-        GemsCountInt = Prefs().GetInt(gemKey);
+        GemsCountInt = Bounded(Prefs().GetInt(gemKey));
     } else {
         Prefs().SetInt(gemKey, 0);
         GemsCountInt = 0;
@@ -23,7 +30,7 @@ void Gems::OnStart() {
 
 void Gems::IncrementGems(int newGemsAmount) {
     const int old = GemsCountInt;
-    GemsCountInt = old + newGemsAmount;
+    GemsCountInt = Bounded(static_cast<long long>(old) + newGemsAmount);
     Prefs().SetInt(gemKey, GemsCountInt);
     if (newGemsAmount > 0) {
         if (GemsRecieveAnimCount) GemsRecieveAnimCount->text = "+ " + FormatPlain(newGemsAmount);

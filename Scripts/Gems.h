@@ -7,6 +7,10 @@
 
 class Gems : public BehaviourOf<Gems> {
 public:
+    // The most gems a purse holds: a sum stops here rather than wrap, far enough inside the int
+    // range that the counter on screen can step past its target without overflowing.
+    static constexpr int kMaxGems = 2'000'000'000;
+
     std::vector<SceneReference> SceneReferences() const override;
     // Loads the stored count (a fresh install starts with 0, stored at once) and shows it.
     void OnStart() override;

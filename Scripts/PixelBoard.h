@@ -170,6 +170,7 @@ private:
     void LoadData();
     void DeleteGameDataFile();
     GameData MakeGameData() const;
+    void SaveFallingShape(GameData& data) const;
     bool ReadGameDataFile(GameData& data, std::string& error) const;
     bool CheckGameData(const GameData& data, std::string& error) const;
     void ApplyGameData(const GameData& data);

@@ -43,6 +43,8 @@ void PixelBoard::GameOverCheck() {
         Log().Info("GAME-OVER");
         fallingIsPaused = true;
         DeleteGameDataFile();
+        // The game that a waiting bomb was bought for is over: its gems go back.
+        RefundBoughtBomb();
         if (GameOverScreen) GameOverScreen->SetActive(true);
         if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->SetGameoverScreenScore(score);
         GetScene().Analytics().LogEvent("Gameover", {{"score", FormatPlain(score)}});

@@ -1,8 +1,17 @@
-// The layout for the screen's shape: tall phones use the normal progress bar, 3:4 screens their own.
+// The layout for the screen's shape: tall phones use the normal progress bar; 3:4 screens their
+// own, with the bomb and gem buttons and the throw overlay lower down.
+#include "Scripts/AspectRatio.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
 
 void PixelBoard::UpdateUIBasedOnAspectRatio() {
-    MilestoneProgressBar = Normal_MilestoneProgressBar;
+    if (IsThreeByFourScreen(GetScene())) {
+        MilestoneProgressBar = IPAD_MilestoneProgressBar;
+        MoveDown(BuyBombBtn, 60.0f);
+        MoveDown(GemAwardBtnHolder, 60.0f);
+        MoveDown(BombThrowScreen, 135.0f);
+    } else {
+        MilestoneProgressBar = Normal_MilestoneProgressBar;
+    }
     if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->SetMilestoneProgressBarObject(MilestoneProgressBar);
 }

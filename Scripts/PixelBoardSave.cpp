@@ -1,4 +1,5 @@
 // The saved game: writing the board to gamedata.json and restoring it at the next start.
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -36,7 +37,36 @@ PixelBoard::GameData PixelBoard::MakeGameData() const {
             data.cells.push_back(CellData{r, c, SavedCellState::Occupied, pixel->GetPixelColorNum()});
         }
     }
+    SaveFallingShape(data);
     return data;
+}
+
+void PixelBoard::SaveFallingShape(GameData& data) const {
+    // A released shape still in the air is part of the player's move: its holder is already empty.
+    // Each grain is written where it would come to rest, dropped straight down its column onto the
+    // sand (the lowest grains first), so the next start settles it into the pile as the landing
+    // would have; the file keeps its form.
+    if (!shapePixelsList || shapePixelsList->empty()) return;
+    std::vector<const Pixel*> falling;
+    for (SceneObject* grain : *shapePixelsList)
+        if (const Pixel* p = grain ? grain->GetComponent<Pixel>() : nullptr) falling.push_back(p);
+    std::sort(falling.begin(), falling.end(), [](const Pixel* a, const Pixel* b) { return a->row < b->row; });
+    Grid<bool> taken{};
+    for (int r = 0; r < numRows; ++r)
+        for (int c = 0; c < numCols; ++c) taken[r][c] = cellStates[r][c] != CellState::Empty;
+    for (const Pixel* p : falling) {
+        const int c = p->col;
+        if (c < 0 || c >= numCols || p->row < 0 || p->row >= numRows) continue;
+        int r = p->row;
+        while (r < numRows && taken[r][c]) ++r;  // a cell the sand reached first: rest above it
+        if (r >= numRows) continue;              // the column is full: the landing loses it too
+        while (r > 0 && !taken[r - 1][c]) --r;
+        taken[r][c] = true;
+        data.cells.push_back(CellData{r, c, SavedCellState::Occupied, p->GetPixelColorNum()});
+    }
+    // The file lists its cells from the bottom row up, left to right.
+    std::sort(data.cells.begin(), data.cells.end(),
+              [](const CellData& a, const CellData& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
 }
 
 void PixelBoard::SaveData() {

@@ -230,8 +230,9 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
-            const auto shown = [handler](const Button* b) { return b->handler == handler && b->Shown(); };
-            if (std::any_of(buttons.begin(), buttons.end(), shown)) {
+            // Pressable only where a finger can reach it: a screen parked off the screen is not up.
+            const auto reachable = [&engine, handler](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); };
+            if (std::any_of(buttons.begin(), buttons.end(), reachable)) {
                 pressed = PressButton(session, handler, nullptr);
                 break;
             }

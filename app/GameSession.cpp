@@ -88,6 +88,7 @@ GameSession::~GameSession() {
 void GameSession::LoadScene() {
     engine_->LoadScene([this](Scene& scene) {
         ++sceneLoads_;
+        loadFrame_ = engine_->GameClock().FrameCount();
         BuildGameScene(scene);
     });
 }

@@ -49,6 +49,9 @@ public:
     // How many times the scene has been built: a reload makes every object new, even where the
     // new one happens to take the old one's address.
     long long SceneLoads() const { return sceneLoads_; }
+    // Whether a frame has run since the scene was last built: its objects start in that frame, so
+    // before it nothing a player could see or press is there yet.
+    bool SceneStarted() const { return engine_->GameClock().FrameCount() > loadFrame_; }
     // One frame of `seconds` real time (headless: exactly 1/30 s).
     void RunFrame(double seconds = kHeadlessFrameSeconds);
     void RunFrames(long long frames);
@@ -99,4 +102,5 @@ private:
     std::unique_ptr<RecordingAudio> recordedAudio_;
     std::unique_ptr<Engine> engine_;
     long long sceneLoads_ = 0;
+    long long loadFrame_ = 0;
 };

@@ -179,11 +179,12 @@ std::string ScriptRunner::Until(const JsonValue& command) {
     std::function<bool()> reached;
     std::string description;
     if (what->IsString() && what->AsString() == "idle") {
+        // A board still hidden under the menu has not started: it is not idle, it is not in play.
         reached = [&scene] {
             PixelBoard* board = FindBoard(scene);
-            return board && BoardIsIdle(*board);
+            return board && board->Object().ActiveInHierarchy() && BoardIsIdle(*board);
         };
-        description = "the board is not idle";
+        description = "the board is not idle (or not in play)";
     } else if (what->IsObject() && what->Members().size() == 1 &&
                (what->Get("active") || what->Get("inactive")) && what->Members().front().second.IsString()) {
         const bool wantActive = what->Get("active") != nullptr;
@@ -191,14 +192,20 @@ std::string ScriptRunner::Until(const JsonValue& command) {
         if (!scene.Find(objectName)) return "no scene object is named '" + Cut(objectName) + "'";
         reached = [&scene, objectName, wantActive] {
             SceneObject* o = scene.Find(objectName);
-            return (o && o->ActiveInHierarchy()) == wantActive;
+            return (o && ShownToPlayer(*o, scene.GetScreen())) == wantActive;
         };
         description = objectName + (wantActive ? " is not active" : " is still active");
     } else {
         return "until needs \"idle\", {\"active\": NAME} or {\"inactive\": NAME}, not " + Describe(*what);
     }
-    for (long long i = 0; i < max && !reached(); ++i) session_.RunFrame();
-    if (!reached()) return description + " after " + std::to_string(max) + " frames";
+    // At least one frame: the scene's objects start in the first frame after a load, so a state
+    // seen before any frame ran (an empty board before its saved game loads) is no answer.
+    long long ran = 0;
+    do {
+        session_.RunFrame();
+        ++ran;
+    } while (ran < max && !reached());
+    if (!reached()) return description + " after " + std::to_string(ran) + " frames";
     return {};
 }
 

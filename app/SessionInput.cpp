@@ -35,6 +35,8 @@ void DragShape(GameSession& session, int fingerId, int holder, Vector2 world) {
 }
 
 bool PressButton(GameSession& session, const std::string& handler, std::string* why) {
+    // No finger reaches a button before the scene's first frame has started its objects.
+    if (!session.SceneStarted()) session.RunFrames(1);
     ButtonRouter& buttons = session.GetEngine().Buttons();
     std::string reason = buttons.WhyNotPressable(handler);
     if (!reason.empty()) {

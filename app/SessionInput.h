@@ -26,5 +26,6 @@ Vector2 WorldToScreen(const Scene& scene, Vector2 world);
 void DragShape(GameSession& session, int fingerId, int holder, Vector2 world);
 
 // Presses the shown button bound to `handler` in the next frame and runs that frame. False, with
-// the reason, when no such button is shown (no frame runs then).
+// the reason, when no such button is shown. A scene that has not run its first frame since it was
+// built runs it before the button is looked for.
 bool PressButton(GameSession& session, const std::string& handler, std::string* why);

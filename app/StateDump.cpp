@@ -5,7 +5,9 @@
 #include <fstream>
 #include <type_traits>
 #include <unordered_set>
+#include <vector>
 
+#include "Scripts/Gems.h"
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
@@ -100,7 +102,41 @@ JsonValue HoldersDump(PixelBoard& board) {
     return out;
 }
 
+// Whether a UI object lies under a UI image that is wholly off the screen: a sliding screen parked
+// below the screen stays active, yet nothing of it can be seen. Positions add up from the canvas
+// as the renderer lays them out.
+bool ParkedOffScreen(const SceneObject& object, const Screen& screen) {
+    std::vector<const SceneObject*> chain;
+    const UiCanvas* canvas = nullptr;
+    for (const SceneObject* p = &object; p; p = p->Parent()) {
+        if ((canvas = p->GetComponent<UiCanvas>())) break;
+        chain.push_back(p);
+    }
+    if (!canvas || chain.empty()) return false;
+    const float w = static_cast<float>(screen.Width());
+    const float h = static_cast<float>(screen.Height());
+    const float u = std::min(w / std::max(1.0f, canvas->referenceSize.x), h / std::max(1.0f, canvas->referenceSize.y));
+    if (u <= 0.0f) return false;
+    const float halfW = 0.5f * w / u, halfH = 0.5f * h / u;
+    Vector2 position{};
+    Vector2 scale = canvas->Object().LocalScale();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const SceneObject& o = **it;
+        position = position + o.LocalPosition().xy();
+        scale = {scale.x * o.LocalScale().x, scale.y * o.LocalScale().y};
+        const UiImage* image = o.GetComponent<UiImage>();
+        if (!image) continue;
+        const float hw = 0.5f * image->size.x * scale.x, hh = 0.5f * image->size.y * scale.y;
+        if (position.x + hw < -halfW || position.x - hw > halfW || position.y + hh < -halfH || position.y - hh > halfH) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool ShownToPlayer(const SceneObject& object, const Screen& screen) {
+    return object.ActiveInHierarchy() && !object.IsDestroyed() && !ParkedOffScreen(object, screen);
+}
 
 JsonValue MakeStateDump(Engine& engine) {
     const EngineClock& clock = engine.GameClock();
@@ -124,10 +160,14 @@ JsonValue MakeStateDump(Engine& engine) {
     JsonValue labels = JsonValue::MakeObject();
     JsonValue active = JsonValue::MakeObject();
     std::unordered_set<std::string> labelled, named;
+    const Gems* gems = nullptr;
     engine.ForEachObject([&](SceneObject& o) {
+        if (!gems) gems = o.GetComponent<Gems>();
         if (o.Name().empty()) return;
         // Grains are many and all named alike: only the first (the template) can speak for them.
-        if (named.insert(o.Name()).second) active.Set(o.Name(), JsonValue(o.ActiveInHierarchy()));
+        // Active means what a player can see: shown, and not parked off the screen.
+        if (named.insert(o.Name()).second)
+            active.Set(o.Name(), JsonValue(ShownToPlayer(o, engine.GetScreen())));
         if (const auto* label = o.GetComponent<TextLabel>(); label && labelled.insert(o.Name()).second)
             labels.Set(o.Name(), JsonValue(label->text));
     });
@@ -135,7 +175,8 @@ JsonValue MakeStateDump(Engine& engine) {
     out.Set("active", std::move(active));
 
     const Services& services = engine.GetServices();
-    out.Set("gems", JsonValue(services.prefs ? services.prefs->GetInt("Gems", 0) : 0));
+    // The purse's own count; a scene without one falls back on the stored count.
+    out.Set("gems", JsonValue(gems ? gems->GetGemsCount() : services.prefs ? services.prefs->GetInt("Gems", 0) : 0));
     return out;
 }
 

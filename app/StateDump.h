@@ -7,8 +7,9 @@
 //   fields   every int, float and bool field of the board, by name
 //   holders  three objects: shape, colorNum, hasPicture, shown, x, y, order
 //   labels   the text of every text label, by its scene object's name
-//   active   every named scene object: whether it is active in the hierarchy
-//   gems     the gem count
+//   active   every named scene object: whether a player can see it (active in the hierarchy, and
+//            not under a sliding screen that rests parked off the screen)
+//   gems     the gem purse's count
 // Where several objects share a name, the first in scene order speaks for it.
 #pragma once
 
@@ -17,9 +18,16 @@
 #include "platform/Json.h"
 
 class Engine;
+class SceneObject;
+class Screen;
 
 JsonValue MakeStateDump(Engine& engine);
 // The dump as one line of compact JSON, followed by a newline.
 std::string StateDumpText(Engine& engine);
 // Writes the dump to `path`; false with the reason when the file cannot be written.
 bool WriteStateDump(Engine& engine, const std::string& path, std::string* error);
+
+// Whether a player can see `object`: active in the hierarchy and not parked off the screen, as a
+// sliding screen rests between its "SlideOut" and its next "SlideIn". The dump's "active" and the
+// scripts' `until` both mean this.
+bool ShownToPlayer(const SceneObject& object, const Screen& screen);

@@ -2,11 +2,13 @@
 // frame. There is no main(); these functions are the module's exports.
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/GameSession.h"
+#include "backends/web/WebAudio.h"
 #include "backends/web/WebCanvas.h"
 #include "backends/web/WebHost.h"
 #include "app/Script.h"
@@ -26,6 +28,7 @@ std::unique_ptr<GameSession> g_session;
 std::string g_dump;
 std::string g_why;
 WebCanvas g_canvas;
+WebAudio g_audio;  // outlives the sessions: their sources stop their voices as they go
 
 }  // namespace
 
@@ -56,12 +59,14 @@ EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const cha
     config.dataDir = kDataDir;
     config.seed = static_cast<unsigned long long>(seed);
     config.headless = virtualTime != 0;
+    config.audio = &g_audio;
     std::string error;
     g_session = GameSession::Create(config, &error);
     if (!g_session) {
         std::cerr << "grainline: " << error << "\n";
         return -1;
     }
+    g_audio.SetLog(&g_session->GetEngine().Logs());
     ScriptRunner runner(*g_session, std::cerr);
     runner.Run(parsed);
     return runner.ErrorCount();
@@ -95,6 +100,17 @@ EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height) {
 EMSCRIPTEN_KEEPALIVE const float* grainline_draw_commands() { return g_canvas.Commands().data(); }
 EMSCRIPTEN_KEEPALIVE const char* grainline_draw_texts() { return g_canvas.Texts().data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* grainline_picture_pixels(int id) { return g_canvas.PicturePixels(id); }
+
+// Lets sound start: browsers allow it only inside a touch or click.
+EMSCRIPTEN_KEEPALIVE void grainline_sound_resume() { grainline_audio_resume(); }
+
+// What the page's audio has done, as JSON: {"state", "started", "playing"}; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_sound_state() {
+    char* text = grainline_audio_state();
+    g_why = text ? text : "null";
+    std::free(text);
+    return g_why.c_str();
+}
 
 // Copies the data folder (the log and analytics lines too) to the lasting store now.
 EMSCRIPTEN_KEEPALIVE void grainline_flush() { grainline_storage_flush(); }

@@ -62,6 +62,9 @@ public:
         session_ = NewSession(dir_.Path());
         session_->Prefs().SetInt("TutorialPassed", 1);
         session_->LoadScene();
+        // Straight into play, as Play does once the tutorial has been seen.
+        session_->GetEngine().Find("MainMenuCanvas")->SetActive(false);
+        session_->GetEngine().Find("GameplayEssentials")->SetActive(true);
         session_->RunFrames(2);
         SceneObject* o = session_->GetEngine().Find("PixelBoard");
         board_ = o ? o->GetComponent<PixelBoard>() : nullptr;

@@ -29,6 +29,9 @@ struct RenderFixture {
         session = GameSession::Create(config, &error);
         if (!session) return;
         session->LoadScene();
+        // Straight into play, as Play does once the tutorial has been seen.
+        session->GetEngine().Find("MainMenuCanvas")->SetActive(false);
+        session->GetEngine().Find("GameplayEssentials")->SetActive(true);
         session->RunFrames(40);  // the holders fill and the labels settle
         Engine& engine = session->GetEngine();
         auto* board = engine.Find("PixelBoard")->GetComponent<PixelBoard>();

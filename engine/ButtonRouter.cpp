@@ -49,6 +49,32 @@ struct HitSearch {
     }
 };
 
+// Whether any of `o`'s image lies on the screen, laid out as drawn. A screen that rests parked
+// below the screen keeps its buttons active, yet no finger can reach them, and neither can a
+// press by name. Objects without an image, or outside a canvas, count as on screen.
+bool OnScreen(const SceneObject& o, const Screen& screen) {
+    const auto* image = Find<UiImage>(o);
+    if (!image) return true;
+    Vector2 pos{};
+    Vector2 scale{1.0f, 1.0f};
+    const UiCanvas* canvas = nullptr;
+    for (const SceneObject* p = &o; p; p = p->Parent()) {
+        if ((canvas = Find<UiCanvas>(*p))) {
+            scale = {scale.x * p->LocalScale().x, scale.y * p->LocalScale().y};
+            break;
+        }
+        pos = pos + p->LocalPosition().xy();
+        scale = {scale.x * p->LocalScale().x, scale.y * p->LocalScale().y};
+    }
+    if (!canvas) return true;
+    const float w = static_cast<float>(screen.Width()), h = static_cast<float>(screen.Height());
+    const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, w, h);
+    const Vector2 c = fit.ToScreen(pos);
+    const Vector2 half = fit.HalfExtent(image->size, scale);
+    const float hx = std::fabs(half.x), hy = std::fabs(half.y);
+    return c.x + hx >= 0.0f && c.x - hx <= w && c.y + hy >= 0.0f && c.y - hy <= h;
+}
+
 }  // namespace
 
 Button* ButtonRouter::ButtonAt(Vector2 screen) const {
@@ -62,9 +88,13 @@ Button* ButtonRouter::FindShown(std::string_view handler) const {
     Button* found = nullptr;
     engine_.ForEachObject([&](SceneObject& o) {
         if (found) return;
-        if (auto* b = Find<Button>(o); b && b->handler == handler && b->Shown() && b->onPress) found = b;
+        if (auto* b = Find<Button>(o); b && b->handler == handler && Reachable(*b)) found = b;
     });
     return found;
+}
+
+bool ButtonRouter::Reachable(const Button& button) const {
+    return button.Shown() && button.onPress && OnScreen(button.Object(), engine_.GetScreen());
 }
 
 std::vector<Button*> ButtonRouter::All() const {

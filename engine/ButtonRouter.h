@@ -28,8 +28,11 @@ public:
     // The topmost shown button whose image covers a point of the game screen (pixels, y down);
     // nullptr if none does. Positions come from the same layout as the drawn frame.
     Button* ButtonAt(Vector2 screen) const;
-    // The first shown button bound to `handler`, in scene order; nullptr if none is shown.
+    // The first shown button bound to `handler`, in scene order, that lies on the screen (not on a
+    // screen parked off it); nullptr if none is.
     Button* FindShown(std::string_view handler) const;
+    // Whether `button` can be pressed now: shown, bound, and on the screen.
+    bool Reachable(const Button& button) const;
     // Every button of the scene, shown or hidden, in scene order.
     std::vector<Button*> All() const;
     // Whether any button, shown or hidden, is bound to `handler`.

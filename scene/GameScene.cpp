@@ -105,4 +105,7 @@ void BuildGameScene(Scene& scene) {
     // A reference the builders left unset would otherwise show only as a feature that quietly
     // does nothing.
     for (const std::string& missing : UnsetSceneReferences(scene)) scene.Log().Error("Scene reference not set: " + missing);
+
+    // The scene opens on the main menu: play's objects come alive when Play shows them.
+    essentials.SetActive(false);
 }

@@ -75,10 +75,10 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     ui.Text(&highGroup, "GameHighscoreCaption", {0, 58}, "BEST", 26, kInkSoft, true);
     ui.Icon(&highGroup, "GameHighscoreStar", {-62, 58}, 30, icons.star, kGold);
     canvas.GameHighscoreHolder = &highGroup;
-    canvas.GameHighscoreTxt = board.highscoreString;
 
-    // The board picks one of the two for the screen's shape when it is created.
-    board.Normal_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "Normal_MilestoneProgressBar", {0, 760}, true);
+    // The board picks one of the two for the screen's shape when it is created and shows it as
+    // play starts; under the menu both wait hidden.
+    board.Normal_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "Normal_MilestoneProgressBar", {0, 760}, false);
     board.IPAD_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "IPAD_MilestoneProgressBar", {0, 700}, false);
     canvas.MilestoneBar = board.Normal_MilestoneProgressBar;
 
@@ -99,6 +99,10 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     board.BuyBombBtn = canvas.BuyBombButton = &buyBomb;
     BindButton(buyBomb, "BuyBomb", [&canvas] { canvas.BuyBomb(); });
     board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = ads.GemAwardButton = &gemAward;
+    BindButton(help, "HelpButton", [&canvas] { canvas.HelpButton(); });
+    BindButton(settings, "EnableSettingScreen", [&canvas] { canvas.EnableSettingScreen(); });
+    // Play's buttons wait hidden under the menu; the board's start shows them.
+    for (SceneObject* b : {&help, &settings, &buyBomb, &gemAward}) b->SetActive(false);
 
     board.PlayingTutorial = &TutorialHint(ui, canvasObj);
 

@@ -20,6 +20,11 @@ void BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board
     ui.Text(&restart, "RestartLabel", {0, 0}, "Play again", 48, kPaper, true);
     BindButton(restart, "RestartButtonPressed", [&canvas] { canvas.RestartButtonPressed(); });
     ui.Icon(&restart, "RestartBtnIcon", {-200, 0}, 70, icons.restart, kPaper);
+    // Home: the scene reloads to the main menu instead of straight into a new game.
+    SceneObject& home = ui.Box(&card, "GameOverHomeBtn", {0, -450}, {400, 120}, kSky, 40);
+    ui.Text(&home, "GameOverHomeLabel", {30, 0}, "Home", 44, kPaper, true);
+    ui.Icon(&home, "GameOverHomeIcon", {-110, 0}, 60, icons.home, kPaper);
+    BindButton(home, "GameOverHomeButton", [&canvas] { canvas.GameOverHomeButton(); });
     ui.Text(&card, "GameOverTitle", {0, 330}, "GAME OVER", 84, kPaper, true);
     ui.Text(&card, "GameOverScoreCaption", {0, 170}, "SCORE", 34, kPaperSoft, true);
     ui.Icon(&card, "GameOverBestStar", {-70, -10}, 40, icons.star, kGold);

@@ -25,11 +25,14 @@ void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     ui.Text(&menu, "MenuSubtitle", {0, 410}, "drop the sand, clear the colours", 40, kInkSoft);
     ui.Icon(&menu, "MenuStar", {-120, 160}, 52, icons.star, kGold);
     ui.Text(&menu, "MenuBestCaption", {20, 160}, "BEST", 40, kInkSoft, true);
-    ui.Text(&menu, "MenuHighscoreTxt", {0, 80}, "0", 72, kInk, true);
+    // The controller's start fills it with the stored best.
+    canvas.GameHighscoreTxt = &ui.Text(&menu, "MenuHighscoreTxt", {0, 80}, "0", 72, kInk, true);
     canvas.MenuCurrentMilestoneTxt = &ui.Text(&menu, "MenuCurrentMilestoneTxt", {0, -20}, "", 36, kInkSoft);
-    ui.Pill(&menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
-    // The menu fills the screen: its backdrop is paper, not a dimmed game.
+    SceneObject& play = ui.Pill(&menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
+    BindButton(play, "PlayButtonPressed", [&canvas] { canvas.PlayButtonPressed(); });
+    // The menu fills the screen: its backdrop is paper, not a dimmed game. The game opens on it.
     canvas.MainMenuCanvas = &screen.Finish(kPaper);
+    canvas.MainMenuCanvas->SetActive(true);
 }
 
 }  // namespace builders

@@ -1,5 +1,6 @@
 // The two milestone screens, which stop the game until their continue button is pressed: a new
 // sand colour, and a score milestone reached.
+#include <functional>
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -16,9 +17,10 @@ namespace {
 
 // What the two share below their own contents: how rare the moment is, and the button that pays
 // the milestone's gems.
-void RarityAndContinue(const Ui& ui, SceneObject& card, const std::string& prefix) {
+void RarityAndContinue(const Ui& ui, SceneObject& card, const std::string& prefix, std::string handler, std::function<void()> onPress) {
     ui.Text(&card, prefix + "Caption", {0, -260}, "of players never get this far", 34, kPaperFaint);
-    ui.Pill(&card, prefix + "ContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", pictures::GameIcons().gem);
+    SceneObject& cont = ui.Pill(&card, prefix + "ContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", pictures::GameIcons().gem);
+    BindButton(cont, std::move(handler), std::move(onPress));
 }
 
 }  // namespace
@@ -32,7 +34,7 @@ void BuildColorUnlockScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& bo
     board.ColorUnlockSand = sand.GetComponent<UiImage>();
     board.MilestoneColorUnlockStat = &ui.Text(&card, "MilestoneColorUnlockStat", {0, -200}, "", 40, kPaper);
     ui.Text(&card, "ColorUnlockTitle", {0, 340}, "NEW SAND COLOUR!", 66, kGold, true);
-    RarityAndContinue(ui, card, "ColorUnlock");
+    RarityAndContinue(ui, card, "ColorUnlock", "ColorUnlockScreenContinueButton", [&canvas] { canvas.ColorUnlockScreenContinueButton(); });
     board.ColorUnlockScreen = canvas.ColorUnlockScreen = &screen.Finish();
 }
 
@@ -44,7 +46,7 @@ void BuildScoreReachedScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& b
     board.MilestoneScoreTargetStat = &ui.Text(&card, "MilestoneScoreTargetStat", {0, -200}, "", 40, kPaper);
     ui.Icon(&card, "ScoreReachedStar", {0, 290}, 130, pictures::GameIcons().star, kGold);
     ui.Text(&card, "ScoreReachedTitle", {0, 190}, "MILESTONE!", 60, kPaper, true);
-    RarityAndContinue(ui, card, "ScoreReached");
+    RarityAndContinue(ui, card, "ScoreReached", "ScoreReachedScreenContinueButton", [&canvas] { canvas.ScoreReachedScreenContinueButton(); });
     board.ScoreReachedScreen = canvas.ScoreReachedScreen = &screen.Finish();
 }
 

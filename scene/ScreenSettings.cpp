@@ -57,6 +57,7 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     BindButton(restart, "RestartButton", [&settings] { settings.RestartButton(); });
     SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -380}, {120, 120}, kPanelLight, 60);
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
+    BindButton(close, "CloseSettingsScreen", [&canvas] { canvas.CloseSettingsScreen(); });
     canvas.SettingsScreen = &screen.Finish();
 }
 

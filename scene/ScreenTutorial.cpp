@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Scripts/Canvas.h"
+#include "Scripts/HelpButtonTutorial.h"
 #include "scene/Builders.h"
 #include "scene/ScreenKit.h"
 
@@ -13,7 +14,7 @@ void BuildTutorialScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     ScreenBuilder screen(scene, canvasObj, "TutorialObject", {0, 0}, {940, 1300}, kPanel, 40.0f, Entrance::Pop);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
-    ui.Text(&card, "Title", {0, 540}, "HOW TO PLAY", 72, kPaper, true);
+    TextLabel& title = ui.Text(&card, "Title", {0, 540}, "HOW TO PLAY", 72, kPaper, true);
     SceneObject& steps = scene.CreateObject("Instructions", &card);
     static const char* const kLines[3] = {"Drag a shape from a holder\nonto the board.",
                                           "Sand of one colour that reaches\nfrom wall to wall clears.",
@@ -27,8 +28,14 @@ void BuildTutorialScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     }
     SceneObject& cont = ui.Pill(&card, "TutorialContinueBtn", {0, -520}, {460, 130}, kGo, "CONTINUE");
     cont.SetActive(false);
+    BindButton(cont, "TutorialContinueButton", [&canvas] { canvas.TutorialContinueButton(); });
     canvas.TutorialContinueBtn = &cont;
     canvas.TutorialObject = &screen.Finish();
+    // On a 3:4 screen the title moves up and the steps down, when the screen first shows.
+    auto& layout = canvas.TutorialObject->AddComponent<HelpButtonTutorial>();
+    layout.ContinueButton = &cont;
+    layout.Title = &title.Object();
+    layout.Instructions = &steps;
 }
 
 }  // namespace builders

@@ -60,15 +60,22 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The game on a fresh data folder, scene loaded, no frame run yet.
-inline std::unique_ptr<GameSession> StartSession(const std::string& dataDir, unsigned long long seed = 1) {
+// The game on a fresh data folder, scene loaded, no frame run yet. With `intoPlay` the board's
+// objects are shown at once, as Play shows them once the tutorial has been seen, so that the board
+// starts in the first frame; without it the scene waits on its main menu.
+inline std::unique_ptr<GameSession> StartSession(const std::string& dataDir, unsigned long long seed = 1, bool intoPlay = true) {
     SessionConfig config;
     config.dataDir = dataDir;
     config.seed = seed;
     std::string error;
     auto session = GameSession::Create(config, &error);
     EXPECT_TRUE(session) << error;
-    if (session) session->LoadScene();
+    if (!session) return session;
+    session->LoadScene();
+    if (intoPlay) {
+        if (SceneObject* menu = session->GetEngine().Find("MainMenuCanvas")) menu->SetActive(false);
+        if (SceneObject* essentials = session->GetEngine().Find("GameplayEssentials")) essentials->SetActive(true);
+    }
     return session;
 }
 

@@ -22,10 +22,12 @@ TEST(CommandLine, HeadlessRunExitsCleanlyAndASecondRunFindsTheStoredKeys) {
     ASSERT_EQ(RunGrainline("--headless --data-dir " + dir.Path() + " --frames 90", &out), 0) << out;
     EXPECT_TRUE(std::filesystem::exists(dir.File("log.txt")));
     ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0) << out;
-    EXPECT_NE(out.find("\"HighScore\":0"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"TutorialPassed\":0"), std::string::npos) << out;
+    // The menu's start creates its keys; the board, still under the menu, has not started.
+    for (const char* key : {"\"HighScore\":0", "\"RestartFlag\":0", "\"CurrentMilestone\":0", "\"LastAdTime\":"})
+        EXPECT_NE(out.find(key), std::string::npos) << key << " in " << out;
+    EXPECT_EQ(out.find("TutorialPassed"), std::string::npos) << out;
 
-    // The second start finds "TutorialPassed" already there and keeps the first run's log aside.
+    // The second start finds the keys already there and keeps the first run's log aside.
     ASSERT_EQ(RunGrainline("--headless --data-dir " + dir.Path() + " --seed 7 --frames 30", &out), 0) << out;
     EXPECT_TRUE(std::filesystem::exists(dir.File("log-prev.txt")));
 }
@@ -105,7 +107,7 @@ TEST(CommandLine, UnreadablePreferenceStoreIsSetAsideNotDeleted) {
     const std::string log = ReadText(dir.File("log.txt"));
     EXPECT_NE(log.find("prefs.sqlite"), std::string::npos) << log;
     ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0);
-    EXPECT_NE(out.find("\"TutorialPassed\":0"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"RestartFlag\":0"), std::string::npos) << out;
 }
 
 TEST(CommandLine, AScriptAskingForTooManyFramesIsRefusedWithItsLineAndExitCode1) {

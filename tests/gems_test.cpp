@@ -1,5 +1,6 @@
 // Gems: the stored count, the counter on screen both ways, the purchase of a bomb with its throw
 // screen, the refund of a bomb bought and never thrown, and the gem-reward button.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,25 @@ TEST_F(GemPurse, BackToBackChangesEndOnTheTrueCount) {
     }
 }
 
+TEST_F(GemPurse, TheSumStopsAtItsBoundInsteadOfWrapping) {
+    struct Case {
+        int stored;
+        int added;
+        int total;
+    };
+    for (const Case c : {Case{Gems::kMaxGems - 10, 50, Gems::kMaxGems}, Case{INT_MAX, 50, Gems::kMaxGems},
+                         Case{Gems::kMaxGems, -80, Gems::kMaxGems - 80}}) {
+        SCOPED_TRACE(c.stored);
+        Fresh();
+        session->Prefs().SetInt("Gems", c.stored);
+        Purse().OnStart();
+        Purse().IncrementGems(c.added);
+        EXPECT_EQ(Purse().GetGemsCount(), c.total);
+        EXPECT_EQ(session->Prefs().GetInt("Gems"), c.total);
+        Frames(120);  // the counter runs its course without stepping out of the int range
+    }
+}
+
 TEST_F(GemPurse, TooFewGemsBuyNothing) {
     HaveGems(79);
     const bool helpShown = board->HelpBtn->ActiveSelf();
@@ -247,6 +267,19 @@ TEST_F(GemPurse, ABombBoughtAndNotThrownIsRefundedWhenTheGameIsSaved) {
     session->Quit();
     EXPECT_EQ(LogCount("Bomb refunded: 80"), 1) << "once";
     EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), 100);
+}
+
+TEST_F(GemPurse, ABombStillWaitingAtGameOverIsRefunded) {
+    HaveGems(90);
+    Screens().BuyBomb();
+    ASSERT_TRUE(Bought());
+    PixelBoardAccess::gameOverFlag(*board) = true;
+    for (int i = 0; i < 30 * 5 && !board->GameOverScreen->ActiveSelf(); ++i) Frames(1);
+    ASSERT_TRUE(board->GameOverScreen->ActiveSelf());
+    EXPECT_FALSE(Bought());
+    EXPECT_FALSE(ThrowScreenUp());
+    EXPECT_EQ(Purse().GetGemsCount(), 90);
+    EXPECT_EQ(LogCount("Bomb refunded: 80"), 1);
 }
 
 TEST_F(GemPurse, ABombBoughtBeforeHomeIsRefundedAcrossTheReload) {

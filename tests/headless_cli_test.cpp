@@ -29,7 +29,10 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
 }
 
 // One move of the guided first game, then a wait for the sand to rest.
-const char* const kMoveScript = R"({"frames": 30}
+// From the menu into play (the tutorial already seen), then one move.
+const char* const kMoveScript = R"({"pref": {"key": "TutorialSeen", "int": 1}}
+{"press": "PlayButtonPressed"}
+{"frames": 28}
 {"drag": {"holder": 1, "world": [1.5, 3.0]}}
 {"until": "idle", "max": 900}
 {"frames": 10}
@@ -119,7 +122,10 @@ TEST(HeadlessRun, TheSameSeedScriptAndFolderGiveTheSameDumpSaveAndEvents) {
 TEST(HeadlessRun, TheDumpHasEveryPartInItsForm) {
     TempDir data;
     std::string out;
-    ASSERT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --frames 40 --dump " + data.File("d.json"), &out), 0) << out;
+    // Play from the menu, then the board's first second or so.
+    WriteText(data.File("s.jsonl"), "{\"pref\": {\"key\": \"TutorialSeen\", \"int\": 1}}\n{\"press\": \"PlayButtonPressed\"}\n{\"frames\": 38}\n");
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --script " + data.File("s.jsonl") + " --dump " + data.File("d.json"), &out), 0)
+        << out;
     const std::string text = ReadText(data.File("d.json"));
     JsonParseResult parsed = ParseJson(text);
     ASSERT_TRUE(parsed.ok) << parsed.error;

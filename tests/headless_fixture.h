@@ -28,9 +28,21 @@ struct HeadlessScript : ::testing::Test {
         return text;
     }
 
-    void Run(const std::string& text, unsigned long long seed = 1) {
+    // With `intoPlay` the script starts in play: a tutorial already seen and Play pressed from the
+    // menu before the script's first command that runs frames (two frames: the scene's first, and
+    // the press). Without it the script starts on the menu.
+    void Run(const std::string& text, unsigned long long seed = 1, bool intoPlay = true) {
         ScriptReadResult read = ParseScript(Expand(text));
         ASSERT_TRUE(read.ok) << read.error;
+        if (intoPlay) {
+            auto& lines = read.script.lines;
+            auto first = lines.begin();
+            while (first != lines.end() && !CommandRunsFrames(CommandName(first->command))) ++first;
+            std::vector<ScriptLine> play;
+            for (const char* line : {R"({"pref": {"key": "TutorialSeen", "int": 1}})", R"({"press": "PlayButtonPressed"})"})
+                play.push_back({0, ParseJson(line).value});
+            lines.insert(first, play.begin(), play.end());
+        }
         SessionConfig config;
         config.dataDir = dir.Path();
         config.seed = seed;

@@ -118,7 +118,7 @@ TEST_F(HeadlessScript, FramesAndSecondsAdvanceTheVirtualClock) {
 {"dump": "$DIR/tenth.json"}
 {"seconds": 1}
 {"dump": "$DIR/second.json"}
-)");
+)", 1, false);
     ASSERT_EQ(errorCount, 0) << errors.str();
     EXPECT_EQ(At(Dump("zero.json"), "frame").AsInt(), 0);
     EXPECT_EQ(At(Dump("tenth.json"), "frame").AsInt(), 3);
@@ -141,8 +141,9 @@ TEST_F(HeadlessScript, UntilWaitsForAnObjectAndReportsALimitPassed) {
               "script line 4: no scene object is named 'NoSuchThing'\n"
               "script line 5: until needs \"max\": a whole number of frames from 0 to 100000000\n");
     EXPECT_EQ(errorCount, 3);
-    // The failed wait ran its 5 frames; the idle board needed none.
-    EXPECT_EQ(At(Dump("d.json"), "frame").AsInt(), 5);
+    // Play took two frames, the failed wait ran its 5, and each wait that was met ran one: a wait
+    // is never over before a frame has run.
+    EXPECT_EQ(At(Dump("d.json"), "frame").AsInt(), 2 + 5 + 1 + 1);
 }
 
 TEST_F(HeadlessScript, PressRestartsFromTheGameOverScreenAndRefusesHiddenButtons) {
@@ -227,7 +228,7 @@ TEST_F(HeadlessScript, CommandsThatCannotBeCarriedOutAreReportedAndTheSessionGoe
         expected += "script line " + std::to_string(++line) + ": " + hugeReasons[i] + "\n";
     }
     script += "{\"frames\": 3}\n{\"dump\": \"$DIR/after.json\"}\n";
-    Run(script);
+    Run(script, 1, false);
     EXPECT_EQ(errors.str(), expected);
     EXPECT_EQ(errorCount, static_cast<int>(std::size(cases) + std::size(hugeLines)));
     EXPECT_EQ(At(Dump("after.json"), "frame").AsInt(), 3);
@@ -260,7 +261,7 @@ TEST_F(HeadlessScript, QuitEndsTheSessionAfterTheQuitCallbacks) {
 )");
     EXPECT_TRUE(quit);
     EXPECT_EQ(errorCount, 0) << "nothing after the quit runs";
-    EXPECT_EQ(session->GetEngine().GameClock().FrameCount(), 30);
+    EXPECT_EQ(session->GetEngine().GameClock().FrameCount(), 2 + 30) << "Play, then the 30 frames";
     EXPECT_TRUE(std::filesystem::exists(dir.File("gamedata.json")));
 }
 

@@ -104,13 +104,15 @@ TEST_F(SaveBoard, PreviousMilestoneIsDerivedFromTheNextOne) {
         EXPECT_EQ(session->Prefs().GetInt("CurrentMilestone"), c.prev);
         session.reset();
     }
-    // Without the key the load does not create it.
+    // On a fresh device the menu's start creates the key before the load writes to it.
     TempDir fresh;
-    WriteFile(fresh.File("gamedata.json"), kExampleSave);
+    std::string text = kExampleSave;
+    text.replace(text.find("25000"), 5, "100000");
+    WriteFile(fresh.File("gamedata.json"), text);
     session = StartSession(fresh.Path());
     session->RunFrames(1);
     EXPECT_EQ(EventCount("Saved_Start"), 1);
-    EXPECT_FALSE(session->Prefs().HasKey("CurrentMilestone"));
+    EXPECT_EQ(session->Prefs().GetInt("CurrentMilestone", -1), 75000);
 }
 
 TEST_F(SaveBoard, AFileOfPaletteColourThreeRestoresThatColour) {
@@ -250,6 +252,42 @@ TEST_F(SaveBoard, SettingAsideGoesOnPastAHundredFilesAndKeepsEveryOne) {
     EXPECT_EQ(ReadFile(dir.File("gamedata.json.bad")), "bad 0");
     for (int n = 1; n <= 120; ++n) EXPECT_EQ(ReadFile(dir.File("gamedata.json.bad." + std::to_string(n))), "bad " + std::to_string(n));
     EXPECT_FALSE(Exists(SavePath()));
+}
+
+TEST_F(SaveBoard, AShapeStillFallingIsSavedWhereItWouldLandAndSettlesAfterTheLoad) {
+    Start();
+    for (int c = 30; c <= 50; ++c) PlaceGrain(0, c, 2);
+    PixelBoardAccess::tempTetrominoRow(*board) = 90;
+    const std::vector<std::vector<int>> block(8, std::vector<int>(8, 1));
+    PixelBoardAccess::CreateTetromino(*board, block, PixelBoardAccess::cellCoordinates(*board)[0][40].x, 3);
+    Frames(2);
+    ASSERT_EQ(PixelBoardAccess::shapePixelsList(*board)->size(), 64u);  // in the air still
+    session->Pause(true);  // as the player leaves mid-fall
+
+    SavedGame saved;
+    std::string error;
+    ASSERT_TRUE(ParseSavedGame(ReadFile(SavePath()), saved, error)) << error;
+    ASSERT_EQ(saved.cells.size(), 21u + 64u);
+    int onTheSand = 0;
+    for (std::size_t i = 0; i < saved.cells.size(); ++i) {
+        const SavedCell& cell = saved.cells[i];
+        if (cell.colorNum == 3) {
+            // Straight down onto the sand: eight rows from row 1 in each of the block's columns.
+            EXPECT_GE(cell.row, 1);
+            EXPECT_LE(cell.row, 8);
+            ++onTheSand;
+        }
+        if (i > 0) {
+            const SavedCell& before = saved.cells[i - 1];
+            EXPECT_TRUE(before.row < cell.row || (before.row == cell.row && before.col < cell.col)) << i;
+        }
+    }
+    EXPECT_EQ(onTheSand, 64);
+
+    session.reset();
+    Start();
+    Frames(300);
+    EXPECT_EQ(CountCells(CellState::Occupied), 21 + 64);
 }
 
 // The data folder with a disk that refuses every whole-file write.

@@ -38,6 +38,9 @@ int ErrorLines(GameSession& s, const std::string& prefix) {
 
 PixelBoard* StartedBoard(GameSession& s) {
     s.LoadScene();
+    // Straight into play, as Play does once the tutorial has been seen.
+    s.GetEngine().Find("MainMenuCanvas")->SetActive(false);
+    s.GetEngine().Find("GameplayEssentials")->SetActive(true);
     s.RunFrames(1);
     return FindComponent<PixelBoard>(s.GetEngine(), "PixelBoard");
 }
@@ -83,6 +86,8 @@ void OnFullAndReadOnlyDisks(const std::string& dir, ChildChecks& c) {
         // Play goes on: the board runs and the player's points are still there.
         session->RunFrames(60);
         c.Check(PixelBoardAccess::score(*board) == 5678 && !PixelBoardAccess::gameOverFlag(*board), "play did not go on");
+        // The store may have given space back as it folded its log meanwhile: full again for the quit.
+        FillDisk(dir);
         session->Quit();
         c.Check(ErrorLines(*session, "Data Save Error: ") == 2, "the quit save did not report its failure");
     }

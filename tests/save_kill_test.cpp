@@ -36,6 +36,9 @@ int RowsFor(int i) { return 1 + (i * 37) % PixelBoard::numRows; }
     auto session = GameSession::Create(config, &error);
     if (!session) _exit(3);
     session->LoadScene();
+    // Straight into play, as Play does once the tutorial has been seen.
+    session->GetEngine().Find("MainMenuCanvas")->SetActive(false);
+    session->GetEngine().Find("GameplayEssentials")->SetActive(true);
     session->RunFrames(1);
     auto* board = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");
     if (!board) _exit(4);
@@ -126,9 +129,9 @@ TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoadsAndEver
     board.score = 4242;
     const std::string text = WriteSavedGame(board);
     {
-        // Iteration i stores "Kill<i>" = i and pauses; the first pause comes before the board has
-        // started and saves nothing, so after n saves the keys "Kill0" to "Kill<n>" are stored.
-        std::string script;
+        // Into play from the menu first; then iteration i stores "Kill<i>" = i and pauses, which
+        // saves, so after n saves the keys "Kill0" to "Kill<n-1>" are stored.
+        std::string script = "{\"pref\":{\"key\":\"TutorialSeen\",\"int\":1}}\n{\"press\":\"PlayButtonPressed\"}\n";
         for (int i = 0; i < 3000; ++i)
             script += "{\"pref\":{\"key\":\"Kill" + std::to_string(i) + "\",\"int\":" + std::to_string(i) +
                       "}}\n{\"app\":\"pause\"}\n{\"app\":\"resume\"}\n{\"frames\":1}\n";
@@ -196,7 +199,7 @@ TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoadsAndEver
                 ASSERT_TRUE(prefs) << error;
                 EXPECT_FALSE(prefs->InMemory());
                 EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
-                for (int i = 0; i <= saves; ++i) {
+                for (int i = 0; i < saves; ++i) {
                     const std::string key = "Kill" + std::to_string(i);
                     ASSERT_TRUE(prefs->HasKey(key)) << key << " after " << saves << " saves";
                     EXPECT_EQ(prefs->GetInt(key), i);

@@ -30,6 +30,9 @@ protected:
         ASSERT_TRUE(session) << error;
         mixer->SetLog(&session->GetEngine().Logs());
         session->LoadScene();
+        // Straight into play, as Play does once the tutorial has been seen.
+        session->GetEngine().Find("MainMenuCanvas")->SetActive(false);
+        session->GetEngine().Find("GameplayEssentials")->SetActive(true);
         session->RunFrames(2);
         sounds = FindComponent<Sounds>(session->GetEngine(), "soundsObject");
         ASSERT_NE(sounds, nullptr);

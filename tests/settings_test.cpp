@@ -138,6 +138,7 @@ TEST_F(SettingsScreen, RestartThrowsTheSavedGameAwayAndStartsANewOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
+        Prefs().SetInt("TutorialSeen", 1);  // a player who has closed the opening tutorial once
         Row(0, 1, 0, 40);
         if (c.saved) board->SaveData();
         ASSERT_EQ(GetScene().Files().Exists(path), c.saved);

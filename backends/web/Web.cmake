@@ -11,8 +11,8 @@ add_library(grainline_services STATIC ${WEB_SERVICE_SOURCES})
 target_include_directories(grainline_services PRIVATE ${GRAINLINE_LAYER_ROOTS}/services)
 target_link_libraries(grainline_services PUBLIC grainline_platform PRIVATE nlohmann_json::nlohmann_json)
 
-# backends/web/: the painter's command list (the page's JavaScript is linked below).
-add_library(grainline_web_backend STATIC backends/web/WebCanvas.cpp)
+# backends/web/: the painter's command list and Web Audio (the page's JavaScript is linked below).
+add_library(grainline_web_backend STATIC backends/web/WebAudio.cpp backends/web/WebCanvas.cpp)
 target_include_directories(grainline_web_backend PRIVATE ${GRAINLINE_LAYER_ROOTS}/backends)
 target_link_libraries(grainline_web_backend PUBLIC grainline_engine)
 
@@ -28,7 +28,7 @@ set(GRAINLINE_WEB_EXPORTS
     _grainline_start _grainline_frame _grainline_pause _grainline_focus _grainline_quit _grainline_dump
     _grainline_frame_rate _grainline_touch _grainline_press _grainline_flush _grainline_prefs
     _grainline_world_to_screen _grainline_draw _grainline_draw_commands _grainline_draw_texts
-    _grainline_picture_pixels _malloc _free)
+    _grainline_picture_pixels _grainline_sound_resume _grainline_sound_state _malloc _free)
 string(REPLACE ";" "," GRAINLINE_WEB_EXPORTS "${GRAINLINE_WEB_EXPORTS}")
 
 add_executable(grainline_web app/WebMain.cpp)

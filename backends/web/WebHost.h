@@ -25,4 +25,14 @@ char* grainline_prefs_remove(const char* key);
 
 // Whether the browser believes it is online.
 int grainline_online();
+
+// Web Audio: a clip's mono samples (copied into a buffer of the page, once per id), a voice started
+// or stopped by its play id, and the listener volume.
+void grainline_audio_clip(int id, const float* samples, int count, int sampleRate);
+void grainline_audio_start(double playId, int clipId, float pitch, float volume);
+void grainline_audio_stop(double playId);
+void grainline_audio_listener(float volume);
+// Resumes the audio context (call inside a user gesture); what has been played, as JSON (caller frees it).
+void grainline_audio_resume();
+char* grainline_audio_state();
 }

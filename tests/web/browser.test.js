@@ -127,6 +127,10 @@ test('a touch drag drops a shape, and a reload finds the same board and score', 
     const played = await dump(page);
     assert.ok(grains(played) > 50, 'the shape\'s grains lie on the board: ' + grains(played));
     assert.strictEqual(await sandOnCanvas(page, played), grains(played));
+    // The touch let sound start, and the landing played its cues on Web Audio.
+    const sound = await page.evaluate(() => window.grainline.sound());
+    assert.strictEqual(sound.state, 'running');
+    assert.ok(sound.started > 0, JSON.stringify(sound));
     await shot(page, 'play');
 
     await page.reload({ waitUntil: 'load' });

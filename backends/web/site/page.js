@@ -37,6 +37,8 @@
       const f = fit();
       return [rect.left + f.x + gx * f.scale, rect.top + f.y + gy * f.scale];
     },
+    // What the sound has done: the audio context's state and how many voices it started.
+    sound() { return module ? JSON.parse(module.UTF8ToString(module._grainline_sound_state())) : null; },
     // The canvas's pixel (device pixels, [r, g, b]) under a world point.
     pixelAt(x, y) {
       const [cx, cy] = api.worldToClient(x, y);
@@ -99,6 +101,7 @@
     const opts = { passive: false };
     canvas.addEventListener('touchstart', (e) => {
       e.preventDefault();
+      module._grainline_sound_resume();
       for (const t of e.changedTouches) send(0, fingerOf(t.identifier, true), t.clientX, t.clientY);
     }, opts);
     canvas.addEventListener('touchmove', (e) => {
@@ -125,6 +128,7 @@
     canvas.addEventListener('mousedown', (e) => {
       if (e.button !== 0) return;
       mouseDown = true;
+      module._grainline_sound_resume();
       send(0, 0, e.clientX, e.clientY);
     });
     window.addEventListener('mousemove', (e) => { if (mouseDown) send(1, 0, e.clientX, e.clientY); });
