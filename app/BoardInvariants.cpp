@@ -82,6 +82,14 @@ std::string BoardInvariants::Check(const Engine& engine, PixelBoard& board) {
                 why << " (cell " << r << ", " << c << ")";
                 return why.str();
             }
+        }
+    }
+    // Positions after every claim, so that a grain named twice is reported as such and not as a
+    // grain away from the first of its cells.
+    for (int r = 0; r < PixelBoard::numRows; ++r) {
+        for (int c = 0; c < PixelBoard::numCols; ++c) {
+            const SceneObject* grain = grains[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            if (states[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == PixelBoard::CellState::Empty || !grain) continue;
             const Vector2 want = coords[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             const Vector3 at = grain->WorldPosition();
             if (std::fabs(at.x - want.x) > 1e-4f || std::fabs(at.y - want.y) > 1e-4f) {
