@@ -67,7 +67,7 @@ bool AdsManager::IsInterstitialReady() const { return GetScene().Ads().IsInterst
 bool AdsManager::IsRewardedAvailable() const { return GetScene().Ads().IsRewardedAvailable(); }
 
 void AdsManager::ShowInterstitial(bool isGameover) {
-    const ::PixelBoard* board = PixelBoard ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
+    const ::PixelBoard* board = Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
     const bool adBreakActive = board && board->adBreakActive;
     const bool allowed = (CanShowAd() && IsInterstitialReady()) ||
                          (adBreakActive && CanShowAdBreak() && IsInterstitialReady()) ||
@@ -100,7 +100,7 @@ void AdsManager::InterstitialOnAdShowFailedEvent() { intReq = false; }
 void AdsManager::InterstitialOnAdClosedEvent() {
     GetScene().Analytics().LogEvent("Int_closed");
     Time().SetTimeScale(1.0f);
-    if (auto* board = PixelBoard ? PixelBoard->GetComponent<::PixelBoard>() : nullptr) board->SetBlockControlFlag(false);
+    if (auto* board = Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr) board->SetBlockControlFlag(false);
 }
 
 void AdsManager::RewardedVideoOnAdClosedEvent() { Time().SetTimeScale(1.0f); }
@@ -110,7 +110,7 @@ void AdsManager::RewardedVideoOnAdShowFailedEvent() { rewardedReq = false; }
 void AdsManager::RewardedVideoOnAdRewardedEvent() {
     Log().Info("Give reward to player");
     // The gem reward is paid here too once the gem button arrives; until then every reward is a revive.
-    if (auto* board = PixelBoard ? PixelBoard->GetComponent<::PixelBoard>() : nullptr) StartRoutine(board->ReviveGame());
+    if (auto* board = Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr) StartRoutine(board->ReviveGame());
     GetScene().Analytics().LogEvent("Rewarded_closed");
     Time().SetTimeScale(1.0f);
 }

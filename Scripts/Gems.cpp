@@ -25,7 +25,7 @@ void Gems::OnStart() {
         GemsCountInt = 0;
     }
     shownCount = GemsCountInt;
-    if (gemsCountUI) gemsCountUI->text = FormatN0(GemsCountInt);
+    if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(GemsCountInt);
 }
 
 void Gems::IncrementGems(int newGemsAmount) {
@@ -33,10 +33,10 @@ void Gems::IncrementGems(int newGemsAmount) {
     GemsCountInt = Bounded(static_cast<long long>(old) + newGemsAmount);
     Prefs().SetInt(gemKey, GemsCountInt);
     if (newGemsAmount > 0) {
-        if (GemsRecieveAnimCount) GemsRecieveAnimCount->text = "+ " + FormatPlain(newGemsAmount);
-        Trigger(GemsRecieveAnim, "Start");
+        if (Required(GemsRecieveAnimCount, "GemsRecieveAnimCount")) GemsRecieveAnimCount->text = "+ " + FormatPlain(newGemsAmount);
+        Trigger(Required(GemsRecieveAnim, "GemsRecieveAnim"), "Start");
     } else {
-        Trigger(GemsDeductAnim, "Start");
+        Trigger(Required(GemsDeductAnim, "GemsDeductAnim"), "Start");
     }
     // A counter still running hands over to this one, which carries on from the number on screen:
     // two routines writing the label would leave it on whichever finished last, not on the count.
@@ -50,10 +50,10 @@ Routine Gems::GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAdd
     const auto current = [this, generation] { return generation == counterGeneration; };
     counterRunning = true;
     int count = oldGemCount;
-    auto* sounds = soundsObject ? soundsObject->GetComponent<Sounds>() : nullptr;
+    auto* sounds = Required(soundsObject, "soundsObject") ? soundsObject->GetComponent<Sounds>() : nullptr;
     const auto show = [this](int value) {
         shownCount = value;
-        if (gemsCountUI) gemsCountUI->text = FormatN0(value);
+        if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(value);
     };
     const auto finish = [&] {
         show(targetGemsCount);

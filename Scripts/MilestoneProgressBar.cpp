@@ -14,12 +14,12 @@ std::string MilestoneProgressBar::Compact(int value) {
 void MilestoneProgressBar::SetMilestones(int prevMilestone, int nextMilestone) {
     NextMilestone = nextMilestone;
     PrevMilestone = prevMilestone;
-    if (NextMilestoneText) NextMilestoneText->text = Compact(NextMilestone);
-    if (PrevMilestoneText) PrevMilestoneText->text = PrevMilestone == 0 ? "0" : Compact(PrevMilestone);
+    if (Required(NextMilestoneText, "NextMilestoneText")) NextMilestoneText->text = Compact(NextMilestone);
+    if (Required(PrevMilestoneText, "PrevMilestoneText")) PrevMilestoneText->text = PrevMilestone == 0 ? "0" : Compact(PrevMilestone);
 }
 
 void MilestoneProgressBar::UpdateProgressBar() {
-    auto* board = PixelBoard ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
+    auto* board = Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
     if (!board || !ProgressFillImage) return;
     const int span = NextMilestone - PrevMilestone;
     // Before the first SetMilestones (or with equal ends) there is no span to divide.

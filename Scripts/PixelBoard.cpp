@@ -30,18 +30,18 @@ void PixelBoard::OnCreate() {
 }
 
 void PixelBoard::OnStart() {
-    if (scoreString) Show(&scoreString->Object(), true);
-    if (highscoreString) Show(&highscoreString->Object(), true);
-    Show(MilestoneProgressBar, true);
-    Show(HelpBtn, true);
-    Show(SettingsBtn, true);
-    Show(BuyBombBtn, true);
-    Show(GemAwardBtnHolder, true);
+    if (Required(scoreString, "scoreString")) Show(&scoreString->Object(), true);
+    if (Required(highscoreString, "highscoreString")) Show(&highscoreString->Object(), true);
+    Show(Required(MilestoneProgressBar, "MilestoneProgressBar"), true);
+    Show(Required(HelpBtn, "HelpBtn"), true);
+    Show(Required(SettingsBtn, "SettingsBtn"), true);
+    Show(Required(BuyBombBtn, "BuyBombBtn"), true);
+    Show(Required(GemAwardBtnHolder, "GemAwardBtnHolder"), true);
 
     Time().SetTargetFrameRate(30);
     Time().SetTimeScale(1.0f);
 
-    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayStartIntroSound();
+    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayStartIntroSound();
 
     InitializeCellStates();
     InitializeCellCoordinates();
@@ -50,7 +50,7 @@ void PixelBoard::OnStart() {
     LoadData();
 
     if (Prefs().HasKey("HighScore")) {
-        if (highscoreString) highscoreString->text = FormatN0(Prefs().GetInt("HighScore"));
+        if (Required(highscoreString, "highscoreString")) highscoreString->text = FormatN0(Prefs().GetInt("HighScore"));
     } else {
         Prefs().SetInt("HighScore", 0);
     }
@@ -58,16 +58,16 @@ void PixelBoard::OnStart() {
     UpdateScoreOnUI();
 
     if (!Prefs().HasKey("TutorialPassed") || Prefs().GetInt("TutorialPassed") == 0) {
-        Show(HelpBtn, false);
-        Show(SettingsBtn, false);
-        Show(BuyBombBtn, false);
-        Show(GemAwardBtnHolder, false);
-        Show(PlayingTutorial, true);
-        if (auto* anim = ComponentOn<Animation>(PlayingTutorial)) anim->SetTrigger("DoubleArrow");
+        Show(Required(HelpBtn, "HelpBtn"), false);
+        Show(Required(SettingsBtn, "SettingsBtn"), false);
+        Show(Required(BuyBombBtn, "BuyBombBtn"), false);
+        Show(Required(GemAwardBtnHolder, "GemAwardBtnHolder"), false);
+        Show(Required(PlayingTutorial, "PlayingTutorial"), true);
+        if (auto* anim = ComponentOn<Animation>(Required(PlayingTutorial, "PlayingTutorial"))) anim->SetTrigger("DoubleArrow");
         Prefs().SetInt("TutorialPassed", 0);
     }
 
-    if (auto* bar = ComponentOn<::MilestoneProgressBar>(MilestoneProgressBar)) bar->SetMilestones(prevScoreTarget, nextScoreTarget);
+    if (auto* bar = ComponentOn<::MilestoneProgressBar>(Required(MilestoneProgressBar, "MilestoneProgressBar"))) bar->SetMilestones(prevScoreTarget, nextScoreTarget);
 
     GetScene().Vibration().Init();
 

@@ -40,10 +40,10 @@ void PixelBoard::StartBombFall() {
             const int top = GetLowestEmptyRowInCol(bombCol);
             bombRow = top > 0 ? GetScene().Random().Range(0, top) : 0;
         }
-        if (InGameFallingBomb) {
+        if (Required(InGameFallingBomb, "InGameFallingBomb")) {
             InGameFallingBomb->SetWorldPosition(Vector3(cellCoordinates[numRows - 1][bombCol]));
             InGameFallingBomb->SetActive(true);
-            Trigger(InGameFallingBomb, "Start");
+            Trigger(Required(InGameFallingBomb, "InGameFallingBomb"), "Start");
         }
         // The falling block hangs and the sand holds still until the blast has settled.
         organizeIsPaused = true;
@@ -52,7 +52,7 @@ void PixelBoard::StartBombFall() {
         startBombFall = false;
     }
 
-    if (InGameFallingBomb && InGameFallingBomb->ActiveSelf()) {
+    if (Required(InGameFallingBomb, "InGameFallingBomb") && InGameFallingBomb->ActiveSelf()) {
         Vector3 p = InGameFallingBomb->WorldPosition();
         p.y -= bombFallSpeed * Time().FixedDeltaTime();
         InGameFallingBomb->SetWorldPosition(p);
@@ -61,8 +61,8 @@ void PixelBoard::StartBombFall() {
     if (bombCol < 0 || bombRow < 0) return;
     const Vector2 target = cellCoordinates[bombRow][bombCol];
     // Without a bomb to show, the blast comes at once rather than never.
-    if (InGameFallingBomb && InGameFallingBomb->WorldPosition().y >= target.y) return;
-    if (InGameFallingBomb) {
+    if (Required(InGameFallingBomb, "InGameFallingBomb") && InGameFallingBomb->WorldPosition().y >= target.y) return;
+    if (Required(InGameFallingBomb, "InGameFallingBomb")) {
         InGameFallingBomb->SetActive(false);
         InGameFallingBomb->SetWorldPosition(Vector3(cellCoordinates[kBombRestRow][kBombRestCol]));
     }
@@ -88,35 +88,35 @@ void PixelBoard::ThrowBoughtBomb() {
     if (!inside) return;
 
     Log().Info("Bomb Thow " + Decimal(w.x) + " " + Decimal(w.y));
-    Show(BombThrowScreen, false);
+    Show(Required(BombThrowScreen, "BombThrowScreen"), false);
     bombBought = false;
     startBombFall = true;
     bombCol = findClosestColNumber(w.x);
     bombRow = findClosestRowNumber(w.y);
-    Show(HelpBtn, true);
+    Show(Required(HelpBtn, "HelpBtn"), true);
     BlockControlsFlag = false;
 }
 
 void PixelBoard::RefundBoughtBomb() {
     if (!bombBought) return;
     bombBought = false;
-    Show(BombThrowScreen, false);
-    Show(HelpBtn, true);
+    Show(Required(BombThrowScreen, "BombThrowScreen"), false);
+    Show(Required(HelpBtn, "HelpBtn"), true);
     BlockControlsFlag = false;
-    if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->RefundBoughtBomb();
+    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->RefundBoughtBomb();
 }
 
 Routine PixelBoard::BombBlast(Vector2 blastPosition) {
     isBombFalling = false;
     isBombActive = true;
-    if (BombExplosionAnim) {
+    if (Required(BombExplosionAnim, "BombExplosionAnim")) {
         BombExplosionAnim->SetWorldPosition(Vector3(blastPosition));
         BombExplosionAnim->SetActive(true);
-        Trigger(BombExplosionAnim, "Start");
+        Trigger(Required(BombExplosionAnim, "BombExplosionAnim"), "Start");
     }
     VibratePopIfOn();
-    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayBombExplosionSound();
-    if (auto* shake = ComponentOn<CameraShake>(mainCamera)) shake->TriggerShake();
+    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayBombExplosionSound();
+    if (auto* shake = ComponentOn<CameraShake>(Required(mainCamera, "mainCamera"))) shake->TriggerShake();
 
     const int scoreBefore = score;
     for (int r = GetLowestEmptyRow(); r >= 0; --r) {
@@ -135,12 +135,12 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
     const Color colour = pixelColors.empty()
                              ? kWhite
                              : pixelColors[static_cast<std::size_t>(GetScene().Random().Range(0, static_cast<int>(pixelColors.size())))];
-    if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, colour, 0);
+    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, colour, 0);
     UpdateScoreOnUI();
 
     co_await WaitForSeconds{kBlastSeconds};
 
-    Show(BombExplosionAnim, false);
+    Show(Required(BombExplosionAnim, "BombExplosionAnim"), false);
     organizeIsPaused = false;
     fallingIsPaused = false;
     isBombActive = false;

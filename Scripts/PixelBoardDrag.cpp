@@ -25,12 +25,12 @@ std::string Decimal(float v) { return FloatText(v); }
 }  // namespace
 
 void PixelBoard::SpawnRandomShapeOnInput() {
-    auto* input = ComponentOn<::PlayerInputManager>(PlayerInputManager);
+    auto* input = ComponentOn<::PlayerInputManager>(Required(PlayerInputManager, "PlayerInputManager"));
     const Camera* camera = GetScene().MainCamera();
     if (!input || !camera) return;
     const Vector2 p = input->GetCurrentInputPosition();
     const Vector2 w = camera->ScreenToWorld(p);
-    auto* marker = ComponentOn<SpriteView>(shapeProjection);
+    auto* marker = ComponentOn<SpriteView>(Required(shapeProjection, "shapeProjection"));
 
     if (BlockControlsFlag) {
         // The preview and the marker stay as they are until the first step without the block.
@@ -80,7 +80,7 @@ void PixelBoard::SpawnRandomShapeOnInput() {
     if (holder && holder->picture && input->IsTouchDown()) {
         holder->drawOrder += 1;  // every step, so the dragged picture stays above its neighbours
     } else {
-        if (shapeProjection) shapeProjection->SetActive(false);
+        if (Required(shapeProjection, "shapeProjection")) shapeProjection->SetActive(false);
         DestroyTempTetromino();
     }
 
@@ -108,7 +108,7 @@ void PixelBoard::SpawnRandomShapeOnInput() {
         Log().Info(Decimal(p.y));
         DestroyTempTetromino();
         ResetShapeHolderPositions();
-        if (shapeProjection) shapeProjection->SetActive(false);
+        if (Required(shapeProjection, "shapeProjection")) shapeProjection->SetActive(false);
         const int colorNum = GetColorNum(holder->color);
         const std::size_t index = static_cast<std::size_t>(shapeHolderIndex);
         if (const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapeNumInHolder[index])) {
@@ -123,8 +123,8 @@ void PixelBoard::SpawnRandomShapeOnInput() {
 }
 
 void PixelBoard::DrawShapeProjection() {
-    if (!shapeProjection || !shapeProjection->ActiveInHierarchy()) return;
-    auto* input = ComponentOn<::PlayerInputManager>(PlayerInputManager);
+    if (!Required(shapeProjection, "shapeProjection") || !shapeProjection->ActiveInHierarchy()) return;
+    auto* input = ComponentOn<::PlayerInputManager>(Required(PlayerInputManager, "PlayerInputManager"));
     const Camera* camera = GetScene().MainCamera();
     if (!input || !camera) return;
     const Vector2 w = camera->ScreenToWorld(input->GetCurrentInputPosition());
@@ -138,7 +138,7 @@ void PixelBoard::DrawShapeProjection() {
 void PixelBoard::CreateTempTetromino(const std::vector<std::vector<int>>& shape, float mousePosX, int colorNum) {
     const int h = Tetromino::Rows(shape);
     const int w = Tetromino::Cols(shape);
-    if (!pixel || h <= 0 || w <= 0 || w > numCols || h > numRows) return;
+    if (!Required(pixel, "pixel") || h <= 0 || w <= 0 || w > numCols || h > numRows) return;
 
     tempTetrominoRow = std::min(GetLowestEmptyRow() + h + kPreviewGap, kPreviewTopRow);
     int c = findClosestColNumber(mousePosX) - w / 2;

@@ -71,7 +71,7 @@ Routine PixelBoard::ShapeFalling(GrainList pixelList) {
 }
 
 void PixelBoard::LandBlock(const GrainList& pixelList) {
-    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlaySandThudSound();
+    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlaySandThudSound();
 
     for (SceneObject* grain : *pixelList) {
         Pixel& p = PixelOf(grain);

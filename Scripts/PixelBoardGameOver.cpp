@@ -15,22 +15,22 @@ void Trigger(SceneObject* o, const char* trigger) {
 }  // namespace
 
 void PixelBoard::GameOverCheck() {
-    if (!gameOverFlag || (GameOverScreen && GameOverScreen->ActiveInHierarchy())) return;
+    if (!gameOverFlag || (Required(GameOverScreen, "GameOverScreen") && GameOverScreen->ActiveInHierarchy())) return;
     const float now = static_cast<float>(Time().RealTime());
 
     if (!gameOverStartTimerFlag) {
         gameOverStartTimer = now;
         gameOverStartTimerFlag = true;
-        if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayGameOverSound();
-        Trigger(GameOverCeilingAnim, "GameOver");
+        if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayGameOverSound();
+        Trigger(Required(GameOverCeilingAnim, "GameOverCeilingAnim"), "GameOver");
         timerLimit = 3.0f;
         // Each condition is asked only when those before it hold: the ad service last.
-        auto* ads = ComponentOn<::AdsManager>(AdsManager);
+        auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"));
         if (playerLife >= 1 && score > 10000 && IsInternetAvailable() && ads && ads->IsRewardedAvailable()) {
             Log().Info("RT PlayerLife = " + std::to_string(playerLife));
             timerLimit = 5.0f;
-            if (ReviveScreen) ReviveScreen->SetActive(true);
-            Trigger(ReviveScreen, "Start");
+            if (Required(ReviveScreen, "ReviveScreen")) ReviveScreen->SetActive(true);
+            Trigger(Required(ReviveScreen, "ReviveScreen"), "Start");
             --playerLife;  // spent by the offer, taken or not
         }
         // The frame tick puts it back to 1 at its end unless a milestone screen is up.
@@ -45,20 +45,20 @@ void PixelBoard::GameOverCheck() {
         DeleteGameDataFile();
         // The game that a waiting bomb was bought for is over: its gems go back.
         RefundBoughtBomb();
-        if (GameOverScreen) GameOverScreen->SetActive(true);
-        if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->SetGameoverScreenScore(score);
+        if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(true);
+        if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->SetGameoverScreenScore(score);
         GetScene().Analytics().LogEvent("Gameover", {{"score", FormatPlain(score)}});
         Prefs().SetInt("CurrentMilestone", 0);
-        if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowInterstitial(true);
+        if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(true);
     }
 }
 
 Routine PixelBoard::ReviveGame() {
     gameOverFlag = false;
     gameOverStartTimerFlag = false;
-    if (GameOverScreen) GameOverScreen->SetActive(false);
-    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayReviveSound();
-    Trigger(GameOverCeilingAnim, "Stop");
+    if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(false);
+    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayReviveSound();
+    Trigger(Required(GameOverCeilingAnim, "GameOverCeilingAnim"), "Stop");
     // The whole board, not only the top rows.
     for (int r = numRows - 1; r >= 0; --r)
         for (int c = 0; c < numCols; ++c)

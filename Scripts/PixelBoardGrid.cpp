@@ -52,7 +52,7 @@ bool PixelBoard::isLowestRowCompletelyFilled() const {
 }
 
 SceneObject* PixelBoard::NewGrain(int row, int col, int colorNum) {
-    if (!pixel) return nullptr;
+    if (!Required(pixel, "pixel")) return nullptr;
     SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3{});
     grain.SetWorldPosition(Vector3(cellCoordinates[row][col]));
     grain.SetActive(true);  // the template itself stays hidden

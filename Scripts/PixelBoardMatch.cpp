@@ -48,7 +48,7 @@ Routine PixelBoard::CheckForMatchingRows() {
 
     NoRowsMatchCounter = 0;
     ++comboCount;
-    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlaySwooshSound(comboCount);
+    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlaySwooshSound(comboCount);
     VibratePopIfOn();
 
     const int scoreBefore = score;
@@ -81,10 +81,10 @@ Routine PixelBoard::CheckForMatchingRows() {
     const float bottom = cellCoordinates[0][0].y;
     const float span = cellCoordinates[numRows - 1][0].y - bottom;
     const float ratio = span != 0.0f ? (cellCoordinates[highestRow][0].y - bottom) / span : 0.0f;
-    if (auto* canvas = ComponentOn<Canvas>(InGameCanvas)) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, lastColour, comboCount);
+    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, lastColour, comboCount);
 
     if (comboCount > 1) {
-        if (auto* shake = ComponentOn<CameraShake>(mainCamera)) shake->TriggerShake();
+        if (auto* shake = ComponentOn<CameraShake>(Required(mainCamera, "mainCamera"))) shake->TriggerShake();
         const bool bombCombo = comboCount == 8 || (comboCount >= 11 && comboCount % 5 == 0);
         if (bombCombo && isLowestRowCompletelyFilled()) startBombFall = true;
     }
@@ -109,7 +109,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::IsConnectedEdgeToEdge() {
     // the board has met one it searches the plain way rather than risk a wrong answer.
     if (matchOddColour) region = FindRegionBySeenGrid(startRow);
     if (!region) return nullptr;
-    if (auto* walls = ComponentOn<::WallAnim>(WallAnim)) {
+    if (auto* walls = ComponentOn<::WallAnim>(Required(WallAnim, "WallAnim"))) {
         const auto* view = ComponentOn<SpriteView>(pixelsArr[startRow][0]);
         walls->StartMatchEffect(view ? view->color : kWhite);
     }
@@ -259,13 +259,13 @@ bool PixelBoard::FillRegion(int startRow, int startCol, int target, Grid<bool>& 
 }
 
 void PixelBoard::FinishPlayingTutorial() {
-    if (!PlayingTutorial || !PlayingTutorial->ActiveInHierarchy()) return;
+    if (!Required(PlayingTutorial, "PlayingTutorial") || !PlayingTutorial->ActiveInHierarchy()) return;
     if (auto* anim = PlayingTutorial->GetComponent<Animation>()) anim->SetTrigger("Finish");
     Prefs().SetInt("TutorialPassed", 1);
-    Show(HelpBtn);
-    Show(SettingsBtn);
-    Show(BuyBombBtn);
-    Show(GemAwardBtnHolder);
+    Show(Required(HelpBtn, "HelpBtn"));
+    Show(Required(SettingsBtn, "SettingsBtn"));
+    Show(Required(BuyBombBtn, "BuyBombBtn"));
+    Show(Required(GemAwardBtnHolder, "GemAwardBtnHolder"));
 }
 
 int PixelBoard::ColorNumAt(int r, int c) {

@@ -20,13 +20,13 @@ void PixelBoard::ColorUnlockCheck() {
     // Several thresholds passed in one clear run their sequences in this one call, the last one's
     // statistic and colour being what the screen shows.
     const auto unlock = [this](int colorNum, bool& shownFlag, const char* event) {
-        if (MilestoneColorUnlockStat) MilestoneColorUnlockStat->text = CalculatePeopleStat(score);
+        if (Required(MilestoneColorUnlockStat, "MilestoneColorUnlockStat")) MilestoneColorUnlockStat->text = CalculatePeopleStat(score);
         milestoneScreenOn = true;
         Time().SetTimeScale(0.0f);
-        if (ColorUnlockSand && colorNum < static_cast<int>(pixelColors.size()))
+        if (Required(ColorUnlockSand, "ColorUnlockSand") && colorNum < static_cast<int>(pixelColors.size()))
             ColorUnlockSand->color = pixelColors[static_cast<std::size_t>(colorNum)];
-        Trigger(ColorUnlockScreen, "SlideIn");
-        if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayUnlockedSound();
+        Trigger(Required(ColorUnlockScreen, "ColorUnlockScreen"), "SlideIn");
+        if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
         shownFlag = true;
         BlockControlsFlag = true;
         GetScene().Analytics().LogEvent(event);
@@ -53,12 +53,12 @@ void PixelBoard::ColorUnlockCheck() {
 void PixelBoard::ScoreReachedCheck() {
     if (score >= nextScoreTarget) {
         if (!IsColorUnlockMilestone(nextScoreTarget)) {
-            if (MilestoneScoreTargetStat) MilestoneScoreTargetStat->text = CalculatePeopleStat(score);
+            if (Required(MilestoneScoreTargetStat, "MilestoneScoreTargetStat")) MilestoneScoreTargetStat->text = CalculatePeopleStat(score);
             milestoneScreenOn = true;
-            if (scoreReachedScreenString) scoreReachedScreenString->text = FormatN0(nextScoreTarget);
+            if (Required(scoreReachedScreenString, "scoreReachedScreenString")) scoreReachedScreenString->text = FormatN0(nextScoreTarget);
             Time().SetTimeScale(0.0f);
-            Trigger(ScoreReachedScreen, "SlideIn");
-            if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayUnlockedSound();
+            Trigger(Required(ScoreReachedScreen, "ScoreReachedScreen"), "SlideIn");
+            if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
             BlockControlsFlag = true;
         }
         // The step follows the score at the moment the milestone is reached, not the milestone.
@@ -81,5 +81,5 @@ std::string PixelBoard::CalculatePeopleStat(double x) {
 }
 
 void PixelBoard::UpdateProgressBarMilestones() {
-    if (auto* bar = ComponentOn<::MilestoneProgressBar>(MilestoneProgressBar)) bar->SetMilestones(prevScoreTarget, nextScoreTarget);
+    if (auto* bar = ComponentOn<::MilestoneProgressBar>(Required(MilestoneProgressBar, "MilestoneProgressBar"))) bar->SetMilestones(prevScoreTarget, nextScoreTarget);
 }

@@ -94,7 +94,7 @@ void PixelBoard::SaveData() {
 }
 
 Routine PixelBoard::ShowSaveErrorNotice() {
-    if (!SaveErrorNotice) co_return;
+    if (!Required(SaveErrorNotice, "SaveErrorNotice")) co_return;
     SaveErrorNotice->SetActive(true);
     // Real time: a save fails as the app is paused, and game time may stand still a while after.
     co_await WaitForRealSeconds{4.0f};

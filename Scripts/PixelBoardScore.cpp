@@ -25,13 +25,13 @@ Routine PixelBoard::ScoreCountUp() {
         const float shown = static_cast<float>(tempScoreInt);
         const float v = shown + (static_cast<float>(score) - shown) * t;
         tempScoreInt = static_cast<int>(std::nearbyint(v));  // the default rounding: ties to even
-        if (scoreString) scoreString->text = FormatN0(tempScoreInt);
+        if (Required(scoreString, "scoreString")) scoreString->text = FormatN0(tempScoreInt);
         if (score > tempHighscoreInt && highscoreString) highscoreString->text = FormatN0(tempScoreInt);
         co_await WaitForFrame{};
     }
-    if (scoreString) scoreString->text = FormatN0(score);
+    if (Required(scoreString, "scoreString")) scoreString->text = FormatN0(score);
     if (Prefs().HasKey("HighScore") && Prefs().GetInt("HighScore") < score) {
         Prefs().SetInt("HighScore", score);
-        if (highscoreString) highscoreString->text = FormatN0(score);
+        if (Required(highscoreString, "highscoreString")) highscoreString->text = FormatN0(score);
     }
 }

@@ -13,18 +13,18 @@ void Show(SceneObject* o, bool shown) {
 }  // namespace
 
 void Settings::SetToggleOffIconsOnStart() {
-    if (Prefs().HasKey(soundToggleKey) && Prefs().GetInt(soundToggleKey) == 1) Show(SoundOffIcon, false);
-    if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(VibrationOffIcon, false);
+    if (Prefs().HasKey(soundToggleKey) && Prefs().GetInt(soundToggleKey) == 1) Show(Required(SoundOffIcon, "SoundOffIcon"), false);
+    if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
 }
 
 void Settings::ToggleSound() {
     if (Prefs().GetInt(soundToggleKey) == 1) {
         Prefs().SetInt(soundToggleKey, 0);
-        Show(SoundOffIcon, true);
+        Show(Required(SoundOffIcon, "SoundOffIcon"), true);
         GetScene().Audio().SetListenerVolume(0.0f);
     } else {
         Prefs().SetInt(soundToggleKey, 1);
-        Show(SoundOffIcon, false);
+        Show(Required(SoundOffIcon, "SoundOffIcon"), false);
         GetScene().Audio().SetListenerVolume(1.0f);
     }
     Click();
@@ -33,10 +33,10 @@ void Settings::ToggleSound() {
 void Settings::ToggleVibration() {
     if (Prefs().GetInt(vibrationToggleKey) == 1) {
         Prefs().SetInt(vibrationToggleKey, 0);
-        Show(VibrationOffIcon, true);
+        Show(Required(VibrationOffIcon, "VibrationOffIcon"), true);
     } else {
         Prefs().SetInt(vibrationToggleKey, 1);
-        Show(VibrationOffIcon, false);
+        Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
     }
     Click();
 }
@@ -44,11 +44,11 @@ void Settings::ToggleVibration() {
 void Settings::RestartButton() {
     // Deleted before the reload, so the new game cannot find the old one.
     DeleteGameDataFile();
-    if (auto* canvas = Canvas ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->RestartButtonPressed();
+    if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->RestartButtonPressed();
 }
 
 void Settings::HomeButton() {
-    if (auto* canvas = Canvas ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->PixelBoardSaveData();
+    if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->PixelBoardSaveData();
     GetScene().Reload();
 }
 
@@ -68,7 +68,7 @@ void Settings::DeleteGameDataFile() {
 }
 
 void Settings::Click() {
-    if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = Required(SoundsObject, "SoundsObject") ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
 }
 
 std::vector<SceneReference> Settings::SceneReferences() const {

@@ -132,6 +132,13 @@ void Behaviour::SetEnabled(bool enabled) {
 void Behaviour::StartRoutine(Routine routine) { GetScene().StartRoutine(Object(), std::move(routine)); }
 Clock& Behaviour::Time() const { return GetScene().Time(); }
 Logger& Behaviour::Log() const { return GetScene().Log(); }
+
+void Behaviour::ReportMissingReference(const char* field) const {
+    for (const std::string& reported : missingReferences_)
+        if (reported == field) return;
+    missingReferences_.emplace_back(field);
+    Log().Error(Object().Name() + ": scene reference '" + field + "' is missing");
+}
 PreferenceStore& Behaviour::Prefs() const { return GetScene().Prefs(); }
 
 Vector2 Camera::ScreenToWorld(Vector2 screen) const {

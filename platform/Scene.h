@@ -249,9 +249,22 @@ public:
     class Logger& Log() const;
     PreferenceStore& Prefs() const;
 
+protected:
+    // A scene reference this behaviour cannot do without, returned as it is. The scene must set it:
+    // a missing one is an error in the log, once per field ("<object>: scene reference '<field>' is
+    // missing"), and the caller skips the work that needed it. Where a field may be empty by design,
+    // test it plainly instead.
+    template <class T>
+    T* Required(T* reference, const char* field) const {
+        if (!reference) ReportMissingReference(field);
+        return reference;
+    }
+
 private:
     friend class SceneObject;
     friend class Engine;
+    void ReportMissingReference(const char* field) const;
+    mutable std::vector<std::string> missingReferences_;  // the fields already reported
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -16,12 +16,12 @@ void BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board
     const Ui& ui = screen.Content();
     canvas.gameOverScreenScore = &ui.Text(&card, "gameOverScreenScore", {0, 80}, "0", 96, kPaper, true);
     canvas.gameOverScreenHighScore = &ui.Text(&card, "gameOverScreenHighScore", {0, -60}, "0", 48, kPaper);
-    SceneObject& restart = ui.Box(&card, "RestartBtn", {0, -300}, {560, 140}, kGo, 40);
+    SceneObject& restart = ui.Box(&card, "RestartBtn", {0, -220}, {560, 140}, kGo, 40);
     ui.Text(&restart, "RestartLabel", {0, 0}, "Play again", 48, kPaper, true);
     BindButton(restart, "RestartButtonPressed", [&canvas] { canvas.RestartButtonPressed(); });
     ui.Icon(&restart, "RestartBtnIcon", {-200, 0}, 70, icons.restart, kPaper);
     // Home: the scene reloads to the main menu instead of straight into a new game.
-    SceneObject& home = ui.Box(&card, "GameOverHomeBtn", {0, -450}, {400, 120}, kSky, 40);
+    SceneObject& home = ui.Box(&card, "GameOverHomeBtn", {0, -370}, {400, 120}, kSky, 40);
     ui.Text(&home, "GameOverHomeLabel", {30, 0}, "Home", 44, kPaper, true);
     ui.Icon(&home, "GameOverHomeIcon", {-110, 0}, 60, icons.home, kPaper);
     BindButton(home, "GameOverHomeButton", [&canvas] { canvas.GameOverHomeButton(); });
