@@ -1,19 +1,28 @@
-// The game's contact with the ad mediation service: the interstitial and its cooldown, the rewarded
-// ad for a revive, and the reward paid when the service confirms it. What the game-over and revive
-// path needs; the banner, background loading and the gem reward join it with the full ad work.
+// The game's contact with the ad mediation service: it starts the service and the bottom banner,
+// keeps one interstitial and one rewarded ad loaded, decides when an interstitial may show (a
+// wall-clock cooldown since the last ad, kept in the preference store so that it survives
+// restarts), shows rewarded ads for a revive or for gems and pays the reward once the service
+// confirms it, and reports each impression's revenue to analytics.
 #pragma once
 
 #include <string>
 
 #include "platform/Scene.h"
 
+struct ImpressionData;
+class PixelBoard;
+
 class AdsManager : public BehaviourOf<AdsManager> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
-    AdsManager();
-
+    // The application key comes from the build's settings, read when the object is created.
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnStart() override;
+    void OnFrameTick() override;
+    void OnFocus(bool focused) override;
+    void OnPause(bool paused) override;
 
     // Stores the current local date and time under "LastAdTime" and flushes the store at once.
     void UpdateLastAdTime();
@@ -22,6 +31,8 @@ public:
     void ShowInterstitial(bool isGameover);
     // Shows the rewarded ad for a revive; the revive starts when the service confirms the reward.
     void ShowRewarded();
+    // Shows the rewarded ad for 50 gems, paid when the service confirms the reward.
+    void ShowRewardedGem();
     bool IsInterstitialReady() const;
     // Whether the service holds a rewarded ad right now.
     bool IsRewardedAvailable() const;
@@ -29,6 +40,14 @@ public:
     bool CanShowAdBreak() const;
     // Seconds of wall-clock time since the last ad; -1 when no readable stamp is stored.
     double TimeSinceLastAdInSeconds() const;
+    bool IsInternetAvailable() const;
+    void LoadBanner();
+    void DestroyBanner();
+    // Asks for an interstitial once fewer than 15 s of the cooldown are left, unless one is held
+    // or asked for.
+    void LoadInterstitial();
+    // Asks for a rewarded ad unless one is held or asked for; shows the gem button only while one is held.
+    void LoadRewarded();
 
     // ---- Fields, in declaration order. ----
     SceneObject* PixelBoard = nullptr;
@@ -50,15 +69,32 @@ private:
 
     // Seconds since the stored stamp, or nothing when it is missing or unreadable.
     bool SecondsSinceLastAd(double& seconds) const;
+    ::PixelBoard* Board() const;
+    void AddGems(int amount);
+    void LogRevenueToAnalytics(const ImpressionData& impressionData);
+
+    void SDKInitialized();
+    void OnImpressionDataReady(const ImpressionData& impressionData);
+    void InterstitialOnAdLoadFailed();
+    void InterstitialOnAdOpenedEvent();
     void InterstitialOnAdShowFailedEvent();
     void InterstitialOnAdClosedEvent();
+    void RewardedVideoOnAdReadyEvent();
+    void RewardedVideoOnAdLoadFailedEvent();
+    void RewardedVideoOnAdOpenedEvent();
     void RewardedVideoOnAdClosedEvent();
-    void RewardedVideoOnAdShowFailedEvent();
     void RewardedVideoOnAdRewardedEvent();
+    void RewardedVideoOnAdShowFailedEvent();
 
-    int interstitialShowFailedId = 0;
-    int interstitialClosedId = 0;
-    int rewardedClosedId = 0;
-    int rewardedShowFailedId = 0;
-    int rewardedEarnedId = 0;
+    // Subscription ids, in the order of subscription.
+    struct Subscriptions {
+        int initCompleted = 0, impressionDataReady = 0;
+        int bannerLoaded = 0, bannerLoadFailed = 0, bannerClicked = 0, bannerScreenPresented = 0,
+            bannerScreenDismissed = 0, bannerLeftApplication = 0;
+        int interstitialReady = 0, interstitialLoadFailed = 0, interstitialOpened = 0, interstitialClicked = 0,
+            interstitialShowSucceeded = 0, interstitialShowFailed = 0, interstitialClosed = 0;
+        int rewardedReady = 0, rewardedLoadFailed = 0, rewardedOpened = 0, rewardedClosed = 0,
+            rewardedShowFailed = 0, rewardedEarned = 0, rewardedClicked = 0;
+    } subscriptions;
+    bool reportedNoGems = false;
 };

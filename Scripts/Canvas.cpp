@@ -31,6 +31,7 @@ void Canvas::OnStart() {
     if (ScoreIncHolder) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
     SetHighscoreString();
     SetMenuCurrentMilestone();
+    // Every scene start restarts the ad cooldown: a restart is not a moment for an ad.
     if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->UpdateLastAdTime();
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/Pixel.h"
@@ -17,6 +18,7 @@
 #include "app/SessionInput.h"
 #include "platform/Button.h"
 #include "platform/Json.h"
+#include "services/LocalAdService.h"
 
 namespace {
 
@@ -147,6 +149,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     int games = 0;
     long long totalClears = 0;
     int maxCombo = 0;
+    int revives = 0;
     int exitCode = 0;
 
     PixelBoard* board = nullptr;
@@ -204,6 +207,21 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
                    << ", score " << board->GetCurrentScore() << ")\n";
             exitCode = 1;
             break;
+        }
+
+        // An ad on screen: a revive is watched to its end, anything else closed at once.
+        if (session.Ads().IsShowing()) {
+            const bool revive = session.Ads().Showing() == LocalAdService::OnScreen::Rewarded;
+            session.Ads().QueueFinish(revive);
+            session.RunFrame();
+            if (revive) ++revives;
+            lastProgress = framesRun();
+            continue;
+        }
+        if (engine.Buttons().FindShown("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
+            PressButton(session, "ReviveWatchAdButton", nullptr);
+            lastProgress = framesRun();
+            continue;
         }
 
         const bool gameOver = PixelBoardAccess::gameOverFlag(*board) && board->GameOverScreen &&
@@ -266,6 +284,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     summary.Set("scores", std::move(scores));
     summary.Set("clears", JsonValue(static_cast<std::int64_t>(totalClears)));
     summary.Set("maxCombo", JsonValue(maxCombo));
+    summary.Set("revives", JsonValue(revives));
     out << WriteJson(summary) << "\n";
     return exitCode;
 }

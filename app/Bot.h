@@ -3,9 +3,10 @@
 // For each move it looks at what a player sees - the sand's surface and the shapes in the holders -
 // and drags the shape and column where the shape's colour meets the most grains of its own colour,
 // preferring low landings; it waits for the board to rest between moves. After a game over it
-// restarts through the game-over screen's restart button. One line per finished game goes to
+// restarts through the game-over screen's restart button. When a revive is offered it takes it and
+// watches the ad to its end; every other ad it closes at once. One line per finished game goes to
 // `errors`, and at the end one JSON object to `out`: games, frames, simulatedSeconds, wallSeconds,
-// framesPerSecond, scores, clears, maxCombo.
+// framesPerSecond, scores, clears, maxCombo, revives.
 #pragma once
 
 #include <iosfwd>

@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include <cstdlib>
+
 #include "services/DateText.h"
 #include "scene/GameScene.h"
 #include "services/FixedReachability.h"
@@ -7,6 +9,8 @@
 #include "services/LocalAdService.h"
 #include "services/LocalPushService.h"
 #include "services/LocalReviewService.h"
+#include "services/LocalServiceOverlay.h"
+#include "services/ServiceSettings.h"
 #include "services/LoggedVibration.h"
 #include "services/SeededRandom.h"
 #include "services/StoredPermissions.h"
@@ -51,10 +55,20 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->vibration_ = std::make_unique<LoggedVibration>(log);
     s->ads_ = std::make_unique<LocalAdService>(log);
     s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log);
-    s->push_ = std::make_unique<LocalPushService>(log);
+    s->push_ = std::make_unique<LocalPushService>(log, config.dataDir);
+    s->push_->Token();  // made (or read back) at start-up, as the device registers when the app starts
     s->review_ = std::make_unique<LocalReviewService>(log);
     s->permissions_ = std::make_unique<StoredPermissions>(*s->stores_.prefs, log);
     s->permissions_->SetLaunchExtras(config.launchExtras);
+    // In the window the player answers prompts and drops push messages into the folder; headless,
+    // the script does both.
+    s->interactive_ = !config.headless;
+    s->push_->SetWatchFolder(s->interactive_);
+    s->review_->SetInteractive(s->interactive_);
+    s->permissions_->SetInteractive(s->interactive_);
+    s->settings_ = LoadServiceSettings(config.dataDir, log, config.getenv ? config.getenv : [](const char* name) -> const char* {
+        return std::getenv(name);
+    });
     AudioSystem* audio = config.audio;
     if (!audio) {
         s->recordedAudio_ = std::make_unique<RecordingAudio>(&log);
@@ -75,8 +89,14 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.review = s->review_.get();
     services.permissions = s->permissions_.get();
     services.savedGames = s->stores_.savedGames.get();
+    services.settings = &s->settings_;
     engine.SetServices(services);
+    const auto realTime = [&engine] { return engine.GameClock().RealTime(); };
+    s->ads_->SetRealClock(realTime);
+    s->push_->SetRealClock(realTime);
     engine.AddEventSource(*s->ads_);
+    engine.AddEventSource(*s->push_);
+    engine.AddEventSource(*s->review_);
     return s;
 }
 
@@ -90,6 +110,8 @@ void GameSession::LoadScene() {
         ++sceneLoads_;
         loadFrame_ = engine_->GameClock().FrameCount();
         BuildGameScene(scene);
+        LocalServiceOverlay::Build(scene, *ads_, interactive_ ? permissions_.get() : nullptr,
+                                   interactive_ ? review_.get() : nullptr);
     });
 }
 

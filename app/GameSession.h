@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/FixedScreen.h"
 #include "app/PlatformStores.h"
+#include "platform/AppSettings.h"
 
 class SeededRandom;
 class VirtualDateTime;
@@ -33,6 +34,8 @@ struct SessionConfig {
     const Screen* screen = nullptr;    // the window's size; a fixed 1080 x 1920 screen when null
     AudioSystem* audio = nullptr;      // the device's mixer; recorded cues when null
     bool echoLog = false;
+    // Reads one environment variable for the service settings; the process's environment when unset.
+    std::function<const char*(const char*)> getenv;
 };
 
 class GameSession {
@@ -78,6 +81,7 @@ public:
     VirtualDateTime* VirtualClock() { return virtualClock_.get(); }
     const std::string& DataDir() const { return dataDir_; }
     const Screen& GetScreen() const { return *screen_; }
+    const AppSettings& Settings() const { return settings_; }
 
 private:
     GameSession() = default;
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<LocalPushService> push_;
     std::unique_ptr<LocalReviewService> review_;
     std::unique_ptr<StoredPermissions> permissions_;
+    AppSettings settings_;
+    bool interactive_ = false;
     std::unique_ptr<RecordingAudio> recordedAudio_;
     std::unique_ptr<Engine> engine_;
     long long sceneLoads_ = 0;

@@ -5,8 +5,9 @@
 #include <sstream>
 
 namespace {
-constexpr std::array<std::string_view, 12> kCommands = {"frames", "seconds", "until",   "touch",     "drag", "press",
-                                                        "app",    "pref",    "network", "wallclock", "dump", "screenshot"};
+constexpr std::array<std::string_view, 18> kCommands = {
+    "frames", "seconds", "until", "touch", "drag", "press", "app", "pref", "network", "wallclock", "dump", "screenshot",
+    "ads", "ad", "push", "permission", "dependencies", "review"};
 
 bool IsBlank(std::string_view line) {
     for (char ch : line)
@@ -64,5 +65,5 @@ std::string CommandName(const JsonValue& command) {
 }
 
 bool CommandRunsFrames(const std::string& name) {
-    return name == "frames" || name == "seconds" || name == "until" || name == "drag" || name == "press";
+    return name == "frames" || name == "seconds" || name == "until" || name == "drag" || name == "press" || name == "ad";
 }

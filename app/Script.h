@@ -7,6 +7,10 @@
 //   {"app": "pause"|"resume"|"focus"|"unfocus"|"quit"|"kill"}
 //   {"pref": {"key": K, "int": V}} or {"pref": {"key": K, "string": V}}
 //   {"network": true|false}  {"wallclock": S}  {"dump": FILE}  {"screenshot": FILE}
+//   {"ads": {"interstitial": "fill"|"nofill", "rewarded": "fill"|"nofill", "showFails": B, "loadFrames": N}}
+//   {"ad": "complete"|"close"}  {"push": {"from": S, "title": T, "body": B}}
+//   {"permission": {"name": P, "answer": "grant"|"deny"}}  {"dependencies": "available"|STATUS}
+//   {"review": {"request": "ok"|"error", "launch": "ok"|"error"}}
 // `frames`, `until`'s `max` and the frames of `seconds` (S x 30) are at most kMaxScriptFrames.
 // Reading only checks that every line is JSON; whether a command can be carried out is found out
 // when it runs, so that one bad command costs that command and not the whole session.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 
 #include "Scripts/PixelBoard.h"
@@ -10,6 +11,10 @@
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
 #include "services/FixedReachability.h"
+#include "services/LocalAdService.h"
+#include "services/LocalPushService.h"
+#include "services/LocalReviewService.h"
+#include "services/StoredPermissions.h"
 #include "services/VirtualDateTime.h"
 
 namespace {
@@ -148,7 +153,111 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
         if (!screenshot_(arg->AsString(), &error)) return Cut(error, 200);
         return {};
     }
+    if (name == "ads") return AdsAnswers(command);
+    if (name == "ad") return AdCommand(command);
+    if (name == "push") return PushCommand(command);
+    if (name == "permission") return PermissionCommand(command);
+    if (name == "dependencies") return DependenciesCommand(command);
+    if (name == "review") return ReviewCommand(command);
     return "unknown command '" + name + "'";
+}
+
+std::string ScriptRunner::AdsAnswers(const JsonValue& command) {
+    const JsonValue* a = command.Get("ads");
+    const char* usage = "ads needs {\"interstitial\": \"fill\"|\"nofill\", \"rewarded\": \"fill\"|\"nofill\", \"showFails\": BOOL, \"loadFrames\": N}";
+    if (!a->IsObject() || a->Members().empty()) return usage;
+    LocalAdService::Answers answers = session_.Ads().GetAnswers();
+    for (const auto& [key, value] : a->Members()) {
+        if (key == "interstitial" || key == "rewarded") {
+            if (!value.IsString() || (value.AsString() != "fill" && value.AsString() != "nofill"))
+                return "ads \"" + key + "\" needs \"fill\" or \"nofill\", not " + Describe(value);
+            (key == "interstitial" ? answers.interstitialFill : answers.rewardedFill) = value.AsString() == "fill";
+        } else if (key == "showFails") {
+            if (!value.IsBool()) return "ads \"showFails\" needs true or false, not " + Describe(value);
+            answers.showFails = value.AsBool();
+        } else if (key == "loadFrames") {
+            long long n = 0;
+            if (!WholeNumber(&value, 1, n) || n > 1000000) return "ads \"loadFrames\" needs a whole number from 1 to 1000000, not " + Describe(value);
+            answers.loadFrames = static_cast<int>(n);
+        } else {
+            return std::string(usage) + "; unknown member \"" + key + "\"";
+        }
+    }
+    session_.Ads().SetAnswers(answers);
+    return {};
+}
+
+std::string ScriptRunner::AdCommand(const JsonValue& command) {
+    const JsonValue* a = command.Get("ad");
+    if (!a->IsString() || (a->AsString() != "complete" && a->AsString() != "close"))
+        return "ad needs \"complete\" or \"close\", not " + Describe(*a);
+    if (!session_.Ads().IsShowing()) return "no ad is on screen";
+    // As a tap on the placeholder's button: handled at the start of the next frame, which then runs.
+    const bool complete = a->AsString() == "complete";
+    session_.Ads().QueueFinish(complete);
+    session_.RunFrame();
+    return {};
+}
+
+std::string ScriptRunner::PushCommand(const JsonValue& command) {
+    const JsonValue* p = command.Get("push");
+    if (!p->IsObject()) return "push needs {\"from\": S, \"title\": T, \"body\": B}";
+    PushMessage message;
+    std::optional<std::string> title, body;
+    for (const auto& [key, value] : p->Members()) {
+        if (key != "from" && key != "title" && key != "body") return "push has no member \"" + key + "\" (from, title, body)";
+        if (!value.IsString()) return "push \"" + key + "\" needs a string, not " + Describe(value);
+        if (key == "from") message.from = value.AsString();
+        else (key == "title" ? title : body) = value.AsString();
+    }
+    if (!p->Get("from")) return "push needs \"from\"";
+    if (title || body) message.notification = PushNotificationPart{title.value_or(""), body.value_or("")};
+    session_.Push().Deliver(message);
+    return {};
+}
+
+std::string ScriptRunner::PermissionCommand(const JsonValue& command) {
+    const JsonValue* p = command.Get("permission");
+    const JsonValue* name = p->IsObject() ? p->Get("name") : nullptr;
+    const JsonValue* answer = p->IsObject() ? p->Get("answer") : nullptr;
+    if (!name || !name->IsString() || name->AsString().empty() || !answer || !answer->IsString() ||
+        (answer->AsString() != "grant" && answer->AsString() != "deny"))
+        return "permission needs {\"name\": P, \"answer\": \"grant\"|\"deny\"}";
+    session_.Permissions().SetAnswer(name->AsString(), answer->AsString() == "grant");
+    return {};
+}
+
+std::string ScriptRunner::DependenciesCommand(const JsonValue& command) {
+    const JsonValue* d = command.Get("dependencies");
+    if (d->IsString()) {
+        const std::string wanted = d->AsString() == "available" ? "Available" : d->AsString();
+        for (int i = 0; i <= static_cast<int>(DependencyStatus::UnavailableOther); ++i) {
+            const auto status = static_cast<DependencyStatus>(i);
+            if (wanted == DependencyStatusName(status)) {
+                session_.Push().SetDependencyStatus(status);
+                return {};
+            }
+        }
+    }
+    return "dependencies needs \"available\" or a status name (UnavailableDisabled, UnavailableInvalid, "
+           "UnavailableMissing, UnavailablePermission, UnavailableUpdating, UnavailableUpdaterequired, "
+           "UnavailableOther), not " + Describe(*d);
+}
+
+std::string ScriptRunner::ReviewCommand(const JsonValue& command) {
+    const JsonValue* r = command.Get("review");
+    const char* usage = "review needs {\"request\": \"ok\"|\"error\", \"launch\": \"ok\"|\"error\"}";
+    if (!r->IsObject() || r->Members().empty()) return usage;
+    for (const auto& [key, value] : r->Members()) {
+        if ((key != "request" && key != "launch") || !value.IsString() || (value.AsString() != "ok" && value.AsString() != "error"))
+            return usage;
+    }
+    for (const auto& [key, value] : r->Members()) {
+        const bool ok = value.AsString() == "ok";
+        if (key == "request") session_.Review().SetRequestError(ok ? ReviewError::NoError : ReviewError::ErrorRequestingFlow);
+        else session_.Review().SetLaunchError(ok ? ReviewError::NoError : ReviewError::ErrorLaunchingFlow);
+    }
+    return {};
 }
 
 std::string ScriptRunner::Pref(const JsonValue& command) {

@@ -40,6 +40,12 @@ private:
     std::string TouchCommand(const JsonValue& command);
     std::string Drag(const JsonValue& command);
     std::string App(const JsonValue& command);
+    std::string AdsAnswers(const JsonValue& command);
+    std::string AdCommand(const JsonValue& command);
+    std::string PushCommand(const JsonValue& command);
+    std::string PermissionCommand(const JsonValue& command);
+    std::string DependenciesCommand(const JsonValue& command);
+    std::string ReviewCommand(const JsonValue& command);
     void Fail(int lineNumber, const std::string& reason);
     int FreeFinger() const;
 

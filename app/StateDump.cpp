@@ -13,8 +13,10 @@
 #include "Scripts/PixelBoardAccess.h"
 #include "app/SessionInput.h"
 #include "engine/Engine.h"
+#include "platform/Ads.h"
 #include "platform/FloatText.h"
 #include "platform/Preferences.h"
+#include "services/LocalAdService.h"
 
 namespace {
 
@@ -177,6 +179,17 @@ JsonValue MakeStateDump(Engine& engine) {
     const Services& services = engine.GetServices();
     // The purse's own count; a scene without one falls back on the stored count.
     out.Set("gems", JsonValue(gems ? gems->GetGemsCount() : services.prefs ? services.prefs->GetInt("Gems", 0) : 0));
+
+    JsonValue ads = JsonValue::MakeObject();
+    const auto* local = dynamic_cast<const LocalAdService*>(services.ads);
+    ads.Set("banner", JsonValue(local && local->IsBannerShown()));
+    ads.Set("interstitialReady", JsonValue(services.ads && services.ads->IsInterstitialReady()));
+    ads.Set("rewardedAvailable", JsonValue(services.ads && services.ads->IsRewardedAvailable()));
+    const LocalAdService::OnScreen onScreen = local ? local->Showing() : LocalAdService::OnScreen::None;
+    ads.Set("onScreen", onScreen == LocalAdService::OnScreen::Interstitial ? JsonValue("interstitial")
+                        : onScreen == LocalAdService::OnScreen::Rewarded ? JsonValue("rewarded")
+                                                                         : JsonValue());
+    out.Set("ads", std::move(ads));
     return out;
 }
 

@@ -1,5 +1,26 @@
 // The advertising mediation service: banner, interstitial and rewarded formats, and the revenue
-// of each impression. Every event is raised on the main thread.
+// of each impression.
+//
+// Contract, for the local stand-in and for any real service's adapter alike:
+// - Thread: every call is made on the main thread, and every event is raised there, from within
+//   a call or between frames; never from another thread.
+// - Init(appKey) starts the service; InitCompleted follows once. A load asked for before Init
+//   ends in its load-failed event.
+// - "Ready" (IsInterstitialReady) and "available" (IsRewardedAvailable) mean that a loaded ad is
+//   held right now and a show will put it on screen. A load completes later, after a delay, with
+//   its ready event or its load-failed event; a load asked for while one is held or loading
+//   changes nothing. Showing uses the held ad up: the next show needs a new load.
+// - Show, when it succeeds, covers the screen and raises, in this order:
+//     interstitial: InterstitialOpened, InterstitialShowSucceeded, ImpressionDataReady,
+//                   later InterstitialClosed;
+//     rewarded:     RewardedOpened, ImpressionDataReady, later RewardedEarned (only when the ad was
+//                   watched to the end), then RewardedClosed.
+//   A show that cannot succeed (nothing held, another ad on screen, the network's failure) raises
+//   only its show-failed event, before Show returns. One ad is on screen at a time.
+// - Every shown ad raises ImpressionDataReady once with its network, instance, unit and revenue.
+// - The banner shows at the given edge once loaded (BannerLoaded) until DestroyBanner.
+// - SetManualLoadRewarded(true) before Init: rewarded ads load only on LoadRewarded; otherwise
+//   the service loads one after Init and after every rewarded show.
 #pragma once
 
 #include <string>

@@ -1,4 +1,9 @@
 // The OS's runtime permissions and the extras of the intent that launched the app.
+//
+// Contract: main thread only. A grant is remembered across starts. RequestUserPermission asks the
+// player (the OS prompt) and returns at once, before the answer; nothing tells the caller the
+// answer, which shows later in HasUserAuthorizedPermission. Asking for a permission already
+// granted shows no prompt. LaunchExtras are the same for the whole run of the app.
 #pragma once
 
 #include <map>

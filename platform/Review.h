@@ -1,4 +1,9 @@
 // The in-app review service: ask for a review flow ticket, then launch the store's dialog with it.
+//
+// Contract: main thread only. Both operations finish later (wait on them in a routine, which
+// resumes on the main thread); read Error (and Ticket) only once IsDone. A ticket comes only with
+// a request that ends in NoError and serves one launch. A launch ends when the store's dialog is
+// gone or was not shown; it never tells whether the player wrote a review.
 #pragma once
 
 #include <memory>

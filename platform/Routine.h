@@ -112,7 +112,9 @@ struct WaitForFrame {
     void await_resume() const noexcept {}
 };
 
-// Waits until a platform operation reports that it is done.
+// Waits until a platform operation reports that it is done. Await a named one
+// (`WaitForOperation done{op}; co_await done;`): GCC 12 destroys a temporary awaiter that owns a
+// shared_ptr twice.
 struct WaitForOperation {
     std::shared_ptr<const AsyncOperation> operation;
     bool await_ready() const noexcept { return false; }

@@ -23,6 +23,14 @@ public:
         auto copy = handlers_;
         for (auto& e : copy) e.second(args...);
     }
+    // Calls only the handlers subscribed after the one that got `id` (a late listener catching up).
+    void EmitNewerThan(int id, Args... args) const {
+        auto copy = handlers_;
+        for (auto& e : copy)
+            if (e.first > id) e.second(args...);
+    }
+    // The id that the latest Subscribe returned (0 before any).
+    int LastId() const { return lastId_; }
     bool Empty() const { return handlers_.empty(); }
     std::size_t Count() const { return handlers_.size(); }
 

@@ -9,6 +9,7 @@
 class Canvas;
 class PixelBoard;
 class AdsManager;
+class IARManager;
 
 namespace builders {
 
@@ -26,8 +27,8 @@ void BuildBoardBackdrop(Scene& scene, SceneObject& essentials);
 
 // ---- The interface, under "InGameCanvas". ----
 
-// The playing screen: score and best, the milestone bars, the buttons, the tutorial hint and the
-// score popup.
+// The playing screen: score and best, the milestone bars, the buttons (the gem-reward button shows
+// only while a rewarded ad is held), the tutorial hint and the score popup.
 void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas, AdsManager& ads);
 // The gem purse between the buttons that earn and spend gems.
 void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsManager& ads);
@@ -42,6 +43,6 @@ void BuildBombThrowScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& boar
 void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildTutorialScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
-void BuildReviewScreen(Scene& scene, SceneObject& canvasObj);
+void BuildReviewScreen(Scene& scene, SceneObject& canvasObj, IARManager& iar);
 
 }  // namespace builders

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "Scripts/AdsManager.h"
+#include "Scripts/AnalyticsManager.h"
+#include "Scripts/IARManager.h"
+#include "Scripts/PushNotification.h"
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
@@ -76,6 +79,10 @@ void BuildGameScene(Scene& scene) {
     auto& ads = adsObj.AddComponent<AdsManager>();
     ads.PixelBoard = &board.Object();
     board.AdsManager = &adsObj;
+    // Analytics starts before the review prompt: on a fresh install it sees the start counter absent.
+    scene.CreateObject("AnalyticsManager").AddComponent<AnalyticsManager>();
+    scene.CreateObject("PushNotification").AddComponent<PushNotification>();
+    auto& iar = scene.CreateObject("IARManager").AddComponent<IARManager>();
 
     // The interface canvas and the screen controller on it. Its children keep the order the state
     // dump has always listed them in: the playing screen, the game's screens, the gem purse, then
@@ -100,7 +107,7 @@ void BuildGameScene(Scene& scene) {
     BuildMainMenu(scene, canvasObj, canvas);
     BuildTutorialScreen(scene, canvasObj, canvas);
     BuildSettingsScreen(scene, canvasObj, canvas);
-    BuildReviewScreen(scene, canvasObj);
+    BuildReviewScreen(scene, canvasObj, iar);
 
     // A reference the builders left unset would otherwise show only as a feature that quietly
     // does nothing.

@@ -90,15 +90,20 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     ui.Icon(&buyBomb, "BuyBombBtnIcon", {-48, 4}, 76, icons.bomb);
     ui.Icon(&buyBomb, "BuyBombBtnIcon", {22, 0}, 34, icons.gem);
     ui.Text(&buyBomb, "BuyBombCost", {64, 0}, "80", 38, kPaper, true);
-    SceneObject& gemAward = ui.Box(&canvasObj, "GemAwardBtnHolder", {200, -840}, {200, 110}, kPanel, 30);
-    ui.Icon(&gemAward, "GemAwardBtnHolderIcon", {-52, 0}, 64, icons.video, kPaper);
-    ui.Text(&gemAward, "GemAwardAmount", {28, 0}, "+50", 38, kPaper, true);
-    ui.Icon(&gemAward, "GemAwardGem", {76, 0}, 30, icons.gem);
+    // The group stays where the layout puts it; the button inside shows while a rewarded ad is held.
+    SceneObject& gemAward = ui.Box(&canvasObj, "GemAwardBtnHolder", {200, -840}, {200, 110}, kClear, 30);
+    SceneObject& gemButton = ui.Box(&gemAward, "GemAwardButton", {0, 0}, {200, 110}, kPanel, 30);
+    ui.Icon(&gemButton, "GemAwardBtnHolderIcon", {-52, 0}, 64, icons.video, kPaper);
+    ui.Text(&gemButton, "GemAwardAmount", {28, 0}, "+50", 38, kPaper, true);
+    ui.Icon(&gemButton, "GemAwardGem", {76, 0}, 30, icons.gem);
+    BindButton(gemButton, "GemRewardButton", [&ads] { ads.ShowRewardedGem(); });
+    gemButton.SetActive(false);
+    ads.GemAwardButton = &gemButton;
     board.HelpBtn = canvas.HelpBtn = &help;
     board.SettingsBtn = canvas.SettingsBtn = &settings;
     board.BuyBombBtn = canvas.BuyBombButton = &buyBomb;
     BindButton(buyBomb, "BuyBomb", [&canvas] { canvas.BuyBomb(); });
-    board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = ads.GemAwardButton = &gemAward;
+    board.GemAwardBtnHolder = canvas.GemAwardBtnHolder = &gemAward;
     BindButton(help, "HelpButton", [&canvas] { canvas.HelpButton(); });
     BindButton(settings, "EnableSettingScreen", [&canvas] { canvas.EnableSettingScreen(); });
     // Play's buttons wait hidden under the menu; the board's start shows them.

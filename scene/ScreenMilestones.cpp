@@ -2,6 +2,7 @@
 // sand colour, and a score milestone reached.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"

@@ -1,6 +1,7 @@
 // The in-game review prompt: five stars, rate now or later.
 #include <string>
 
+#include "Scripts/IARManager.h"
 #include "scene/Builders.h"
 #include "scene/Pictures.h"
 #include "scene/ScreenKit.h"
@@ -9,7 +10,7 @@ using namespace scenekit;
 
 namespace builders {
 
-void BuildReviewScreen(Scene& scene, SceneObject& canvasObj) {
+void BuildReviewScreen(Scene& scene, SceneObject& canvasObj, IARManager& iar) {
     const auto& icons = pictures::GameIcons();
     ScreenBuilder screen(scene, canvasObj, "InGameReviewScreen", {0, 0}, {860, 720}, kPanel, 40.0f, Entrance::Slide);
     SceneObject& card = screen.Card();
@@ -18,9 +19,11 @@ void BuildReviewScreen(Scene& scene, SceneObject& canvasObj) {
     for (int i = 0; i < 5; ++i)
         ui.Icon(&card, "ReviewStar" + std::to_string(i), {-240.0f + 120.0f * static_cast<float>(i), 100}, 100, icons.star, kGold);
     ui.Text(&card, "ReviewText", {0, -30}, "A rating helps other players find us", 36, kPaperMuted);
-    ui.Pill(&card, "ReviewRateBtn", {150, -220}, {300, 110}, kGo, "Rate", icons.star);
-    ui.Pill(&card, "ReviewLaterBtn", {-190, -220}, {240, 110}, kPanelLight, "Later");
-    screen.Finish();
+    BindButton(ui.Pill(&card, "ReviewRateBtn", {150, -220}, {300, 110}, kGo, "Rate", icons.star), "RateButton",
+               [&iar] { iar.RateButton(); });
+    BindButton(ui.Pill(&card, "ReviewLaterBtn", {-190, -220}, {240, 110}, kPanelLight, "Later"), "LaterButton",
+               [&iar] { iar.LaterButton(); });
+    iar.InGameReviewScreen = &screen.Finish();
 }
 
 }  // namespace builders

@@ -1,5 +1,6 @@
 #include "services/LocalAdService.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Scene.h"
@@ -14,25 +15,56 @@ const AdInfo& InfoFor(bool rewarded) {
 
 const AdInfo kBannerInfo{"banner", "local"};
 
+bool IsAppKey(const std::string& key) {
+    return key.size() == 9 && std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 }  // namespace
 
 LocalAdService::LocalAdService(Logger& log) : log_(log) {}
 
-void LocalAdService::SetFill(bool interstitial, bool rewarded) {
-    fillInterstitial_ = interstitial;
-    fillRewarded_ = rewarded;
+void LocalAdService::SetAnswers(const Answers& answers) {
+    answers_ = answers;
+    answers_.loadFrames = std::max(1, answers.loadFrames);
 }
 
-void LocalAdService::SetBannerFill(bool banner) { fillBanner_ = banner; }
+void LocalAdService::SetFill(bool interstitial, bool rewarded) {
+    answers_.interstitialFill = interstitial;
+    answers_.rewardedFill = rewarded;
+}
 
-void LocalAdService::FailNextShow() { failNextShow_ = true; }
+void LocalAdService::After(int updates, std::function<void()> step) {
+    pending_.push_back({updates_ + std::max(1, updates), std::move(step)});
+}
 
-void LocalAdService::Later(std::function<void()> step) { later_.push_back(std::move(step)); }
+void LocalAdService::Update(double realTime) {
+    realTime_ = realTime;
+    ++updates_;
+    // Steps queued by handlers while these run are due later, as a real callback would be.
+    std::vector<Pending> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->due <= updates_) {
+            due.push_back(std::move(*it));
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : due) p.step();
+}
 
-void LocalAdService::Update() {
-    // Steps queued by handlers while these run wait for the next frame, as a real callback would.
-    auto due = std::exchange(later_, {});
-    for (auto& step : due) step();
+void LocalAdService::PumpEvents() {
+    if (queuedFinish_) {
+        const bool watched = *std::exchange(queuedFinish_, std::nullopt);
+        if (watched) Complete();
+        else Close();
+    }
+    Update(realClock_ ? realClock_() : realTime_);
+}
+
+double LocalAdService::CountdownLeft() const {
+    if (!IsShowing()) return 0.0;
+    return std::max(0.0, countdownSeconds_ - (realTime_ - shownAt_));
 }
 
 void LocalAdService::SetManualLoadRewarded(bool manual) {
@@ -43,11 +75,13 @@ void LocalAdService::SetManualLoadRewarded(bool manual) {
 void LocalAdService::ValidateIntegration() { log_.Info("Ad service: local stand-in, no integration to validate"); }
 
 void LocalAdService::Init(const std::string& appKey) {
-    // The key is an account credential: it is not written to the log.
-    log_.Info(std::string("Ad service: init") + (appKey.empty() ? " without an app key" : ""));
+    // The key identifies the account: its value is not written to the log.
+    if (appKey.empty()) log_.Warning("Ad service: init without an app key");
+    else if (!IsAppKey(appKey)) log_.Warning("Ad service: init with an app key that is not 9 lowercase hexadecimal characters");
+    else log_.Info("Ad service: init");
     if (initialised_) return;
     initialised_ = true;
-    Later([this] { InitCompleted.Emit(); });
+    After(1, [this] { InitCompleted.Emit(); });
     if (!manualRewarded_) RequestRewarded();
 }
 
@@ -61,7 +95,7 @@ void LocalAdService::LoadBanner(BannerPosition position) {
     const unsigned generation = ++bannerGeneration_;
     const bool fill = fillBanner_;
     const bool initialised = initialised_;
-    Later([this, generation, fill, initialised] {
+    After(answers_.loadFrames, [this, generation, fill, initialised] {
         if (generation != bannerGeneration_) return;
         if (!initialised) {
             BannerLoadFailed.Emit({kNotInitialised, "the ad service is not initialised"});
@@ -85,11 +119,12 @@ void LocalAdService::LoadInterstitial() {
         log_.Info("Ad service: load interstitial (already loaded or loading)");
         return;
     }
-    log_.Info(std::string("Ad service: load interstitial") + (fillInterstitial_ ? "" : " (no fill)"));
+    log_.Info(std::string("Ad service: load interstitial") + (answers_.interstitialFill ? "" : " (no fill)"));
     interstitialLoading_ = true;
-    const bool fill = fillInterstitial_;
     const bool initialised = initialised_;
-    Later([this, fill, initialised] {
+    After(answers_.loadFrames, [this, initialised] {
+        // The answer is the one set when the load completes, so that a script can change a load in flight.
+        const bool fill = answers_.interstitialFill;
         interstitialLoading_ = false;
         if (!initialised) {
             InterstitialLoadFailed.Emit({kNotInitialised, "the ad service is not initialised"});
@@ -103,16 +138,16 @@ void LocalAdService::LoadInterstitial() {
 }
 
 void LocalAdService::LoadRewarded() {
-    log_.Info(std::string("Ad service: load rewarded") + (fillRewarded_ ? "" : " (no fill)"));
+    log_.Info(std::string("Ad service: load rewarded") + (answers_.rewardedFill ? "" : " (no fill)"));
     RequestRewarded();
 }
 
 void LocalAdService::RequestRewarded() {
     if (rewardedReady_ || rewardedLoading_) return;
     rewardedLoading_ = true;
-    const bool fill = fillRewarded_;
     const bool initialised = initialised_;
-    Later([this, fill, initialised] {
+    After(answers_.loadFrames, [this, initialised] {
+        const bool fill = answers_.rewardedFill;
         rewardedLoading_ = false;
         if (!initialised) {
             RewardedLoadFailed.Emit({kNotInitialised, "the ad service is not initialised"});
@@ -128,71 +163,70 @@ void LocalAdService::RequestRewarded() {
 void LocalAdService::ShowInterstitial() {
     log_.Info("Ad service: show interstitial");
     const AdInfo& info = InfoFor(false);
-    if (showing_) return InterstitialShowFailed.Emit({kAlreadyShowing, "another ad is showing"}, info);
+    if (IsShowing()) return InterstitialShowFailed.Emit({kAlreadyShowing, "another ad is showing"}, info);
     if (!interstitialReady_) return InterstitialShowFailed.Emit({kNotReady, "no interstitial is loaded"}, info);
     interstitialReady_ = false;
-    if (std::exchange(failNextShow_, false))
-        return InterstitialShowFailed.Emit({kShowFailed, "the interstitial failed to show"}, info);
+    if (answers_.showFails) return InterstitialShowFailed.Emit({kShowFailed, "the interstitial failed to show"}, info);
 
-    showing_ = Format::Interstitial;
-    const unsigned generation = ++showGeneration_;
+    showing_ = OnScreen::Interstitial;
+    shownAt_ = realTime_;
     InterstitialOpened.Emit(info);
     InterstitialShowSucceeded.Emit(info);
-    RaiseImpression(Format::Interstitial);
-    Later([this, generation] {
-        if (showing_ && generation == showGeneration_) FinishShow(false);
-    });
+    RaiseImpression(OnScreen::Interstitial);
 }
 
 void LocalAdService::ShowRewarded() {
     log_.Info("Ad service: show rewarded");
     const AdInfo& info = InfoFor(true);
-    if (showing_) return RewardedShowFailed.Emit({kAlreadyShowing, "another ad is showing"}, info);
+    if (IsShowing()) return RewardedShowFailed.Emit({kAlreadyShowing, "another ad is showing"}, info);
     if (!rewardedReady_) return RewardedShowFailed.Emit({kNotReady, "no rewarded ad is loaded"}, info);
     rewardedReady_ = false;
-    if (std::exchange(failNextShow_, false)) {
+    if (answers_.showFails) {
         RewardedShowFailed.Emit({kShowFailed, "the rewarded ad failed to show"}, info);
         if (!manualRewarded_) RequestRewarded();
         return;
     }
 
-    showing_ = Format::Rewarded;
-    const unsigned generation = ++showGeneration_;
+    showing_ = OnScreen::Rewarded;
+    shownAt_ = realTime_;
     RewardedOpened.Emit(info);
-    RaiseImpression(Format::Rewarded);
-    // Left alone, the player watches to the end.
-    Later([this, generation] {
-        if (showing_ && generation == showGeneration_) FinishShow(true);
-    });
+    RaiseImpression(OnScreen::Rewarded);
 }
 
-bool LocalAdService::CompleteShow(bool earned) {
-    if (!showing_) return false;
-    FinishShow(earned);
+bool LocalAdService::Complete() {
+    if (!IsShowing()) return false;
+    Finish(true);
     return true;
 }
 
-void LocalAdService::FinishShow(bool earned) {
-    const Format format = *showing_;
-    showing_.reset();
-    if (format == Format::Interstitial) {
-        log_.Info("Ad service: interstitial closed");
+bool LocalAdService::Close() {
+    if (!IsShowing()) return false;
+    Finish(false);
+    return true;
+}
+
+void LocalAdService::Finish(bool watched) {
+    const OnScreen format = std::exchange(showing_, OnScreen::None);
+    if (format == OnScreen::Interstitial) {
+        log_.Info(std::string("Ad service: interstitial closed") + (watched ? "" : " early"));
         InterstitialClosed.Emit(InfoFor(false));
         return;
     }
-    log_.Info(std::string("Ad service: rewarded closed") + (earned ? " (reward earned)" : " (no reward)"));
-    if (earned) RewardedEarned.Emit(placement_, InfoFor(true));
+    log_.Info(std::string("Ad service: rewarded closed") + (watched ? " (reward earned)" : " early (no reward)"));
+    if (watched) RewardedEarned.Emit(placement_, InfoFor(true));
     RewardedClosed.Emit(InfoFor(true));
     if (!manualRewarded_) RequestRewarded();
 }
 
-void LocalAdService::RaiseImpression(Format format) {
+void LocalAdService::RaiseImpression(OnScreen format) {
     ImpressionData data;
     data.adNetwork = "local";
-    data.adUnit = InfoFor(format == Format::Rewarded).adUnit;
-    data.adFormat = format == Format::Rewarded ? "rewarded_video" : "interstitial";
-    data.instanceName = "local";
+    data.adUnit = format == OnScreen::Rewarded ? "rewarded_video" : "interstitial";
+    data.adFormat = data.adUnit;
+    data.instanceName = format == OnScreen::Rewarded ? "local_rewarded" : "local_interstitial";
     data.currency = "USD";
-    data.hasRevenue = false;  // a local ad earns nothing
+    // A house ad earns nothing, and says so: a revenue of 0 is still a revenue figure.
+    data.revenue = 0.0;
+    data.hasRevenue = true;
     ImpressionDataReady.Emit(data);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -15,15 +17,7 @@ namespace {
 // A message file is a few hundred bytes; anything far larger is not one.
 constexpr long long kMaxMessageBytes = 64 * 1024;
 
-class FinishedCheck final : public DependencyCheck {
-public:
-    explicit FinishedCheck(DependencyStatus status) : status_(status) {}
-    bool IsDone() const override { return true; }
-    DependencyStatus Result() const override { return status_; }
-
-private:
-    DependencyStatus status_;
-};
+constexpr double kFolderReadSeconds = 1.0;
 
 std::optional<PushMessage> ReadMessage(const std::string& text, std::string* why) {
     const JsonParseResult parsed = ParseJson(text, 4);
@@ -69,10 +63,57 @@ bool MoveTo(const std::string& path, const std::string& suffix, std::string* err
 
 }  // namespace
 
-LocalPushService::LocalPushService(Logger& log, DependencyStatus status) : log_(log), status_(status) {}
+class LocalPushService::Check final : public DependencyCheck {
+public:
+    explicit Check(DependencyStatus status) : status_(status) {}
+    bool IsDone() const override { return done_; }
+    DependencyStatus Result() const override { return status_; }
+    void Finish() { done_ = true; }
+
+private:
+    DependencyStatus status_;
+    bool done_ = false;
+};
+
+LocalPushService::LocalPushService(Logger& log, std::string dataDir, DependencyStatus status)
+    : log_(log), dataDir_(std::move(dataDir)), status_(status) {}
 
 std::shared_ptr<const DependencyCheck> LocalPushService::CheckAndFixDependencies() {
-    return std::make_shared<FinishedCheck>(status_);
+    auto check = std::make_shared<Check>(status_);
+    checks_.push_back(check);
+    return check;
+}
+
+const std::string& LocalPushService::Token() {
+    if (!token_.empty()) return token_;
+    LocalDataFolder folder(dataDir_);
+    const std::string path = dataDir_ + "/push_token";
+    if (!dataDir_.empty()) {
+        if (auto stored = folder.ReadAll(path); stored && stored->size() >= 32 && stored->size() <= 512 &&
+                                                stored->find_first_not_of("0123456789abcdef") == std::string::npos) {
+            token_ = *stored;
+            return token_;
+        }
+    }
+    std::random_device device;
+    static const char* const kHex = "0123456789abcdef";
+    for (int i = 0; i < 64; ++i) token_.push_back(kHex[device() & 15u]);
+    std::string error;
+    if (!dataDir_.empty() && !folder.WriteAll(path, token_, &error))
+        log_.Warning("Push: the registration token cannot be kept (" + error + ")");
+    return token_;
+}
+
+void LocalPushService::Update(double realTime) {
+    for (auto& check : std::exchange(checks_, {})) check->Finish();
+    if (TokenReceived.LastId() > tokenListenersSeen_) {
+        const int seen = std::exchange(tokenListenersSeen_, TokenReceived.LastId());
+        if (!TokenReceived.Empty()) TokenReceived.EmitNewerThan(seen, Token());
+    }
+    if (watchFolder_ && !dataDir_.empty() && (lastFolderRead_ < 0.0 || realTime - lastFolderRead_ >= kFolderReadSeconds)) {
+        lastFolderRead_ = realTime;
+        DeliverFromFolder(dataDir_ + "/push");
+    }
 }
 
 void LocalPushService::Deliver(const PushMessage& message) { MessageReceived.Emit(message); }

@@ -1,5 +1,7 @@
 #include "services/StoredPermissions.h"
 
+#include <utility>
+
 #include "platform/Scene.h"
 #include "platform/Preferences.h"
 
@@ -15,6 +17,26 @@ void StoredPermissions::RequestUserPermission(const std::string& permission) {
         log_.Info("Permission requested: " + permission + " (already granted)");
         return;
     }
-    log_.Info("Permission requested: " + permission + (grant_ ? " (granted)" : " (refused)"));
-    if (grant_) prefs_.SetInt(KeyFor(permission), 1);
+    if (interactive_) {
+        // One prompt at a time, as the OS does; a second request while one is up is dropped.
+        if (!pending_.empty()) {
+            log_.Info("Permission requested: " + permission + " (a prompt is already up)");
+            return;
+        }
+        log_.Info("Permission requested: " + permission + " (asking the player)");
+        pending_ = permission;
+        return;
+    }
+    const auto answer = answers_.find(permission);
+    Answer(permission, answer != answers_.end() ? answer->second : grant_);
+}
+
+void StoredPermissions::AnswerPrompt(bool grant) {
+    if (pending_.empty()) return;
+    Answer(std::exchange(pending_, {}), grant);
+}
+
+void StoredPermissions::Answer(const std::string& permission, bool grant) {
+    log_.Info("Permission requested: " + permission + (grant ? " (granted)" : " (refused)"));
+    if (grant) prefs_.SetInt(KeyFor(permission), 1);
 }

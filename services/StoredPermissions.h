@@ -1,5 +1,6 @@
 // Runtime permissions on a machine with no OS prompt: each grant is kept in the preference store
-// under "Permission:" + name (1 granted), and the "prompt" answers as set (by default it grants).
+// under "Permission:" + name (1 granted). Headless, a request is answered at once as set (by default
+// it grants); in the window (interactive) it waits for the player's answer in a small prompt.
 #pragma once
 
 #include <map>
@@ -19,8 +20,14 @@ public:
 
     static std::string KeyFor(const std::string& permission) { return "Permission:" + permission; }
 
-    // What the player answers to the next prompts.
+    // What the player answers to the next prompts: for every permission, or for one by name.
     void SetPromptAnswer(bool grant) { grant_ = grant; }
+    void SetAnswer(const std::string& permission, bool grant) { answers_[permission] = grant; }
+    // Interactive: requests wait for AnswerPrompt instead of being answered at once.
+    void SetInteractive(bool interactive) { interactive_ = interactive; }
+    // The permission whose prompt is waiting for an answer, or "" when none is.
+    const std::string& PendingPrompt() const { return pending_; }
+    void AnswerPrompt(bool grant);
     void SetLaunchExtras(std::map<std::string, std::string> extras) { extras_ = std::move(extras); }
 
     bool HasUserAuthorizedPermission(const std::string& permission) const override;
@@ -33,7 +40,12 @@ public:
 private:
     PreferenceStore& prefs_;
     Logger& log_;
+    void Answer(const std::string& permission, bool grant);
+
     bool grant_ = true;
+    bool interactive_ = false;
+    std::string pending_;
+    std::map<std::string, bool> answers_;
     std::map<std::string, std::string> extras_;
     std::vector<std::string> requests_;
 };

@@ -18,14 +18,12 @@ struct GameOver : GameFixture {
         Start();
         ads = FindComponent<AdsManager>(GetScene(), "AdsManager");
         ASSERT_NE(ads, nullptr);
-        // Rewarded ads load when asked, as the ad manager sets the service up.
-        session->Ads().SetManualLoadRewarded(true);
-        session->Ads().Init("");
+        session->Ads().SetAnswers({true, true, false, 1});
     }
+    // The ad manager asks for a rewarded ad from its first frame; it arrives within the load delay.
     void LoadRewardedAd() {
         session->Ads().SetFill(true, true);
-        session->Ads().LoadRewarded();
-        Frames(1);
+        for (int n = 0; n < 40 && !session->Ads().IsRewardedAvailable(); ++n) Frames(1);
         ASSERT_TRUE(session->Ads().IsRewardedAvailable());
     }
     void LoadInterstitial() {
@@ -119,6 +117,7 @@ TEST_F(GameOver, WithoutALifeANetworkOrAnAdThereIsNoOffer) {
         session.reset();
         SetUp();
         if (c.ad) LoadRewardedAd();
+        else session->Ads().SetFill(true, false), Frames(40);
         session->FixedNetwork()->SetReachable(c.network);
         PixelBoardAccess::playerLife(*board) = c.life;
         EndGame(20000);  // enough for an offer, short of a milestone
@@ -145,7 +144,8 @@ TEST_F(GameOver, AGameOffersAReviveAtMostTwice) {
         EXPECT_EQ(LastEventParam("Revive", "score"), "20000");
         EXPECT_TRUE(session->Ads().IsShowing());
         EXPECT_NE(session->Prefs().GetString("LastAdTime", ""), "");
-        Frames(2);  // the ad runs to its end and pays out
+        EXPECT_TRUE(session->Ads().Complete());  // watched to the end: it pays out
+        Frames(2);
         EXPECT_FALSE(PixelBoardAccess::gameOverFlag(*board));
         EXPECT_EQ(CountCells(CellState::Occupied), 0);
     }
@@ -167,6 +167,7 @@ TEST_F(GameOver, AReviveAfterTheScreenShowsEmptiesTheBoardKeepsTheScoreAndSaves)
     ASSERT_TRUE(Shown("ReviveScreen"));  // the offer stays until its own button closes it
 
     PressWatchAd();
+    EXPECT_TRUE(session->Ads().Complete());
     Frames(2);
     EXPECT_FALSE(Shown("GameOverScreen"));
     EXPECT_FALSE(PixelBoardAccess::gameOverFlag(*board));
@@ -206,7 +207,9 @@ TEST_F(GameOver, GameOverShowsALoadedInterstitialWhateverTheCooldown) {
     EndGame(500);
     ASSERT_GT(FramesUntilGameOverScreen(), 0);
     EXPECT_TRUE(session->Ads().IsShowing());
-    Frames(2);
+    Frames(200);  // an ad stays until the player closes it
+    EXPECT_TRUE(session->Ads().IsShowing());
+    EXPECT_TRUE(session->Ads().Complete());
     EXPECT_FALSE(session->Ads().IsShowing());
     EXPECT_EQ(EventCount("Int_closed"), 1);
 }

@@ -134,8 +134,16 @@ TEST(HeadlessRun, TheDumpHasEveryPartInItsForm) {
     std::vector<std::string> keys;
     for (const auto& m : d.Members()) keys.push_back(m.first);
     EXPECT_EQ(keys, (std::vector<std::string>{"frame", "realTime", "gameTime", "timeScale", "board", "fields", "holders",
-                                              "labels", "active", "gems"}));
+                                              "labels", "active", "gems", "ads"}));
     EXPECT_EQ(d.Get("frame")->AsInt(), 40);
+    // At 40 frames the rewarded ad and the banner have loaded; no interstitial is due for minutes.
+    std::vector<std::string> adKeys;
+    for (const auto& m : d.Get("ads")->Members()) adKeys.push_back(m.first);
+    EXPECT_EQ(adKeys, (std::vector<std::string>{"banner", "interstitialReady", "rewardedAvailable", "onScreen"}));
+    EXPECT_TRUE(d.Get("ads")->Get("banner")->AsBool());
+    EXPECT_FALSE(d.Get("ads")->Get("interstitialReady")->AsBool());
+    EXPECT_TRUE(d.Get("ads")->Get("rewardedAvailable")->AsBool());
+    EXPECT_TRUE(d.Get("ads")->Get("onScreen")->IsNull());
     EXPECT_DOUBLE_EQ(d.Get("timeScale")->AsDouble(), 1.0);
 
     const auto& rows = d.Get("board")->Get("rows")->Items();

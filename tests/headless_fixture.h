@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -21,6 +22,8 @@ struct HeadlessScript : ::testing::Test {
     std::ostringstream errors;
     int errorCount = 0;
     bool quit = false;
+    // Changes to the session's configuration before it is made (launch extras, the environment).
+    std::function<void(SessionConfig&)> configure;
 
     // "$DIR" in a script stands for the data folder.
     std::string Expand(std::string text) const {
@@ -46,6 +49,7 @@ struct HeadlessScript : ::testing::Test {
         SessionConfig config;
         config.dataDir = dir.Path();
         config.seed = seed;
+        if (configure) configure(config);
         std::string error;
         session = GameSession::Create(config, &error);
         ASSERT_TRUE(session) << error;

@@ -76,6 +76,9 @@ void OnFullAndReadOnlyDisks(const std::string& dir, ChildChecks& c) {
         const std::string good = GameFixture::ReadFile(save);
         c.Check(good.find("\"score\":1234") != std::string::npos, "the first save was not written: " + good);
 
+        // The store's log of recent writes is folded into its file first: a write that fails on the
+        // full disk may shrink that log, and the freed page would let the next save through.
+        session->Prefs().Save();
         FillDisk(dir);
         PixelBoardAccess::score(*board) = 5678;
         session->Pause(true);

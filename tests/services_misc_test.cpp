@@ -255,95 +255,106 @@ protected:
 
 using Trace = std::vector<std::string>;
 
-TEST_F(ServicesAdsTest, ByDefaultNothingFillsAndNothingIsReady) {
+TEST_F(ServicesAdsTest, ByDefaultEveryLoadFillsAfterItsDelayAndTheKeyIsNeverLogged) {
     ads.SetManualLoadRewarded(true);
-    ads.Init("app-key");
+    ads.Init("0123456ab");
     ads.LoadInterstitial();
     ads.LoadRewarded();
     ads.LoadBanner(BannerPosition::Bottom);
     EXPECT_EQ(Take(), Trace{});  // nothing before the frame's Update
-    ads.Update();
-    EXPECT_EQ(Take(), (Trace{"InitCompleted", "InterstitialLoadFailed", "RewardedLoadFailed", "BannerLoadFailed"}));
+    ads.Update(0.0);
+    EXPECT_EQ(Take(), Trace{"InitCompleted"});
+    for (int frame = 2; frame < 30; ++frame) ads.Update(frame / 30.0);
+    EXPECT_EQ(Take(), Trace{});
     EXPECT_FALSE(ads.IsInterstitialReady());
-    EXPECT_FALSE(ads.IsRewardedAvailable());
-    ads.ShowInterstitial();
-    EXPECT_EQ(Take(), Trace{"InterstitialShowFailed"});
+    ads.Update(1.0);  // the 30th frame
+    EXPECT_EQ(Take(), (Trace{"InterstitialReady", "RewardedReady", "BannerLoaded"}));
+    EXPECT_TRUE(ads.IsInterstitialReady());
+    EXPECT_TRUE(ads.IsRewardedAvailable());
+    EXPECT_TRUE(ads.IsBannerShown());
     for (const auto& e : log.Entries()) {
         EXPECT_EQ(e.text.rfind("Ad service: ", 0), 0u) << e.text;
-        EXPECT_EQ(e.text.find("app-key"), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find("0123456ab"), std::string::npos) << e.text;
     }
 }
 
-TEST_F(ServicesAdsTest, InterstitialLoadsAtTheNextUpdateAndClosesAtTheOneAfterItsShow) {
-    ads.Init("k");
-    ads.SetFill(true, false);
+TEST_F(ServicesAdsTest, NoFillAndLoadsBeforeInitEndInLoadFailures) {
+    ads.SetAnswers({false, false, false, 2});
+    ads.LoadInterstitial();  // before Init
+    ads.Update(0.0);
+    ads.Update(0.0);
+    EXPECT_EQ(Take(), Trace{"InterstitialLoadFailed"});
+    ads.SetManualLoadRewarded(true);
+    ads.Init("0123456ab");
     ads.LoadInterstitial();
-    EXPECT_FALSE(ads.IsInterstitialReady());
-    ads.Update();
-    EXPECT_EQ(Take(), (Trace{"InitCompleted", "RewardedLoadFailed", "InterstitialReady"}));
-    ASSERT_TRUE(ads.IsInterstitialReady());
+    ads.LoadRewarded();
+    ads.Update(0.0);
+    ads.Update(0.0);
+    EXPECT_EQ(Take(), (Trace{"InitCompleted", "InterstitialLoadFailed", "RewardedLoadFailed"}));
+    ads.ShowInterstitial();
+    ads.ShowRewarded();
+    EXPECT_EQ(Take(), (Trace{"InterstitialShowFailed", "RewardedShowFailed"}));
+    EXPECT_FALSE(ads.IsShowing());
+}
+
+TEST_F(ServicesAdsTest, AShownAdStaysOnScreenUntilFinishedAndCountsDownInRealTime) {
+    ads.SetManualLoadRewarded(true);
+    ads.SetAnswers({true, true, false, 1});
+    ads.Init("0123456ab");
+    ads.LoadInterstitial();
+    ads.LoadRewarded();
+    ads.Update(10.0);
+    Take();
 
     ads.ShowInterstitial();
     EXPECT_EQ(Take(), (Trace{"InterstitialOpened", "InterstitialShowSucceeded", "Impression"}));
-    EXPECT_TRUE(ads.IsShowing());
+    EXPECT_EQ(ads.Showing(), LocalAdService::OnScreen::Interstitial);
     EXPECT_FALSE(ads.IsInterstitialReady());
-    ads.Update();
+    for (int i = 1; i <= 300; ++i) ads.Update(10.0 + i / 30.0);
+    EXPECT_EQ(Take(), Trace{});  // ten seconds on: still up, its close button long shown
+    EXPECT_DOUBLE_EQ(ads.CountdownLeft(), 0.0);
+    ads.ShowRewarded();          // one at a time
+    EXPECT_EQ(Take(), Trace{"RewardedShowFailed"});
+    EXPECT_TRUE(ads.IsRewardedAvailable());  // a refused show keeps the held ad
+    EXPECT_TRUE(ads.Complete());
     EXPECT_EQ(Take(), Trace{"InterstitialClosed"});
-    EXPECT_FALSE(ads.IsShowing());
-    ads.Update();
-    EXPECT_EQ(Take(), Trace{});
-}
-
-TEST_F(ServicesAdsTest, RewardedShowEndsWhenCompletedAndReloadsByItself) {
-    ads.Init("k");  // automatic loading of rewarded ads is the default
-    ads.SetFill(false, true);
-    ads.Update();  // the automatic load was asked for before the fill was set
-    EXPECT_EQ(Take(), (Trace{"InitCompleted", "RewardedLoadFailed"}));
-    ads.LoadRewarded();
-    ads.Update();
-    EXPECT_EQ(Take(), Trace{"RewardedReady"});
+    EXPECT_FALSE(ads.Complete());
 
     ads.ShowRewarded();
     EXPECT_EQ(Take(), (Trace{"RewardedOpened", "Impression"}));
-    EXPECT_TRUE(ads.CompleteShow(true));
-    EXPECT_EQ(Take(), (Trace{"RewardedEarned", "RewardedClosed"}));
-    EXPECT_FALSE(ads.CompleteShow(true));
-    ads.Update();  // the show's own end is not raised a second time; the reload arrives
-    EXPECT_EQ(Take(), Trace{"RewardedReady"});
-
-    ads.ShowRewarded();
-    ads.CompleteShow(false);
-    EXPECT_EQ(Take(), (Trace{"RewardedOpened", "Impression", "RewardedClosed"}));
+    EXPECT_DOUBLE_EQ(ads.CountdownLeft(), ads.CountdownSeconds());
+    ads.Update(22.0);
+    EXPECT_DOUBLE_EQ(ads.CountdownLeft(), ads.CountdownSeconds() - 2.0);
+    EXPECT_TRUE(ads.Close());  // closed early: no reward
+    EXPECT_EQ(Take(), Trace{"RewardedClosed"});
 }
 
-TEST_F(ServicesAdsTest, FailedShowRaisesOnlyTheFailure) {
+TEST_F(ServicesAdsTest, ARewardedAdEarnsOnlyWhenWatchedAndReloadsByItselfWhenLoadingIsAutomatic) {
+    ads.SetAnswers({true, true, false, 1});
+    ads.Init("0123456ab");  // automatic loading of rewarded ads is the default
+    ads.Update(0.0);
+    EXPECT_EQ(Take(), (Trace{"InitCompleted", "RewardedReady"}));
+    ads.ShowRewarded();
+    EXPECT_TRUE(ads.Complete());
+    EXPECT_EQ(Take(), (Trace{"RewardedOpened", "Impression", "RewardedEarned", "RewardedClosed"}));
+    ads.Update(0.0);
+    EXPECT_EQ(Take(), Trace{"RewardedReady"});
+}
+
+TEST_F(ServicesAdsTest, FailingShowsRaiseOnlyTheFailureAndUseTheAdUp) {
     ads.SetManualLoadRewarded(true);
-    ads.Init("k");
-    ads.SetFill(true, true);
+    ads.SetAnswers({true, true, true, 1});
+    ads.Init("0123456ab");
     ads.LoadInterstitial();
     ads.LoadRewarded();
-    ads.Update();
+    ads.Update(0.0);
     Take();
-    ads.FailNextShow();
     ads.ShowInterstitial();
-    EXPECT_EQ(Take(), Trace{"InterstitialShowFailed"});
     ads.ShowRewarded();
-    ads.ShowInterstitial();  // one at a time
-    EXPECT_EQ(Take(), (Trace{"RewardedOpened", "Impression", "InterstitialShowFailed"}));
-}
-
-TEST_F(ServicesAdsTest, LoadsBeforeInitFail) {
-    ads.SetFill(true, true);
-    ads.SetBannerFill(true);
-    ads.LoadInterstitial();
-    ads.LoadBanner(BannerPosition::Top);
-    ads.Update();
-    EXPECT_EQ(Take(), (Trace{"InterstitialLoadFailed", "BannerLoadFailed"}));
-    ads.Init("k");
-    ads.LoadBanner(BannerPosition::Top);
-    ads.Update();
-    EXPECT_EQ(Take(), (Trace{"InitCompleted", "RewardedReady", "BannerLoaded"}));
-    EXPECT_TRUE(ads.IsBannerShown());
+    EXPECT_EQ(Take(), (Trace{"InterstitialShowFailed", "RewardedShowFailed"}));
+    EXPECT_FALSE(ads.IsInterstitialReady());
+    EXPECT_FALSE(ads.IsRewardedAvailable());
+    EXPECT_FALSE(ads.IsShowing());
 }
 
 // ---- Push, review, permissions, vibration, network ----
@@ -379,10 +390,12 @@ TEST(ServicesPush, FolderMessagesAreDeliveredOnceInNameOrder) {
     EXPECT_EQ(push.DeliverFromFolder(dir / "missing"), 0);
 }
 
-TEST(ServicesPush, DependencyCheckIsDoneAtOnceAndSignalsAreRaised) {
+TEST(ServicesPush, DependencyCheckIsDoneAtTheNextUpdateAndSignalsAreRaised) {
     TestLog log;
     LocalPushService push(log);
     auto check = push.CheckAndFixDependencies();
+    EXPECT_FALSE(check->IsDone());
+    push.Update(0.0);
     EXPECT_TRUE(check->IsDone());
     EXPECT_EQ(check->Result(), DependencyStatus::Available);
     push.SetDependencyStatus(DependencyStatus::UnavailableMissing);
@@ -418,9 +431,12 @@ TEST(ServicesReview, LaunchNeedsATicketFromASuccessfulRequest) {
     TestLog log;
     LocalReviewService review(log);
     const auto request = review.RequestReviewFlow();
+    EXPECT_FALSE(request->IsDone());
+    review.Update();
     ASSERT_TRUE(request->IsDone());
     EXPECT_EQ(request->Error(), ReviewError::NoError);
     const auto launch = review.LaunchReviewFlow(request->Ticket());
+    review.Update();
     EXPECT_TRUE(launch->IsDone());
     EXPECT_EQ(launch->Error(), ReviewError::NoError);
     EXPECT_EQ(review.LaunchReviewFlow(request->Ticket())->Error(), ReviewError::InvalidRequest);  // used up

@@ -1,0 +1,51 @@
+#include "Scripts/IARManager.h"
+
+#include "platform/Preferences.h"
+
+namespace {
+void Trigger(SceneObject* o, const char* trigger) {
+    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
+}
+}  // namespace
+
+void IARManager::OnStart() {
+    if (!Prefs().HasKey(launchNumKey)) {
+        Prefs().SetInt(launchNumKey, 1);
+        return;
+    }
+    const int n = Prefs().GetInt(launchNumKey);
+    if (n > 5 && !Prefs().HasKey(playerRatedKey)) Trigger(InGameReviewScreen, "SlideIn");
+    Prefs().SetInt(launchNumKey, n + 1);
+}
+
+void IARManager::RateButton() {
+    StartRoutine(RequestReviews());
+    Trigger(InGameReviewScreen, "SlideOut");
+    Prefs().SetInt(playerRatedKey, 1);
+}
+
+void IARManager::LaterButton() { Trigger(InGameReviewScreen, "SlideOut"); }
+
+Routine IARManager::RequestReviews() {
+    Log().Info("IAR Manager");
+    _reviewManager = &GetScene().Review();
+    const auto request = _reviewManager->RequestReviewFlow();
+    WaitForOperation requestDone{request};
+    co_await requestDone;
+    if (request->Error() != ReviewError::NoError) {
+        Log().Error("IAR Manager ERROR 1");
+        co_return;
+    }
+    _playReviewInfo = request->Ticket();
+    const auto launch = _reviewManager->LaunchReviewFlow(*_playReviewInfo);
+    WaitForOperation launchDone{launch};
+    co_await launchDone;
+    _playReviewInfo.reset();
+    if (launch->Error() != ReviewError::NoError) {
+        Log().Error("IAR Manager ERROR 2");
+        co_return;
+    }
+    co_await WaitForFrame{};
+}
+
+std::vector<SceneReference> IARManager::SceneReferences() const { return {Ref("InGameReviewScreen", InGameReviewScreen)}; }

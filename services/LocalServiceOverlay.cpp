@@ -1,0 +1,134 @@
+#include "services/LocalServiceOverlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/Button.h"
+#include "services/LocalAdService.h"
+#include "services/LocalReviewService.h"
+#include "services/StoredPermissions.h"
+
+namespace {
+
+const Color kInk = Color::Hex(0x1C1E2B);
+const Color kPaper = Color::Hex(0xFFF8EE);
+const Color kDim = Color::Hex(0x1C1E2B, 0.6f);
+const Color kGo = Color::Hex(0x43B96E);
+const Color kQuiet = Color::Hex(0x5A607E);
+
+SceneObject& Box(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position, Vector2 size, Color color,
+                 float corner = 0.0f) {
+    SceneObject& o = scene.CreateObject(name, parent);
+    o.SetLocalPosition(position);
+    auto& img = o.AddComponent<UiImage>();
+    img.size = size;
+    img.color = color;
+    img.cornerRadius = corner;
+    return o;
+}
+
+TextLabel& Text(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position, const std::string& text,
+                float size, Color color, bool bold = false) {
+    SceneObject& o = scene.CreateObject(name, parent);
+    o.SetLocalPosition(position);
+    auto& label = o.AddComponent<TextLabel>();
+    label.text = text;
+    label.fontSize = size;
+    label.color = color;
+    label.bold = bold;
+    return label;
+}
+
+// A tap target. A handler-less one swallows taps, so nothing under a covering screen is pressed.
+void Bind(SceneObject& o, std::string handler, std::function<void()> onPress) {
+    auto& b = o.AddComponent<Button>();
+    b.handler = std::move(handler);
+    b.onPress = onPress ? std::move(onPress) : [] {};
+}
+
+SceneObject& PillButton(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position, Vector2 size,
+                        Color color, const std::string& caption, std::string handler, std::function<void()> onPress) {
+    SceneObject& b = Box(scene, parent, name, position, size, color, size.y * 0.5f);
+    Text(scene, &b, name + "Label", {0, 0}, caption, size.y * 0.36f, kPaper, true);
+    Bind(b, std::move(handler), std::move(onPress));
+    return b;
+}
+
+std::string PromptText(const std::string& permission) {
+    if (permission == "android.permission.POST_NOTIFICATIONS") return "Allow Grainline to send you notifications?";
+    return "Allow Grainline to use " + permission + "?";
+}
+
+}  // namespace
+
+LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, LocalAdService& ads, StoredPermissions* permissions,
+                                                LocalReviewService* review) {
+    SceneObject& root = scene.CreateObject("ServiceOverlay");
+    auto& canvas = root.AddComponent<UiCanvas>();
+    canvas.sortOrder = 100;  // above every screen of the game
+    auto& overlay = root.AddComponent<LocalServiceOverlay>(ads, permissions, review);
+
+    // The banner keeps to the strip below the game's bottom buttons, so they stay usable.
+    overlay.banner_ = &Box(scene, &root, "AdBanner", {0, -930}, {1080, 60}, kInk);
+    Text(scene, overlay.banner_, "AdBannerText", {0, 0}, "AD  ·  Sand puzzles every day: tell a friend about Grainline", 26, kPaper);
+
+    overlay.ad_ = &Box(scene, &root, "AdPlaceholder", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kInk);
+    Bind(*overlay.ad_, "", nullptr);
+    SceneObject& card = Box(scene, overlay.ad_, "AdCard", {0, 60}, {860, 760}, kQuiet, 40);
+    overlay.adTitle_ = &Text(scene, &card, "AdTitle", {0, 250}, "", 64, kPaper, true);
+    Text(scene, &card, "AdBody", {0, 80}, "A local placeholder stands in for an ad here", 36, kPaper);
+    overlay.adCountdown_ = &Text(scene, &card, "AdCountdown", {0, -120}, "", 96, kPaper, true);
+    overlay.adClose_ = &PillButton(scene, overlay.ad_, "AdCloseBtn", {370, 820}, {260, 110}, kGo, "Close", "AdClose",
+                                   [&ads] { ads.Complete(); });
+    overlay.adSkip_ = &PillButton(scene, overlay.ad_, "AdSkipBtn", {0, -500}, {420, 100}, kQuiet, "Skip (no reward)",
+                                  "AdSkip", [&ads] { ads.Close(); });
+
+    if (permissions) {
+        overlay.prompt_ = &Box(scene, &root, "PermissionPrompt", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kDim);
+        Bind(*overlay.prompt_, "", nullptr);
+        SceneObject& panel = Box(scene, overlay.prompt_, "PermissionPanel", {0, 0}, {860, 420}, kPaper, 30);
+        overlay.promptText_ = &Text(scene, &panel, "PermissionText", {0, 90}, "", 38, kInk, true);
+        PillButton(scene, &panel, "PermissionDenyBtn", {-200, -110}, {330, 110}, kQuiet, "Don't allow", "PermissionDeny",
+                   [permissions] { permissions->AnswerPrompt(false); });
+        PillButton(scene, &panel, "PermissionAllowBtn", {200, -110}, {330, 110}, kGo, "Allow", "PermissionAllow",
+                   [permissions] { permissions->AnswerPrompt(true); });
+    }
+    if (review) {
+        overlay.reviewPlaceholder_ = &Box(scene, &root, "StoreReviewPlaceholder", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kDim);
+        Bind(*overlay.reviewPlaceholder_, "", nullptr);
+        SceneObject& panel = Box(scene, overlay.reviewPlaceholder_, "StoreReviewPanel", {0, 0}, {860, 520}, kPaper, 30);
+        Text(scene, &panel, "StoreReviewTitle", {0, 170}, "Rate this app", 52, kInk, true);
+        Text(scene, &panel, "StoreReviewText", {0, 60}, "The store's own review dialog opens here", 34, kInk);
+        PillButton(scene, &panel, "StoreReviewLaterBtn", {-200, -150}, {330, 110}, kQuiet, "Not now", "StoreReviewClose",
+                   [review] { review->DismissPlaceholder(); });
+        PillButton(scene, &panel, "StoreReviewSubmitBtn", {200, -150}, {330, 110}, kGo, "Submit", "StoreReviewSubmit",
+                   [review] { review->DismissPlaceholder(); });
+    }
+    overlay.Sync();
+    return overlay;
+}
+
+void LocalServiceOverlay::OnFrameTick() { Sync(); }
+
+void LocalServiceOverlay::Sync() {
+    banner_->SetActive(ads_->IsBannerShown());
+
+    const LocalAdService::OnScreen showing = ads_->Showing();
+    ad_->SetActive(showing != LocalAdService::OnScreen::None);
+    if (showing != LocalAdService::OnScreen::None) {
+        const bool rewarded = showing == LocalAdService::OnScreen::Rewarded;
+        const double left = ads_->CountdownLeft();
+        adTitle_->text = rewarded ? "Rewarded ad" : "Advertisement";
+        const int seconds = static_cast<int>(std::ceil(left));
+        adCountdown_->text = left > 0.0 ? std::to_string(seconds) : (rewarded ? "Reward earned" : "");
+        adClose_->SetActive(left <= 0.0);
+        adSkip_->SetActive(rewarded && left > 0.0);
+    }
+
+    if (prompt_) {
+        const std::string& pending = permissions_->PendingPrompt();
+        prompt_->SetActive(!pending.empty());
+        if (!pending.empty()) promptText_->text = PromptText(pending);
+    }
+    if (reviewPlaceholder_) reviewPlaceholder_->SetActive(review_->PlaceholderShown());
+}
