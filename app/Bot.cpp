@@ -13,6 +13,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
 #include "Scripts/Tetromino.h"
+#include "app/BoardInvariants.h"
 #include "app/GameSession.h"
 #include "app/SessionInput.h"
 #include "platform/Button.h"
@@ -160,7 +161,29 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     long long gameStartFrame = 0, lastProgress = 0;
     bool restartAsked = false;
 
+    BoardInvariants invariants;
+    std::string broken;
+    long long invariantBoardLoad = -1;
+    PixelBoard* invariantBoard = nullptr;
+    if (options.checkInvariants) {
+        session.SetAfterFrame([&] {
+            if (!broken.empty()) return;
+            if (session.SceneLoads() != invariantBoardLoad) {
+                invariantBoardLoad = session.SceneLoads();
+                invariantBoard = FindBoard(engine);
+            }
+            if (!invariantBoard) return;
+            const std::string why = invariants.Check(engine, *invariantBoard);
+            if (!why.empty()) broken = "frame " + std::to_string(engine.GameClock().FrameCount()) + ": " + why;
+        });
+    }
+
     while (framesLeft() > 0) {
+        if (!broken.empty()) {
+            errors << "bot: invariant broken at " << broken << "\n";
+            exitCode = 1;
+            break;
+        }
         // A reload builds a new board: a new game, and new buttons.
         if (session.SceneLoads() != sceneLoad) {
             sceneLoad = session.SceneLoads();
@@ -251,6 +274,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     }
 
     session.TimeFrames(nullptr);
+    session.SetAfterFrame({});
     session.Quit();
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const long long frames = framesRun();

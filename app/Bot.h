@@ -18,6 +18,9 @@ class GameSession;
 struct BotOptions {
     int games = 1;             // finished games to play
     long long maxFrames = -1;  // frames to run at most; -1: no limit
+    // Checks the board's bookkeeping after every frame (BoardInvariants) and stops with an error
+    // line at the first frame that breaks it.
+    bool checkInvariants = false;
 };
 
 // Loads the scene, plays, then runs the quit callbacks. Returns the exit code: 0, or 1 when the

@@ -23,7 +23,7 @@ std::string UsageText() {
            "headless options:\n"
            "  --seed N  --frames N  --script FILE  --dump FILE  --screenshot FILE.png\n"
            "  --screen WxH  --wallclock \"YYYY-MM-DD HH:MM:SS\"  --launch-extra KEY=VALUE\n"
-           "  --bot  --games N  --max-frames N\n";
+           "  --bot  --games N  --max-frames N  --check-invariants\n";
 }
 
 std::string DefaultDataDir() {
@@ -112,6 +112,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--games") {
             err = number(a, n, 1);
             o.games = static_cast<int>(n > 1000000 ? 1000000 : n);
+            headlessOnly = true;
+        } else if (a == "--check-invariants") {
+            o.checkInvariants = true;
             headlessOnly = true;
         } else if (a == "--max-frames") {
             err = number(a, o.maxFrames, 1);

@@ -27,6 +27,7 @@ struct Options {
     bool bot = false;
     int games = 1;
     long long maxFrames = -1;
+    bool checkInvariants = false;
 };
 
 struct ParseOutcome {

@@ -118,11 +118,12 @@ void GameSession::LoadScene() {
 void GameSession::RunFrame(double seconds) {
     if (!times_) {
         engine_->RunFrame(seconds);
-        return;
+    } else {
+        const auto start = FrameTimes::Clock::now();
+        engine_->RunFrame(seconds);
+        times_->Add(FrameTimes::Clock::now() - start);
     }
-    const auto start = FrameTimes::Clock::now();
-    engine_->RunFrame(seconds);
-    times_->Add(FrameTimes::Clock::now() - start);
+    if (afterFrame_) afterFrame_();
 }
 
 void GameSession::RunFrames(long long frames) {

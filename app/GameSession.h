@@ -61,6 +61,8 @@ public:
     void RunFrames(long long frames);
     // Times every frame run from now on into `times` (nullptr: stop); the bot's report uses it.
     void TimeFrames(FrameTimes* times) { times_ = times; }
+    // Called after every frame the session runs (the soak's checks); empty: none.
+    void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
     void Pause(bool paused) { engine_->SendPause(paused); }
     void Focus(bool focused) { engine_->SendFocus(focused); }
     // The quit callbacks, as when the app is closed; the stores are flushed after them.
@@ -88,6 +90,7 @@ private:
     GameSession() = default;
 
     std::string dataDir_;
+    std::function<void()> afterFrame_;
     FixedScreen fixedScreen_;
     const Screen* screen_ = nullptr;
     std::unique_ptr<GameLog> bootLog_;

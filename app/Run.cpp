@@ -75,6 +75,7 @@ int RunHeadless(const Options& o) {
         BotOptions bot;
         bot.games = o.games;
         bot.maxFrames = o.maxFrames;
+        bot.checkInvariants = o.checkInvariants;
         exitCode = RunBot(*session, bot, std::cout, std::cerr);
     } else {
         ScriptRunner runner(*session, std::cerr);

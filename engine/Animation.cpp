@@ -27,6 +27,10 @@ void Animation::SetTrigger(const std::string& trigger) {
     Touch();
 }
 
+bool Animation::IsTriggerPending(const std::string& trigger) const {
+    return std::find(pending_.begin(), pending_.end(), trigger) != pending_.end();
+}
+
 void Animation::ResetTrigger(const std::string& trigger) { std::erase(pending_, trigger); }
 
 void Animation::SetEnabled(bool enabled) {

@@ -175,6 +175,8 @@ public:
     void SetTrigger(const std::string& trigger);
     void ResetTrigger(const std::string& trigger);
     bool HasTrigger(const std::string& trigger) const;
+    // A trigger fired and not yet taken up by the next advance (or by enabling).
+    bool IsTriggerPending(const std::string& trigger) const;
     bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Name of the clip that is playing, or "" when idle.

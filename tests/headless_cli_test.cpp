@@ -181,9 +181,11 @@ TEST(HeadlessRun, TheDumpHasEveryPartInItsForm) {
     EXPECT_EQ(d.Get("gems")->AsInt(), 0);
 }
 
+// The short soak: twenty games with the board's bookkeeping checked after every frame.
 TEST(HeadlessBot, PlaysTwentyGamesToGameOverAndBackWithoutAnError) {
     TempDir data;
-    const std::string cmd = std::string(GRAINLINE_BINARY) + " --headless --bot --games 20 --seed 3 --data-dir " + data.Path();
+    const std::string cmd =
+        std::string(GRAINLINE_BINARY) + " --headless --bot --check-invariants --games 20 --seed 3 --data-dir " + data.Path();
     // stdout alone: the summary; stderr to a file: one line per game and nothing else.
     const std::string errPath = data.File("bot-stderr.txt");
     FILE* pipe = popen((cmd + " 2>" + errPath).c_str(), "r");

@@ -1,0 +1,22 @@
+// Checks of the board's bookkeeping that must hold after every frame, for the soaks: the bot can
+// run them each frame and stop at the first frame that breaks one.
+#pragma once
+
+#include <string>
+
+class Engine;
+class PixelBoard;
+
+class BoardInvariants {
+public:
+    // Call after each frame. Returns "" when every check holds, otherwise what broke:
+    // - each Occupied cell names a live grain that sits at the cell's coordinate;
+    // - no grain is named by two settled (Occupied or Blocked) cells;
+    // - every live grain is settled, falling, previewed or vanishing, and only one of these;
+    // - the score never goes down on one board (a new game builds a new board).
+    std::string Check(const Engine& engine, PixelBoard& board);
+
+private:
+    const PixelBoard* board_ = nullptr;
+    int lastScore_ = 0;
+};
