@@ -204,11 +204,11 @@ TEST(HeadlessBot, PlaysTwentyGamesToGameOverAndBackWithoutAnError) {
     JsonParseResult summary = ParseJson(out);
     ASSERT_TRUE(summary.ok) << summary.error << "\n" << out;
     const JsonValue& s = summary.value;
-    // The keys in their order: tools read the first eight as they always were, the timings after them.
+    // The keys in their order: tools read the first nine as they always were, the timings after them.
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.Members()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"games", "frames", "simulatedSeconds", "wallSeconds", "framesPerSecond", "scores",
-                                              "clears", "maxCombo", "worstFrameMs", "p99FrameUs", "startupMs"}));
+                                              "clears", "maxCombo", "revives", "worstFrameMs", "p99FrameUs", "startupMs"}));
     EXPECT_GT(s.Get("startupMs")->AsDouble(), 0.0);
     EXPECT_GT(s.Get("p99FrameUs")->AsDouble(), 0.0);
     EXPECT_GE(s.Get("worstFrameMs")->AsDouble() * 1000.0, s.Get("p99FrameUs")->AsDouble() - 1.0);
