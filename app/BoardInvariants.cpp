@@ -35,12 +35,11 @@ bool IsVanishing(const SceneObject& grain) {
 std::string BoardInvariants::Check(const Engine& engine, PixelBoard& board) {
     std::ostringstream why;
     const int score = board.GetCurrentScore();
-    if (board_ != &board) {
-        board_ = &board;
-    } else if (score < lastScore_) {
+    if (scoreSeen_ && score < lastScore_) {
         why << "the score went down from " << lastScore_ << " to " << score;
         return why.str();
     }
+    scoreSeen_ = true;
     lastScore_ = score;
 
     // Every live grain of the scene: a clone of the board's grain template with a Pixel.

@@ -13,10 +13,14 @@ public:
     // - each Occupied cell names a live grain that sits at the cell's coordinate;
     // - no grain is named by two settled (Occupied or Blocked) cells;
     // - every live grain is settled, falling, previewed or vanishing, and only one of these;
-    // - the score never goes down on one board (a new game builds a new board).
+    // - the score never goes down within one game (see NewBoard).
     std::string Check(const Engine& engine, PixelBoard& board);
+    // Call when the scene has been built anew (a restart, the home button): the next Check's board
+    // is a new game with its own score. The board's address cannot tell: a new board often takes
+    // the memory of the old one.
+    void NewBoard() { scoreSeen_ = false; }
 
 private:
-    const PixelBoard* board_ = nullptr;
+    bool scoreSeen_ = false;
     int lastScore_ = 0;
 };

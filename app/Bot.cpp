@@ -171,6 +171,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             if (session.SceneLoads() != invariantBoardLoad) {
                 invariantBoardLoad = session.SceneLoads();
                 invariantBoard = FindBoard(engine);
+                invariants.NewBoard();
             }
             if (!invariantBoard) return;
             const std::string why = invariants.Check(engine, *invariantBoard);
