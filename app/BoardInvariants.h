@@ -2,10 +2,13 @@
 // run them each frame and stop at the first frame that breaks one.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class Engine;
 class PixelBoard;
+class SceneObject;
 
 class BoardInvariants {
 public:
@@ -21,6 +24,16 @@ public:
     void NewBoard() { scoreSeen_ = false; }
 
 private:
+    // Where each live grain was found this frame, in an open-addressed table kept from frame to
+    // frame: the soak checks every frame, and a map node per grain cost more than the frame itself.
+    struct Slot {
+        const SceneObject* grain = nullptr;
+        std::uint8_t place = 0;
+    };
+    Slot* Lookup(const SceneObject* grain);
+
+    std::vector<const SceneObject*> live_;
+    std::vector<Slot> table_;
     bool scoreSeen_ = false;
     int lastScore_ = 0;
 };
