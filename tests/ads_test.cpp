@@ -23,15 +23,6 @@ struct AdsScript : HeadlessScript {
     void Frames(int n) { session->RunFrames(n); }
     void Wallclock(double seconds) { session->VirtualClock()->Shift(seconds); }
 
-    int EventCount(const std::string& name) const {
-        const auto& events = session->Analytics().Events();
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.name == name; }));
-    }
-    int LogCount(const std::string& text, LogLevel level = LogLevel::Info) const {
-        const auto& entries = session->GetEngine().Logs().Entries();
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                              [&](const LogEntry& e) { return e.level == level && e.text == text; }));
-    }
     int LogsStartingWith(const std::string& prefix) const {
         const auto& entries = session->GetEngine().Logs().Entries();
         return static_cast<int>(std::count_if(entries.begin(), entries.end(),
