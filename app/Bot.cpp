@@ -171,6 +171,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             if (session.SceneLoads() != invariantBoardLoad) {
                 invariantBoardLoad = session.SceneLoads();
                 invariantBoard = FindBoard(engine);
+                invariants.NewBoard();
             }
             if (!invariantBoard) return;
             const std::string why = invariants.Check(engine, *invariantBoard);
@@ -220,7 +221,13 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             lastProgress = framesRun();
             continue;
         }
-        if (engine.Buttons().FindShown("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
+        // Pressable only where a finger can reach it: a screen parked off the screen is not up. Looked
+        // for among the load's buttons, as a search of the whole scene would pass every grain.
+        const auto reachable = [&engine, &buttons](const char* handler) {
+            return std::any_of(buttons.begin(), buttons.end(),
+                               [&](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); });
+        };
+        if (reachable("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
             PressButton(session, "ReviveWatchAdButton", nullptr);
             lastProgress = framesRun();
             continue;
@@ -250,9 +257,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
-            // Pressable only where a finger can reach it: a screen parked off the screen is not up.
-            const auto reachable = [&engine, handler](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); };
-            if (std::any_of(buttons.begin(), buttons.end(), reachable)) {
+            if (reachable(handler)) {
                 pressed = PressButton(session, handler, nullptr);
                 break;
             }
