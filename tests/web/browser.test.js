@@ -202,6 +202,61 @@ test('a fresh start shows its first screen, and a long game is drawn as the dump
   }
 });
 
+// A board piled up at the left wall until sand stays in the top rows, at a score far below the
+// revive offer's, with no interstitial to cover the screen: the game ends on its game-over screen.
+test('a board filled to the top ends on the game-over screen, as headless ends it', { skip }, async () => {
+  const script = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8');
+  fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), script);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, '?seed=5&script=test-game-over.jsonl');
+    const web = await page.evaluate(() => ({ dump: window.grainline.scriptEndDump, failed: window.grainline.failedLines }));
+    assert.strictEqual(web.failed, 0);
+    const end = JSON.parse(web.dump);
+    assert.strictEqual(end.fields.gameOverFlag, true);
+    assert.strictEqual(end.active.GameOverScreen, true);
+    assert.strictEqual(end.active.ReviveScreen, false);
+    assert.strictEqual(end.ads.onScreen, null);
+    assert.deepStrictEqual(withoutTimes(web.dump), withoutTimes(headlessDump(5, script)));
+    await untilIdle(page, 10);
+    assert.strictEqual((await dump(page)).active.GameOverScreen, true, 'the screen stays up in real time');
+    await shot(page, 'game-over');
+  } finally {
+    await context.close();
+  }
+});
+
+// Offline play: once the service worker has installed and taken the page, the site comes from its
+// cache. The page gets a server of its own (its own origin, so its own worker), which then goes away.
+test('with the server gone, a reload still starts the game from the service worker\'s cache', { skip }, async () => {
+  const own = await serve(site, 0);
+  const address = 'http://127.0.0.1:' + own.address().port + '/index.html';
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+    await page.goto(address, { waitUntil: 'load' });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null && window.grainline.frames > 0,
+                               { timeout: 30000 });
+    await new Promise((resolve) => { own.close(resolve); own.closeAllConnections(); });
+    const refused = await page.evaluate(() => fetch('not-cached.txt', { cache: 'no-store' }).then(() => false, () => true));
+    assert.ok(refused, 'the server is still there');
+
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.grainline && window.grainline.started && window.grainline.frames > 0,
+                               { timeout: 30000 });
+    assert.strictEqual(await page.evaluate(() => window.grainline.error), null);
+    assert.deepStrictEqual(problems, []);
+    assert.strictEqual((await dump(page)).active.MainMenuCanvas, true, 'the first screen is drawn');
+    await shot(page, 'offline');
+  } finally {
+    await context.close();
+    own.close();
+  }
+});
+
 test('the page measures its first frame and its frame times over 600 frames of play', { skip }, async () => {
   fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), PLAYING);
   const context = await browser.createBrowserContext();
