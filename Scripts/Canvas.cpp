@@ -164,6 +164,11 @@ void Canvas::BuyBomb() {
     GetScene().Analytics().LogEvent("BombBought", {{"score", FormatPlain(board->GetCurrentScore())}});
 }
 
+void Canvas::GemRewardButton() {
+    PlayClick();
+    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowRewardedGem();
+}
+
 void Canvas::RefundBoughtBomb() {
     auto* gems = ComponentOn<Gems>(GemHolder);
     if (!gems) return;
