@@ -151,8 +151,12 @@ TEST_F(AdsScript, TheGemButtonPaysFiftyGemsAndLeavesTheStampAlone) {
     const std::string stamp = Stamp();
     Wallclock(20.0);
 
+    session->Recorded()->ClearCues();
     std::string why;
     ASSERT_TRUE(PressButton(*session, "GemRewardButton", &why)) << why;
+    const auto& cues = session->Recorded()->Cues();
+    ASSERT_EQ(cues.size(), 1u);  // the click, and nothing of the game's under the ad
+    EXPECT_EQ(cues[0].object, "ButtonClickSound");
     EXPECT_EQ(Service().Showing(), LocalAdService::OnScreen::Rewarded);
     EXPECT_FALSE(IsShown(GetScene(), "GemAwardButton"));
     EXPECT_EQ(EventCount("GemReward_Pressed"), 1);
