@@ -202,11 +202,17 @@ test('a fresh start shows its first screen, and a long game is drawn as the dump
   }
 });
 
+// The game-over run's script, served beside the page as test-game-over.jsonl (seed 5).
+function serveGameOverScript() {
+  const script = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8');
+  fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), script);
+  return script;
+}
+
 // A board piled up at the left wall until sand stays in the top rows, at a score far below the
 // revive offer's, with no interstitial to cover the screen: the game ends on its game-over screen.
 test('a board filled to the top ends on the game-over screen, as headless ends it', { skip }, async () => {
-  const script = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8');
-  fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), script);
+  const script = serveGameOverScript();
   const context = await browser.createBrowserContext();
   try {
     const page = await openPage(context, '?seed=5&script=test-game-over.jsonl');
@@ -230,8 +236,7 @@ test('a board filled to the top ends on the game-over screen, as headless ends i
 // size, the same run's end matches the headless screenshot block by block. The two text engines
 // shade glyph edges a little differently, and nothing else may differ.
 test('the page draws the game-over screen as the headless screenshot has it', { skip }, async () => {
-  const script = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8');
-  fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), script);
+  const script = serveGameOverScript();
   headlessScreenshot(5, script, path.join(site, 'test-game-over-headless.png'));
   const context = await browser.createBrowserContext();
   try {
