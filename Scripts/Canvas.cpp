@@ -27,6 +27,9 @@ void Show(SceneObject* o, bool shown) {
 }  // namespace
 
 void Canvas::OnStart() {
+    // Every screen of the new scene is drawn as the player's switch says; the settings screen
+    // changes it on the spot.
+    GetScene().SetColorBlindLook(Prefs().GetInt("ColorBlindToggle") == 1);
     RestartGameFlagCheck();
     if (ScoreIncHolder) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
     SetHighscoreString();
