@@ -25,6 +25,9 @@
 namespace colorblind {
 
 inline constexpr int kPatternCount = 7;
+// A pattern number that marks nothing: the view takes the look's colour alone (the drag's marker,
+// whose band is too thin to carry a pattern).
+inline constexpr int kPlain = kPatternCount;
 
 // Whether the cell at (row, col) of the grid carries a mark of `pattern` (0 to 6; any other
 // number marks nothing). Rows count upward, columns rightward, and either may be negative.

@@ -230,8 +230,8 @@ Icons DrawIcons() {
     });
     // An eye, for the colour-blind look: an almond with a ringed pupil.
     const auto eye = [](float x, float y) {
-        const float almond = std::max(Circle(x, y, 0.5f, 0.2f, 0.42f), Circle(x, y, 0.5f, 0.8f, 0.42f));
-        return Union(Cut(almond, Circle(x, y, 0.5f, 0.5f, 0.12f)), Circle(x, y, 0.5f, 0.5f, 0.06f));
+        const float almond = std::max(Circle(x, y, 0.5f, 0.18f, 0.5f), Circle(x, y, 0.5f, 0.82f, 0.5f));
+        return Union(Cut(almond, Circle(x, y, 0.5f, 0.5f, 0.14f)), Circle(x, y, 0.5f, 0.5f, 0.075f));
     };
     i.colorBlind = Make("icon_color_blind", kIcon, kIcon, [&](Painter& p) { p.Paint(eye, kW); });
     i.colorBlindOff = Make("icon_color_blind_off", kIcon, kIcon, [&](Painter& p) {

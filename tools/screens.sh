@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Headless screenshots of the screens a player opens from play, each from a fresh data folder, for
-# looking at after a change to what they draw: the settings screen with both switches on and with
-# both off, and the throw screen of a bought bomb.
+# looking at after a change to what they draw: the settings screen with its three switches on and
+# with all three off, and the throw screen of a bought bomb.
 #
 #   tools/screens.sh [BINARY] [OUT_DIR]    (defaults: build-test/grainline, build-test/screens)
 set -euo pipefail
@@ -34,7 +34,7 @@ shoot() {
   echo "screens: $out/$name.png"
 }
 
-shoot settings "" '{"press": "EnableSettingScreen"}
+shoot settings '{"pref": {"key": "ColorBlindToggle", "int": 1}}' '{"press": "EnableSettingScreen"}
 {"frames": 30}'
 shoot settings-switched-off "" '{"press": "EnableSettingScreen"}
 {"frames": 10}

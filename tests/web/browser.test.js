@@ -202,17 +202,11 @@ test('a fresh start shows its first screen, and a long game is drawn as the dump
   }
 });
 
-// The game-over run's script, served beside the page as test-game-over.jsonl (seed 5).
-function serveGameOverScript() {
-  const script = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8');
-  fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), script);
-  return script;
-}
-
 // A board piled up at the left wall until sand stays in the top rows, at a score far below the
 // revive offer's, with no interstitial to cover the screen: the game ends on its game-over screen.
 test('a board filled to the top ends on the game-over screen, as headless ends it', { skip }, async () => {
-  const script = serveGameOverScript();
+  const script = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8');
+  fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), script);
   const context = await browser.createBrowserContext();
   try {
     const page = await openPage(context, '?seed=5&script=test-game-over.jsonl');
@@ -235,19 +229,21 @@ test('a board filled to the top ends on the game-over screen, as headless ends i
 // The page's painter and the window's draw one picture: on a canvas of the headless screen's own
 // size, the same run's end matches the headless screenshot block by block. The two text engines
 // shade glyph edges a little differently, and nothing else may differ.
-test('the page draws the game-over screen as the headless screenshot has it', { skip }, async () => {
-  const script = serveGameOverScript();
-  headlessScreenshot(5, script, path.join(site, 'test-game-over-headless.png'));
+// Plays `script` with `seed` in a 540 x 960 page and compares its canvas, in 16-pixel blocks, with
+// the headless screenshot of the same run; keeps the page's picture as `name`.
+async function drawnAsHeadless(seed, script, name) {
+  fs.writeFileSync(path.join(site, 'test-' + name + '.jsonl'), script);
+  headlessScreenshot(seed, script, path.join(site, 'test-' + name + '-headless.png'));
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await page.emulate({ viewport: { ...PHONE, width: 540, height: 960 }, userAgent: await browser.userAgent() });
-    await page.goto(base + 'index.html?seed=5&script=test-game-over.jsonl', { waitUntil: 'load' });
+    await page.goto(base + 'index.html?seed=' + seed + '&script=test-' + name + '.jsonl', { waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
     await untilIdle(page, 3);
-    const found = await page.evaluate(async () => {
+    const found = await page.evaluate(async (png) => {
       const picture = new Image();
-      picture.src = 'test-game-over-headless.png';
+      picture.src = png;
       await picture.decode();
       const screen = document.getElementById('screen');
       const [w, h] = [screen.width, screen.height];
@@ -275,14 +271,27 @@ test('the page draws the game-over screen as the headless screenshot has it', { 
           if (sum / n > worst.mean) worst = { mean: sum / n, at: [bx, by] };
         }
       return { worst, apart: apart / (w * h) };
-    });
+    }, 'test-' + name + '-headless.png');
     assert.ok(!found.size, 'the canvas is ' + JSON.stringify(found.size));
     assert.ok(found.worst.mean < 60, 'the 16-pixel block at ' + found.worst.at + ' differs by ' + found.worst.mean.toFixed(1) + ' on average');
     assert.ok(found.apart < 0.01, (100 * found.apart).toFixed(2) + ' % of the pixels differ');
-    await shot(page, 'game-over-1080');
+    await shot(page, name + '-1080');
+    return page.evaluate(() => JSON.parse(window.grainline.dump()));
   } finally {
     await context.close();
   }
+}
+
+test('the page draws the game-over screen as the headless screenshot has it', { skip }, async () => {
+  await drawnAsHeadless(5, fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8'), 'game-over');
+});
+
+test('the page draws the colour-blind look, patterns and all, as the headless screenshot has it', { skip }, async () => {
+  // The game-over run's first drops, a board in mid-game, with the switch on.
+  const lines = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8').split('\n').slice(0, 14);
+  const d = await drawnAsHeadless(5, '{"pref": {"key": "ColorBlindToggle", "int": 1}}\n' + lines.join('\n') + '\n{"frames": 20}\n', 'colour-blind');
+  assert.strictEqual(d.colorBlind, true);
+  assert.ok(grains(d) > 500, 'sand on the board: ' + grains(d));
 });
 
 // Offline play: once the service worker has installed and taken the page, the site comes from its
