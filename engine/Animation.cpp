@@ -75,7 +75,11 @@ void Animation::Advance(double gameStep, double realStep) {
     const float length = std::max(current_->length, 1e-4f);
     if (time_ >= length && current_->loop) time_ = std::fmod(time_, length);
     if (current_->sample) current_->sample(Object(), std::min(time_ / length, 1.0f));
-    if (time_ >= length && !current_->loop) ExitCurrent();
+    if (time_ >= length && !current_->loop) {
+        const bool hide = current_->hideAtEnd;
+        ExitCurrent();
+        if (hide) Object().SetActive(false);
+    }
 }
 
 std::unique_ptr<Component> Animation::CloneComponent() const {

@@ -166,6 +166,9 @@ struct AnimationClip {
     float length = 0.5f;          // seconds
     bool loop = false;
     ClipTime time = ClipTime::Game;
+    // When the clip plays to its end (not when another trigger cuts it short), its object is hidden
+    // too: a screen that takes itself away once its time is up.
+    bool hideAtEnd = false;
     std::function<void(SceneObject&, float)> sample;
     std::vector<std::shared_ptr<AnimationStateBehaviour>> stateBehaviours;
 };

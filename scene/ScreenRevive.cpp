@@ -1,4 +1,7 @@
 // The revive offer after a game over: a rewarded ad brings the game back.
+#include <algorithm>
+#include <memory>
+
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
 #include "scene/Builders.h"
@@ -9,10 +12,33 @@ using namespace scenekit;
 
 namespace builders {
 
+namespace {
+
+// The offer stands for as long as the board waits before its game-over screen (real time, like that
+// wait), then fades and takes itself away, so that the game-over screen that follows shows alone.
+constexpr float kOfferSeconds = 5.0f;
+constexpr float kPopSeconds = 0.3f;
+constexpr float kFadeSeconds = 0.35f;
+
+AnimationClipRef OfferClip() {
+    auto clip = std::make_shared<AnimationClip>(*Clip("Start", kOfferSeconds, ClipTime::Real, [](SceneObject& o, float t) {
+        const float seconds = t * kOfferSeconds;
+        const float in = std::min(1.0f, seconds / kPopSeconds);
+        const float out = std::clamp((kOfferSeconds - seconds) / kFadeSeconds, 0.0f, 1.0f);
+        const float s = 0.92f + 0.08f * in;
+        o.SetLocalScale({s, s});
+        o.SetAlpha(t >= 1.0f ? 1.0f : std::min(in, out));  // hidden at the end, it comes back whole when shown
+    }));
+    clip->hideAtEnd = true;
+    return clip;
+}
+
+}  // namespace
+
 void BuildReviveScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
     const auto& icons = pictures::GameIcons();
     ScreenBuilder screen(scene, canvasObj, "ReviveScreen", {0, 0}, {900, 900}, kPanel, 40.0f, Entrance::Pop);
-    screen.Clips().AddTrigger("Start", Clip("Start", 0.3f, ClipTime::Real));
+    screen.Clips().AddTrigger("Start", OfferClip());
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
     ui.Text(&card, "ReviveTitle", {0, 200}, "Continue?", 80, kPaper, true);

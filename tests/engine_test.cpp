@@ -330,6 +330,46 @@ TEST_F(EngineFixture, RealTimeClipsRunAtTimeScaleZeroAndGameTimeClipsWait) {
     EXPECT_FALSE(game->IsPlaying());
 }
 
+TEST_F(EngineFixture, AClipThatHidesAtItsEndHidesOnlyWhenItRunsOut) {
+    Animation* anim = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        auto timed = std::make_shared<AnimationClip>();
+        timed->name = "Start";
+        timed->length = 0.5f;
+        timed->time = ClipTime::Real;
+        timed->hideAtEnd = true;
+        auto other = std::make_shared<AnimationClip>();
+        other->name = "Other";
+        other->length = 0.5f;
+        anim = &s.CreateObject("offer").AddComponent<Animation>();
+        anim->AddTrigger("Start", timed);
+        anim->AddTrigger("Other", other);
+    });
+    SceneObject& offer = anim->Object();
+
+    // Cut short by another trigger, or paused while its object is hidden and shown again: still there.
+    anim->SetTrigger("Start");
+    Frame(5);
+    anim->SetTrigger("Other");
+    Frame(1);
+    EXPECT_TRUE(offer.ActiveSelf());
+    anim->SetTrigger("Start");
+    Frame(5);
+    offer.SetActive(false);
+    Frame(30);
+    offer.SetActive(true);
+    anim->SetTrigger("Start");
+    Frame(13);
+    EXPECT_TRUE(offer.ActiveSelf());
+    EXPECT_EQ(anim->CurrentState(), "Start");
+
+    // Run to its end, even at time scale 0: hidden, and idle.
+    engine->Time().SetTimeScale(0.0f);
+    Frame(2);
+    EXPECT_FALSE(offer.ActiveSelf());
+    EXPECT_FALSE(anim->IsPlaying());
+}
+
 TEST(EngineStalls, ALongFrameCountsAtMostAQuarterSecondAndRunsEveryStepItOwes) {
     struct Case {
         double realStep;

@@ -102,6 +102,10 @@ TEST_F(GameOver, AboveTenThousandWithALifeANetworkAndAnAdTheOfferWaitsFiveSecond
     EXPECT_GE(frames, 149);
     EXPECT_LE(frames, 151);
     EXPECT_EQ(PixelBoardAccess::playerLife(*board), 1);  // the life went with the offer, not taken
+    // Declined, the offer has taken itself away: the game-over screen shows alone.
+    EXPECT_FALSE(Shown("ReviveScreen"));
+    EXPECT_FALSE(GetScene().Find("ReviveScreen")->GetComponent<Animation>()->IsPlaying());
+    EXPECT_EQ(EventCount("Revive"), 0);
 }
 
 TEST_F(GameOver, WithoutALifeANetworkOrAnAdThereIsNoOffer) {
@@ -162,11 +166,14 @@ TEST_F(GameOver, AReviveAfterTheScreenShowsEmptiesTheBoardKeepsTheScoreAndSaves)
     }
     PixelBoardAccess::IsConnectedEdgeToEdge(*board);  // the match search remembers every colour it reads
     EndGame(15000);
+    // The offer is taken at its last moment; the game-over screen opens while the ad plays.
+    Frames(140);
+    ASSERT_TRUE(Shown("ReviveScreen"));
+    PressWatchAd();
     ASSERT_GT(FramesUntilGameOverScreen(), 0);
     ASSERT_FALSE(Exists(SavePath()));
-    ASSERT_TRUE(Shown("ReviveScreen"));  // the offer stays until its own button closes it
+    ASSERT_TRUE(session->Ads().IsShowing());
 
-    PressWatchAd();
     EXPECT_TRUE(session->Ads().Complete());
     Frames(2);
     EXPECT_FALSE(Shown("GameOverScreen"));
