@@ -159,6 +159,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     std::vector<Button*> buttons;  // the scene's, listed once per load: the scene holds thousands of grains
     int clears = 0, gameMaxCombo = 0, lastCombo = 0;
     long long gameStartFrame = 0, lastProgress = 0;
+    auto gameStartWall = std::chrono::steady_clock::now();
     bool restartAsked = false;
 
     BoardInvariants invariants;
@@ -191,6 +192,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             buttons = engine.Buttons().All();
             clears = gameMaxCombo = lastCombo = 0;
             gameStartFrame = lastProgress = framesRun();
+            gameStartWall = std::chrono::steady_clock::now();
             restartAsked = false;
         }
         if (!board) {
@@ -220,7 +222,13 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             lastProgress = framesRun();
             continue;
         }
-        if (engine.Buttons().FindShown("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
+        // Scene buttons are all built with the scene, so the list made at load serves every frame
+        // without walking the thousands of grains.
+        const auto reachable = [&engine, &buttons](const char* handler) {
+            return std::any_of(buttons.begin(), buttons.end(),
+                               [&](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); });
+        };
+        if (reachable("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
             PressButton(session, "ReviveWatchAdButton", nullptr);
             lastProgress = framesRun();
             continue;
@@ -235,7 +243,11 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             totalClears += clears;
             maxCombo = std::max(maxCombo, gameMaxCombo);
             errors << "game " << games << ": score " << score << ", clears " << clears << ", max combo " << gameMaxCombo
-                   << ", frames " << (framesRun() - gameStartFrame) << "\n";
+                   << ", frames " << (framesRun() - gameStartFrame);
+            if (options.gameTimes)
+                errors << ", wall " << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gameStartWall).count()
+                       << " ms";
+            errors << "\n";
             if (games >= options.games) break;
             std::string why;
             if (!PressButton(session, "RestartButtonPressed", &why)) {
@@ -251,8 +263,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
             // Pressable only where a finger can reach it: a screen parked off the screen is not up.
-            const auto reachable = [&engine, handler](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); };
-            if (std::any_of(buttons.begin(), buttons.end(), reachable)) {
+            if (reachable(handler)) {
                 pressed = PressButton(session, handler, nullptr);
                 break;
             }
