@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ public:
     static constexpr int numRows = 103;
     static constexpr int numCols = 85;
 
-    enum class CellState : int { Empty = 0, Occupied = 1, Blocked = 2 };
+    // One byte a cell: the settling pass reads the whole grid several times a frame.
+    enum class CellState : std::uint8_t { Empty = 0, Occupied = 1, Blocked = 2 };
     // What becomes of the grain of a cell that is cleared: it plays "Destroy" and removes itself,
     // or it is left as it is, to whoever cleared the cell.
     enum class GrainExit { Vanish, Keep };

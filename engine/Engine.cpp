@@ -118,9 +118,11 @@ void Engine::DestroyImmediate(SceneObject& object) {
     if (gone.queued)
         for (SceneObject*& q : destroyQueue_)
             if (q && q->removed_) q = nullptr;
+    // Searched from the end: what is destroyed at once is mostly what was just made (the dragged
+    // shape's preview), the newest of a parent that may hold thousands of grains.
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
-    if (it != list.end()) list.erase(it);  // frees the subtree
+    auto it = std::find_if(list.rbegin(), list.rend(), [&](const auto& p) { return p.get() == &object; });
+    if (it != list.rend()) list.erase(std::next(it).base());  // frees the subtree
 }
 
 Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
