@@ -47,6 +47,8 @@ private:
     std::vector<Cue> cues_;
     std::size_t trimmed_ = 0;                            // cues dropped from the front so far
     std::unordered_map<long long, std::size_t> voices_;  // play id to its cue's number (trimmed_ + index)
+    // Clips read so far, by path: every scene reload asks for the same sounds again.
+    std::unordered_map<std::string, AudioClipRef> loaded_;
 };
 
 // Exactly 1/30 s a frame, so that the same inputs give the same run.
