@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Button.h"
 #include "platform/FrameEvents.h"
 
 namespace {
@@ -48,6 +49,7 @@ void Engine::ClearScene() {
     mainCamera_ = nullptr;
     roots_.clear();
     fixedAccumulator_ = 0.0;
+    NoteButtonsChanged();
     buttons_.Forget();
 }
 
@@ -76,6 +78,7 @@ std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
     copy->components_.reserve(original.components_.size());
     for (const auto& c : original.components_) {
         if (auto cc = c->CloneComponent()) {
+            if (cc->TypeKey() == TypeKeyOf<Button>()) NoteButtonsChanged();
             cc->object_ = copy.get();
             copy->components_.push_back(std::move(cc));
         }
@@ -147,6 +150,8 @@ Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
                     animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
                     a->registryIndex_ = -1;
                 }
+            } else if (c->TypeKey() == TypeKeyOf<Button>()) {
+                NoteButtonsChanged();
             }
         }
         if (o->ownedRoutines_ > 0) StopRoutinesOf(*o);
