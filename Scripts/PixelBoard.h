@@ -326,4 +326,11 @@ private:
     std::vector<int> matchSpans;  // the filled runs of one fill: row, first and last bordered index
     std::array<bool, numRows> matchRowLabelled{};
     bool matchOddColour = false;
+    // Working state of the settling pass, kept by the board operations: each row's count of Empty
+    // and of Occupied cells, and whether a pass found nothing that could move in the row and
+    // neither it nor the row below has been written since (so nothing can move there still).
+    std::array<int, numRows> settleRowEmpty{};
+    std::array<int, numRows> settleRowOccupied{};
+    std::array<bool, numRows> settleRowQuiet{};
+    void SetCellState(int row, int col, CellState state);
 };
