@@ -29,6 +29,9 @@ void Show(SceneObject* o, bool shown) {
 }  // namespace
 
 void Canvas::OnStart() {
+    // Every screen of the new scene is drawn as the player's switch says; the settings screen
+    // changes it on the spot.
+    GetScene().SetColorBlindLook(Prefs().GetInt("ColorBlindToggle") == 1);
     RestartGameFlagCheck();
     if (Required(ScoreIncHolder, "ScoreIncHolder")) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
     SetHighscoreString();
@@ -176,6 +179,11 @@ void Canvas::BuyBomb() {
     board->SetBombBoughtFlag(true);
     gems->IncrementGems(-bombCost);
     GetScene().Analytics().LogEvent("BombBought", {{"score", FormatPlain(board->GetCurrentScore())}});
+}
+
+void Canvas::GemRewardButton() {
+    PlayClick();
+    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowRewardedGem();
 }
 
 void Canvas::RefundBoughtBomb() {

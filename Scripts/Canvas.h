@@ -44,6 +44,9 @@ public:
     // The buy-bomb button: with enough gems and no bomb under way, pays `bombCost` and opens the
     // throw screen; the board throws the bomb at the next release over it.
     void BuyBomb();
+    // The "+50" button: the click, then the ad manager's gem-reward ad, which pays 50 gems when
+    // watched to the end (or logs that none is ready).
+    void GemRewardButton();
     // Gives back the cost of a bomb that was bought and never thrown (the board's save calls it,
     // since a waiting bomb is not part of the saved game).
     void RefundBoughtBomb();

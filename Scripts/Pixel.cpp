@@ -2,12 +2,14 @@
 
 #include "platform/Random.h"
 
-void Pixel::SetPixelColor(int colorNum_, Color color) {
+void Pixel::SetPixelColor(int colorNum_, Color color, Color colorBlindColor) {
     colorNum = colorNum_;
     const int k = GetScene().Random().Range(0, 10);
     const float shade = k == 1 ? 0.8f : k == 0 ? 0.9f : 1.0f;
-    color.r *= shade;
-    color.g *= shade;
-    color.b *= shade;
-    if (auto* view = Object().GetComponent<SpriteView>()) view->color = color;
+    const auto shaded = [shade](Color c) { return Color{c.r * shade, c.g * shade, c.b * shade, c.a}; };
+    if (auto* view = Object().GetComponent<SpriteView>()) {
+        view->color = shaded(color);
+        view->patternColor = shaded(colorBlindColor);
+        view->pattern = colorNum >= 0 && colorNum < 7 ? colorNum : -1;
+    }
 }

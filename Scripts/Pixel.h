@@ -10,7 +10,10 @@ public:
 
     // Gives the grain its colour number and draws it in `color`, one grain in ten 20 % darker and
     // one in ten 10 % darker, so that a heap of one colour still shows its grains.
-    void SetPixelColor(int colorNum, Color color);
+    void SetPixelColor(int colorNum, Color color) { SetPixelColor(colorNum, color, color); }
+    // The same, with the grain's colour-blind look: `colorBlindColor` in the grain's same shade,
+    // marked with its colour number's pattern (none for a number outside the palette).
+    void SetPixelColor(int colorNum, Color color, Color colorBlindColor);
     int GetPixelColorNum() const { return colorNum; }
 
 private:

@@ -139,6 +139,11 @@ private:
     void ResetShapeHolderPositions();
     void CreateTetrominoRandom(SpriteView* spriteRenderer, int randomShapeIndex);
     int GetColorNum(Color color) const;
+    // The colour-blind look's colour of a colour number: its entry in `colorBlindColors`, or the
+    // palette's own colour where that has none.
+    Color ColorBlindColor(int colorNum) const;
+    // Gives a holder's view palette colour `colorNum` and its colour-blind look.
+    void PaintHolder(SpriteView& holder, int colorNum) const;
 
     // Drag, preview and release.
     void SpawnRandomShapeOnInput();
@@ -196,6 +201,9 @@ private:
 public:
     SceneObject* pixel = nullptr;
     std::vector<Color> pixelColors = std::vector<Color>(5, Color{0, 0, 0, 0});
+    // The palette drawn in the colour-blind look, index for index with `pixelColors`: colours chosen
+    // to stay apart for the common kinds of colour blindness. Matching never reads it.
+    std::vector<Color> colorBlindColors;
     TextLabel* scoreString = nullptr;
     TextLabel* highscoreString = nullptr;
     SceneObject* soundsObject = nullptr;

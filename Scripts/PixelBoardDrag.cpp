@@ -8,6 +8,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayerInputManager.h"
 #include "Scripts/Tetromino.h"
+#include "platform/ColorBlindLook.h"
 #include "platform/FloatText.h"
 
 namespace {
@@ -55,6 +56,8 @@ void PixelBoard::SpawnRandomShapeOnInput() {
             const SpriteView& holder = *shapesHolder[static_cast<std::size_t>(shapeHolderIndex)];
             if (marker) {
                 marker->color = holder.color;
+                marker->patternColor = holder.patternColor;
+                marker->pattern = colorblind::kPlain;
                 shapeProjection->SetActive(true);
             }
             const int colorNum = GetColorNum(holder.color);

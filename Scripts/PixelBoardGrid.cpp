@@ -57,7 +57,8 @@ SceneObject* PixelBoard::NewGrain(int row, int col, int colorNum) {
     grain.SetWorldPosition(Vector3(cellCoordinates[row][col]));
     grain.SetActive(true);  // the template itself stays hidden
     const bool inPalette = colorNum >= 0 && colorNum < static_cast<int>(pixelColors.size());
-    PixelOf(&grain).SetPixelColor(colorNum, inPalette ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite);
+    PixelOf(&grain).SetPixelColor(colorNum, inPalette ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite,
+                                  inPalette ? ColorBlindColor(colorNum) : kWhite);
     return &grain;
 }
 

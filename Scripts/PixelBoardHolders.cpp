@@ -14,7 +14,7 @@ void PixelBoard::StoreOriginalShapesHolderPos() {
 void PixelBoard::ShapeHoldersInit() {
     if (pixelColors.empty()) return;
     for (SpriteView* holder : shapesHolder)
-        if (holder) holder->color = pixelColors[0];
+        if (holder) PaintHolder(*holder, 0);
 }
 
 void PixelBoard::RefillShapeholders() {
@@ -57,7 +57,21 @@ void PixelBoard::CreateTetrominoRandom(SpriteView* spriteRenderer, int randomSha
         else if (score >= 50000) n = 4;
         k = GetScene().Random().Range(0, n);
     }
-    if (k < static_cast<int>(pixelColors.size())) spriteRenderer->color = pixelColors[static_cast<std::size_t>(k)];
+    if (k < static_cast<int>(pixelColors.size())) PaintHolder(*spriteRenderer, k);
+}
+
+Color PixelBoard::ColorBlindColor(int colorNum) const {
+    if (colorNum < 0) return kWhite;
+    const auto k = static_cast<std::size_t>(colorNum);
+    if (k < colorBlindColors.size()) return colorBlindColors[k];
+    return k < pixelColors.size() ? pixelColors[k] : kWhite;
+}
+
+void PixelBoard::PaintHolder(SpriteView& holder, int colorNum) const {
+    // The drawn colour stays the palette's own, which is what GetColorNum maps back to a number.
+    holder.color = pixelColors[static_cast<std::size_t>(colorNum)];
+    holder.patternColor = ColorBlindColor(colorNum);
+    holder.pattern = colorNum;
 }
 
 int PixelBoard::GetColorNum(Color color) const {

@@ -23,8 +23,11 @@ void PixelBoard::ColorUnlockCheck() {
         if (Required(MilestoneColorUnlockStat, "MilestoneColorUnlockStat")) MilestoneColorUnlockStat->text = CalculatePeopleStat(score);
         milestoneScreenOn = true;
         Time().SetTimeScale(0.0f);
-        if (Required(ColorUnlockSand, "ColorUnlockSand") && colorNum < static_cast<int>(pixelColors.size()))
+        if (Required(ColorUnlockSand, "ColorUnlockSand") && colorNum < static_cast<int>(pixelColors.size())) {
             ColorUnlockSand->color = pixelColors[static_cast<std::size_t>(colorNum)];
+            ColorUnlockSand->patternColor = ColorBlindColor(colorNum);
+            ColorUnlockSand->pattern = colorNum;
+        }
         Trigger(Required(ColorUnlockScreen, "ColorUnlockScreen"), "SlideIn");
         if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
         shownFlag = true;

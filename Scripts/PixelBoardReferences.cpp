@@ -7,6 +7,7 @@ std::vector<SceneReference> PixelBoard::SceneReferences() const {
     const auto all = [](const auto& list) { return std::all_of(list.begin(), list.end(), [](const auto& x) { return x != nullptr; }); };
     return {Ref("pixel", pixel),
             {"pixelColors", pixelColors.size() >= 7},  // one colour for each colour number in use
+            {"colorBlindColors", colorBlindColors.size() >= 7},
             Ref("scoreString", scoreString),
             Ref("highscoreString", highscoreString),
             Ref("soundsObject", soundsObject),

@@ -15,6 +15,7 @@ void Show(SceneObject* o, bool shown) {
 void Settings::SetToggleOffIconsOnStart() {
     if (Prefs().HasKey(soundToggleKey) && Prefs().GetInt(soundToggleKey) == 1) Show(Required(SoundOffIcon, "SoundOffIcon"), false);
     if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
+    if (Prefs().HasKey(colorBlindToggleKey) && Prefs().GetInt(colorBlindToggleKey) == 1) Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), false);
 }
 
 void Settings::ToggleSound() {
@@ -38,6 +39,14 @@ void Settings::ToggleVibration() {
         Prefs().SetInt(vibrationToggleKey, 1);
         Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
     }
+    Click();
+}
+
+void Settings::ToggleColorBlind() {
+    const bool on = Prefs().GetInt(colorBlindToggleKey) != 1;
+    Prefs().SetInt(colorBlindToggleKey, on ? 1 : 0);
+    Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), !on);
+    GetScene().SetColorBlindLook(on);
     Click();
 }
 
@@ -73,5 +82,5 @@ void Settings::Click() {
 
 std::vector<SceneReference> Settings::SceneReferences() const {
     return {Ref("Canvas", Canvas), Ref("SoundsObject", SoundsObject), Ref("SoundOffIcon", SoundOffIcon),
-            Ref("VibrationOffIcon", VibrationOffIcon)};
+            Ref("VibrationOffIcon", VibrationOffIcon), Ref("ColorBlindOffIcon", ColorBlindOffIcon)};
 }

@@ -1,7 +1,8 @@
-// The settings screen: the sound and vibration switches with their off icons, restart and home.
+// The settings screen: the sound, vibration and colour-blind switches with their off icons,
+// restart and home.
 //
-// The switches live in the preference store ("SoundToggle", "VibrationToggle"; 1 on, 0 off), so
-// the screen keeps no state of its own and starts afresh with every scene load.
+// The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle";
+// 1 on, 0 off), so the screen keeps no state of its own and starts afresh with every scene load.
 #pragma once
 
 #include <string>
@@ -22,6 +23,10 @@ public:
     // Flips the vibration switch and its icon, then clicks. The board reads the switch afresh at
     // each vibration, so the next clear or blast obeys it.
     void ToggleVibration();
+    // Flips the colour-blind switch (off until first pressed), its icon and the scene's colour-blind
+    // look, then clicks. Only drawing changes: the grains keep their colour numbers, so what
+    // matches, scores and is saved is the same either way.
+    void ToggleColorBlind();
     // Throws the saved game away, then restarts straight into a new game.
     void RestartButton();
     // Saves the game, then reloads the scene: the menu comes up and Play continues the game.
@@ -32,6 +37,7 @@ public:
     SceneObject* SoundsObject = nullptr;
     SceneObject* SoundOffIcon = nullptr;
     SceneObject* VibrationOffIcon = nullptr;
+    SceneObject* ColorBlindOffIcon = nullptr;
 
 private:
     // Deletes gamedata.json from the data folder if it is there, and logs what happened.
@@ -40,4 +46,5 @@ private:
 
     std::string soundToggleKey = "SoundToggle";
     std::string vibrationToggleKey = "VibrationToggle";
+    std::string colorBlindToggleKey = "ColorBlindToggle";
 };

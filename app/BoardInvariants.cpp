@@ -1,8 +1,9 @@
 #include "app/BoardInvariants.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <sstream>
-#include <unordered_map>
 
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Where a live grain was found; a grain found in two places is a fault.
-enum class Place { None, Cell, Falling, Preview, Vanishing };
+enum class Place : std::uint8_t { None, Cell, Falling, Preview, Vanishing };
 
 const char* Name(Place p) {
     switch (p) {
@@ -32,34 +33,44 @@ bool IsVanishing(const SceneObject& grain) {
 
 }  // namespace
 
+// The grain's slot, or the empty slot where it would go. The table is kept at most half full.
+BoardInvariants::Slot* BoardInvariants::Lookup(const SceneObject* grain) {
+    const std::size_t mask = table_.size() - 1;
+    // Objects are at least 16 bytes apart; the multiply spreads the remaining bits over the index.
+    std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(grain) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+    while (table_[i].grain && table_[i].grain != grain) i = (i + 1) & mask;
+    return &table_[i];
+}
+
 std::string BoardInvariants::Check(const Engine& engine, PixelBoard& board) {
     std::ostringstream why;
     const int score = board.GetCurrentScore();
-    if (board_ != &board) {
-        board_ = &board;
-    } else if (score < lastScore_) {
+    if (scoreSeen_ && score < lastScore_) {
         why << "the score went down from " << lastScore_ << " to " << score;
         return why.str();
     }
+    scoreSeen_ = true;
     lastScore_ = score;
 
     // Every live grain of the scene: a clone of the board's grain template with a Pixel.
-    std::unordered_map<const SceneObject*, Place> live;
+    live_.clear();
     engine.ForEachObject([&](SceneObject& o) {
         if (&o == board.pixel || o.IsDestroyed() || !o.GetComponent<Pixel>()) return;
-        live.emplace(&o, Place::None);
+        live_.push_back(&o);
     });
+    table_.assign(std::bit_ceil(std::max<std::size_t>(64, 2 * live_.size())), Slot{});
+    for (const SceneObject* grain : live_) Lookup(grain)->grain = grain;
     auto claim = [&](const SceneObject* grain, Place place) -> bool {
-        const auto it = live.find(grain);
-        if (it == live.end()) {
+        Slot* slot = grain ? Lookup(grain) : nullptr;
+        if (!slot || !slot->grain) {
             why << Name(place) << " names a grain that is not live";
             return false;
         }
-        if (it->second != Place::None) {
-            why << "a grain is in " << Name(it->second) << " and in " << Name(place);
+        if (const auto was = static_cast<Place>(slot->place); was != Place::None) {
+            why << "a grain is in " << Name(was) << " and in " << Name(place);
             return false;
         }
-        it->second = place;
+        slot->place = static_cast<std::uint8_t>(place);
         return true;
     };
 
@@ -103,14 +114,15 @@ std::string BoardInvariants::Check(const Engine& engine, PixelBoard& board) {
         if (!claim(grain, Place::Falling)) return why.str();
     for (const SceneObject* grain : *PixelBoardAccess::tempShapePixelsList(board))
         if (!claim(grain, Place::Preview)) return why.str();
-    for (auto& [grain, place] : live) {
-        if (place != Place::None) continue;
+    for (const SceneObject* grain : live_) {
+        Slot& slot = *Lookup(grain);
+        if (static_cast<Place>(slot.place) != Place::None) continue;
         if (!IsVanishing(*grain)) {
             why << "a live grain at (" << grain->WorldPosition().x << ", " << grain->WorldPosition().y
                 << ") is not settled, falling, previewed or vanishing";
             return why.str();
         }
-        place = Place::Vanishing;
+        slot.place = static_cast<std::uint8_t>(Place::Vanishing);
     }
     return {};
 }

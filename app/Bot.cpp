@@ -172,6 +172,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             if (session.SceneLoads() != invariantBoardLoad) {
                 invariantBoardLoad = session.SceneLoads();
                 invariantBoard = FindBoard(engine);
+                invariants.NewBoard();
             }
             if (!invariantBoard) return;
             const std::string why = invariants.Check(engine, *invariantBoard);
@@ -222,8 +223,8 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             lastProgress = framesRun();
             continue;
         }
-        // Scene buttons are all built with the scene, so the list made at load serves every frame
-        // without walking the thousands of grains.
+        // Pressable only where a finger can reach it: a screen parked off the screen is not up. Looked
+        // for among the load's buttons, as a search of the whole scene would pass every grain.
         const auto reachable = [&engine, &buttons](const char* handler) {
             return std::any_of(buttons.begin(), buttons.end(),
                                [&](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); });
@@ -262,7 +263,6 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
         bool pressed = false;
         for (const char* handler : kDismissHandlers) {
-            // Pressable only where a finger can reach it: a screen parked off the screen is not up.
             if (reachable(handler)) {
                 pressed = PressButton(session, handler, nullptr);
                 break;

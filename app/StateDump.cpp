@@ -190,6 +190,7 @@ JsonValue MakeStateDump(Engine& engine) {
                         : onScreen == LocalAdService::OnScreen::Rewarded ? JsonValue("rewarded")
                                                                          : JsonValue());
     out.Set("ads", std::move(ads));
+    out.Set("colorBlind", JsonValue(engine.ColorBlindLook()));
     return out;
 }
 

@@ -10,6 +10,8 @@
 //   active   every named scene object: whether a player can see it (active in the hierarchy, and
 //            not under a sliding screen that rests parked off the screen)
 //   gems     the gem purse's count
+//   ads      banner, interstitialReady, rewardedAvailable, onScreen
+//   colorBlind  whether the scene is drawn in its colour-blind look (the settings screen's switch)
 // Where several objects share a name, the first in scene order speaks for it.
 #pragma once
 

@@ -1,6 +1,7 @@
 // Drawing cost of a full board: every grain batched into a few renderer calls, against one call
-// per grain, both into the 1080 x 1920 offscreen surface of the software renderer; and, as the
-// yardstick a frame is held to, a plain copy of a surface of that size.
+// per grain, both into the 1080 x 1920 offscreen surface of the software renderer, and the batched
+// board again in the colour-blind look (its patterns break rows of one shade into more runs); and,
+// as the yardstick a frame is held to, a plain copy of a surface of that size.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -50,13 +51,14 @@ struct RenderFixture {
     }
 };
 
-void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching) {
+void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook) {
     static RenderFixture fixture;
     if (!fixture.view) {
         state.SkipWithError("no offscreen view (fonts?)");
         return;
     }
     fixture.view->Renderer().SetBatching(batching);
+    fixture.session->GetEngine().SetColorBlindLook(colorBlindLook);
     for (auto _ : state) {
         fixture.view->Draw(fixture.session->GetEngine());
         benchmark::DoNotOptimize(fixture.view->PixelAt(540, 960));
@@ -65,8 +67,9 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching) {
     state.counters["calls"] = fixture.view->Renderer().LastSpriteCalls();
 }
 
-BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true)->Unit(benchmark::kMillisecond);
 
 // One surface copied whole onto another of the same size and format (SDL's plain copy), the
 // least any frame that touches every pixel can cost.

@@ -93,6 +93,8 @@ public:
     const std::string& Name() const override { return sceneName_; }
     Camera* MainCamera() const override { return mainCamera_; }
     void SetMainCamera(Camera* camera) override { mainCamera_ = camera; }
+    bool ColorBlindLook() const override { return colorBlindLook_; }
+    void SetColorBlindLook(bool on) override { colorBlindLook_ = on; }
     Clock& Time() override { return clock_; }
     Logger& Log() override { return log_; }
     const Screen& GetScreen() const override { return screen_; }
@@ -160,6 +162,7 @@ private:
     std::vector<SceneObject*> sweep_;        // scratch of FlushDestroys: parents that lose children
     Camera* mainCamera_ = nullptr;
     long long buttonChanges_ = 0;
+    bool colorBlindLook_ = false;
     double fixedAccumulator_ = 0.0;
     bool reloadPending_ = false;
     bool building_ = false;

@@ -48,6 +48,7 @@ struct Picture {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0xAABBGGRR, as SDL_PIXELFORMAT_ABGR8888 on little-endian
     std::string name;
+    int cellPixels = 0;  // for a picture of sand: the side of one grain in pixels, where patterns tile
 };
 using PictureRef = std::shared_ptr<const Picture>;
 
@@ -108,6 +109,10 @@ public:
     bool solidWhenEmpty = true;   // off: a view without a picture draws nothing (an emptied holder)
     int drawOrder = 0;            // higher draws later (on top)
     Vector2 size{0.05f, 0.05f};   // world units, before the object's scale
+    // The colour-blind look (platform/ColorBlindLook.h): while the scene draws it, a view with a
+    // pattern (0 to 6; -1 none) is drawn in `patternColor` with that pattern's cells marked.
+    int pattern = -1;
+    Color patternColor = kWhite;
 };
 
 // A picture on the UI canvas; `fillAmount` 0 to 1 cuts it from the left (progress bars).
@@ -120,6 +125,9 @@ public:
     Vector2 size{100.0f, 100.0f};  // layout units
     float cornerRadius = 0.0f;     // layout units; a rounded panel when no picture is set
     int drawOrder = 0;
+    // The colour-blind look, as for SpriteView; a pattern marks only a picture (in its cellPixels).
+    int pattern = -1;
+    Color patternColor = kWhite;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -442,6 +450,10 @@ public:
 
     virtual Camera* MainCamera() const = 0;
     virtual void SetMainCamera(Camera* camera) = 0;
+    // Whether views that name a pattern are drawn in their colour-blind look. It outlives reloads;
+    // the game sets it from the player's switch.
+    virtual bool ColorBlindLook() const = 0;
+    virtual void SetColorBlindLook(bool on) = 0;
 
     virtual Clock& Time() = 0;
     virtual Logger& Log() = 0;

@@ -88,6 +88,7 @@ PixelBoard& BuildBoard(Scene& scene, SceneObject& essentials) {
     auto& board = boardObj.AddComponent<PixelBoard>();
     board.pixel = &BuildGrainTemplate(scene, boardObj);
     board.pixelColors = Palette();
+    board.colorBlindColors = ColorBlindPalette();
     BuildWalls(scene, essentials, board);
     BuildCeilingWarning(scene, essentials, board);
     return board;

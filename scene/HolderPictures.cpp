@@ -16,6 +16,7 @@ PictureRef FromMask(const Tetromino::Mask& mask, const std::string& name) {
     pic->name = name;
     pic->width = kCanvasCells * kPixelsPerCell;
     pic->height = kCanvasCells * kPixelsPerCell;
+    pic->cellPixels = kPixelsPerCell;  // a mask cell is a grain: patterns tile as on the board
     pic->pixels.assign(static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height), 0u);
     const int rows = Tetromino::Rows(mask);
     const int cols = Tetromino::Cols(mask);

@@ -96,7 +96,7 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     ui.Icon(&gemButton, "GemAwardBtnHolderIcon", {-52, 0}, 64, icons.video, kPaper);
     ui.Text(&gemButton, "GemAwardAmount", {28, 0}, "+50", 38, kPaper, true);
     ui.Icon(&gemButton, "GemAwardGem", {76, 0}, 30, icons.gem);
-    BindButton(gemButton, "GemRewardButton", [&ads] { ads.ShowRewardedGem(); });
+    BindButton(gemButton, "GemRewardButton", [&canvas] { canvas.GemRewardButton(); });
     gemButton.SetActive(false);
     ads.GemAwardButton = &gemButton;
     board.HelpBtn = canvas.HelpBtn = &help;

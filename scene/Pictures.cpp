@@ -228,6 +228,16 @@ Icons DrawIcons() {
         p.Paint(Phone, kW);
         p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
     });
+    // An eye, for the colour-blind look: an almond with a ringed pupil.
+    const auto eye = [](float x, float y) {
+        const float almond = std::max(Circle(x, y, 0.5f, 0.18f, 0.5f), Circle(x, y, 0.5f, 0.82f, 0.5f));
+        return Union(Cut(almond, Circle(x, y, 0.5f, 0.5f, 0.14f)), Circle(x, y, 0.5f, 0.5f, 0.075f));
+    };
+    i.colorBlind = Make("icon_color_blind", kIcon, kIcon, [&](Painter& p) { p.Paint(eye, kW); });
+    i.colorBlindOff = Make("icon_color_blind_off", kIcon, kIcon, [&](Painter& p) {
+        p.Paint(eye, kW);
+        p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
+    });
     i.settings = Make("icon_settings", kIcon, kIcon, [](Painter& p) { p.Paint(Gear(), kW); });
     i.help = Make("icon_help", kIcon, kIcon, [](Painter& p) {
         p.Paint([](float x, float y) {
@@ -317,6 +327,16 @@ Icons DrawIcons() {
         i.corner[k] = Make("corner" + std::to_string(k), 64, 64, [cx, cy](Painter& p) {
             p.Paint([cx, cy](float x, float y) { return Circle(x, y, cx, cy, 1.0f); }, kW);
         });
+    }
+    {
+        // 15 grains a side, 10 pixels each: the unlock screen shows the new colour's pattern at a
+        // size that reads from arm's length.
+        auto block = Make("sand_block", 150, 150, [](Painter& p) {
+            p.Paint([](float x, float y) { return Box(x, y, 0.5f, 0.5f, 0.5f, 0.5f, 0.1f); }, kW);
+        });
+        auto sand = std::make_shared<Picture>(*block);
+        sand->cellPixels = 10;
+        i.sandBlock = std::move(sand);
     }
     return i;
 }

@@ -129,12 +129,13 @@ inline float Cut(float a, float b) { return a > -b ? a : -b; }
 
 // The icon set, made once per run: the pictures never change, so every scene load shares them.
 struct Icons {
-    PictureRef sound, soundOff, vibration, vibrationOff, settings, help, home, restart, gem, bomb, play, close,
+    PictureRef sound, soundOff, vibration, vibrationOff, colorBlind, colorBlindOff, settings, help, home, restart, gem, bomb, play, close,
         video, star, check;
     PictureRef bombSprite;      // the falling bomb, full colour
     PictureRef explosion;       // the blast: a burst of warm rays, full colour
     PictureRef glow;            // a round soft light, for flashes
     PictureRef ceilingWarning;  // a striped red band along the top of the board
+    PictureRef sandBlock;       // a white rounded block of sand, for a new colour to tint (and pattern)
     // Quarter discs for rounded plates built from plain rectangles (cheap to draw at any size):
     // top-left, top-right, bottom-left, bottom-right as seen on screen.
     PictureRef corner[4];

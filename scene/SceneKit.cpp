@@ -19,6 +19,18 @@ std::vector<Color> Palette() {
     };
 }
 
+std::vector<Color> ColorBlindPalette() {
+    return {
+        Color::Hex(0xD40F3B),  // 0 crimson
+        Color::Hex(0x7657FF),  // 1 violet blue
+        Color::Hex(0x5BAD88),  // 2 sea green
+        Color::Hex(0xFFEB00),  // 3 yellow
+        Color::Hex(0x9C599A),  // 4 plum
+        Color::Hex(0x55FFFF),  // 5 cyan
+        Color::Hex(0xFF9E4E),  // 6 orange
+    };
+}
+
 SpriteView& Sprite(Scene& scene, SceneObject* parent, const std::string& name, Vector3 position, Vector2 size,
                    Color color, int drawOrder, PictureRef picture) {
     SceneObject& o = scene.CreateObject(name, parent);

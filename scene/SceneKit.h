@@ -35,6 +35,9 @@ inline constexpr int kContentOrder = 12;
 
 // The sand palette: colour numbers 0 to 6; 3 to 6 are yellow, pink, cyan and orange.
 std::vector<Color> Palette();
+// The sand palette of the colour-blind look, number for number: every pair stays clearly apart
+// under protanopia, deuteranopia and tritanopia as well as in full colour.
+std::vector<Color> ColorBlindPalette();
 
 // A world object with a sprite view.
 SpriteView& Sprite(Scene& scene, SceneObject* parent, const std::string& name, Vector3 position, Vector2 size,

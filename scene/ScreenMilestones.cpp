@@ -30,7 +30,7 @@ void BuildColorUnlockScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& bo
     ScreenBuilder screen(scene, canvasObj, "ColorUnlockScreen", {0, 0}, {900, 900}, kPanel, 40.0f, Entrance::Slide);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
-    SceneObject& sand = ui.Box(&card, "ColorUnlockSand", {0, 100}, {300, 300}, kWhite, 30);
+    SceneObject& sand = ui.Box(&card, "ColorUnlockSand", {0, 100}, {300, 300}, kWhite, 30, pictures::GameIcons().sandBlock);
     ui.Icon(&sand, "ColorUnlockShine", {-80, 80}, 90, pictures::GameIcons().glow, kWhite);
     board.ColorUnlockSand = sand.GetComponent<UiImage>();
     board.MilestoneColorUnlockStat = &ui.Text(&card, "MilestoneColorUnlockStat", {0, -200}, "", 40, kPaper);

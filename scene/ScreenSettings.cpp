@@ -1,4 +1,4 @@
-// The settings screen: the sound and vibration switches, home, restart and close.
+// The settings screen: the sound, vibration and colour-blind switches, home, restart and close.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -46,16 +46,19 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     auto& settings = card.AddComponent<Settings>();
     settings.Canvas = &canvasObj;
     settings.SoundsObject = canvas.soundsObject;
-    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 200, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
+    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 265, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
     settings.VibrationOffIcon =
-        &SwitchRow(ui, card, "VibrationRow", 30, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
+        &SwitchRow(ui, card, "VibrationRow", 100, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
+    settings.ColorBlindOffIcon =
+        &SwitchRow(ui, card, "ColorBlindRow", -65, icons.colorBlind, icons.colorBlindOff, "Colour-blind", "ColorBlindOffIcon");
     BindButton(*card.FindChild("SoundRow"), "ToggleSound", [&settings] { settings.ToggleSound(); });
     BindButton(*card.FindChild("VibrationRow"), "ToggleVibration", [&settings] { settings.ToggleVibration(); });
-    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -190}, {330, 120}, kSky, "Home", icons.home);
+    BindButton(*card.FindChild("ColorBlindRow"), "ToggleColorBlind", [&settings] { settings.ToggleColorBlind(); });
+    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -240}, {330, 120}, kSky, "Home", icons.home);
     BindButton(home, "HomeButton", [&settings] { settings.HomeButton(); });
-    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -190}, {330, 120}, kCoral, "Restart", icons.restart);
+    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -240}, {330, 120}, kCoral, "Restart", icons.restart);
     BindButton(restart, "RestartButton", [&settings] { settings.RestartButton(); });
-    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -380}, {120, 120}, kPanelLight, 60);
+    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -405}, {120, 120}, kPanelLight, 60);
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     BindButton(close, "CloseSettingsScreen", [&canvas] { canvas.CloseSettingsScreen(); });
     canvas.SettingsScreen = &screen.Finish();

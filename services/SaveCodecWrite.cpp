@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "services/SaveCodec.h"
 #include "services/SaveCodecText.h"
@@ -34,6 +35,13 @@ public:
         if (b) Text("true");
         else Text("false");
     }
+    // One member: its key text (with the comma and colon around it) and its value.
+    template <std::size_t N, typename Value>
+    void Member(const char (&key)[N], Value v) {
+        Text(key);
+        if constexpr (std::is_same_v<Value, bool>) Bool(v);
+        else Int(v);
+    }
     char* End() const { return at_; }
 
 private:
@@ -45,33 +53,23 @@ private:
 void WriteSavedGame(const SavedGame& game, std::string& out) {
     out.resize(kHeadMaxChars + kCellMaxChars * game.cells.size());
     Writer w(out.data());
-    w.Text(R"({"score":)");
-    w.Int(game.score);
-    w.Text(R"(,"playerLife":)");
-    w.Int(game.playerLife);
-    w.Text(R"(,"fourthColorUnlocked":)");
-    w.Bool(game.fourthColorUnlocked);
-    w.Text(R"(,"fifthColorUnlocked":)");
-    w.Bool(game.fifthColorUnlocked);
-    w.Text(R"(,"sixthColorUnlocked":)");
-    w.Bool(game.sixthColorUnlocked);
-    w.Text(R"(,"seventhColorUnlocked":)");
-    w.Bool(game.seventhColorUnlocked);
-    w.Text(R"(,"nextScoreTargetG":)");
-    w.Int(game.nextScoreTargetG);
+    w.Member(R"({"score":)", game.score);
+    w.Member(R"(,"playerLife":)", game.playerLife);
+    w.Member(R"(,"fourthColorUnlocked":)", game.fourthColorUnlocked);
+    w.Member(R"(,"fifthColorUnlocked":)", game.fifthColorUnlocked);
+    w.Member(R"(,"sixthColorUnlocked":)", game.sixthColorUnlocked);
+    w.Member(R"(,"seventhColorUnlocked":)", game.seventhColorUnlocked);
+    w.Member(R"(,"nextScoreTargetG":)", game.nextScoreTargetG);
     w.Text(R"(,"cells":[)");
     bool first = true;
     for (const SavedCell& c : game.cells) {
         if (!first) w.Text(",");
         first = false;
-        w.Text(R"({"row":)");
-        w.Int(c.row);
-        w.Text(R"(,"col":)");
-        w.Int(c.col);
+        w.Member(R"({"row":)", c.row);
+        w.Member(R"(,"col":)", c.col);
         w.Text(R"(,"state":")");
         w.Raw(StateName(c.state));
-        w.Text(R"(","colorNum":)");
-        w.Int(c.colorNum);
+        w.Member(R"(","colorNum":)", c.colorNum);
         w.Text("}");
     }
     w.Text("]}");

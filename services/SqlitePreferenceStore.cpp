@@ -329,22 +329,6 @@ void SqlitePreferenceStore::Detach(bool keepFileAsIs) {
     db_ = nullptr;
 }
 
-bool SqlitePreferenceStore::HasKey(const std::string& key) const { return cache_.count(key) > 0; }
-
-int SqlitePreferenceStore::GetInt(const std::string& key, int fallback) const {
-    const auto it = cache_.find(key);
-    if (it == cache_.end()) return fallback;
-    const int* value = std::get_if<int>(&it->second);
-    return value ? *value : fallback;
-}
-
-std::string SqlitePreferenceStore::GetString(const std::string& key, const std::string& fallback) const {
-    const auto it = cache_.find(key);
-    if (it == cache_.end()) return fallback;
-    const std::string* value = std::get_if<std::string>(&it->second);
-    return value ? *value : fallback;
-}
-
 void SqlitePreferenceStore::SetInt(const std::string& key, int value) {
     cache_[key] = value;
     sqlite3_reset(upsert_);
@@ -407,4 +391,3 @@ void SqlitePreferenceStore::ReportFailure(const std::string& what) {
     log_.Error("Preferences: " + what + " in " + Quoted(path_) + ": " + sqlite3_errmsg(db_));
 }
 
-std::map<std::string, PreferenceStore::Value> SqlitePreferenceStore::All() const { return cache_; }

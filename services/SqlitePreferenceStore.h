@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/Preferences.h"
+#include "services/CachedPreferenceStore.h"
 
 class Logger;
 struct sqlite3;
 struct sqlite3_stmt;
 
-class SqlitePreferenceStore final : public PreferenceStore {
+class SqlitePreferenceStore final : public CachedPreferenceStore {
 public:
     // Opens (or creates) `dataDir`/prefs.sqlite. A file there that is not a readable store of ours
     // (damaged, another schema) is moved aside as prefs.sqlite.bad-N (never over an existing file),
@@ -27,14 +27,10 @@ public:
     SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
     SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
 
-    bool HasKey(const std::string& key) const override;
-    int GetInt(const std::string& key, int fallback = 0) const override;
     void SetInt(const std::string& key, int value) override;
-    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void Save() override;
-    std::map<std::string, Value> All() const override;
 
     const std::string& FilePath() const { return path_; }
     // True when the file could not be used and the values live in memory for this run only.
@@ -62,7 +58,6 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
-    std::map<std::string, Value> cache_;
     int skippedRows_ = 0;
     bool inMemory_ = false;
     bool failing_ = false;  // the last write failed and was reported; quiet until one succeeds

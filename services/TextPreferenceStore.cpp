@@ -37,22 +37,6 @@ bool TextPreferenceStore::Decode(const std::string& text, Value& out) {
     return true;
 }
 
-bool TextPreferenceStore::HasKey(const std::string& key) const { return cache_.count(key) > 0; }
-
-int TextPreferenceStore::GetInt(const std::string& key, int fallback) const {
-    const auto it = cache_.find(key);
-    if (it == cache_.end()) return fallback;
-    const int* i = std::get_if<int>(&it->second);
-    return i ? *i : fallback;
-}
-
-std::string TextPreferenceStore::GetString(const std::string& key, const std::string& fallback) const {
-    const auto it = cache_.find(key);
-    if (it == cache_.end()) return fallback;
-    const std::string* s = std::get_if<std::string>(&it->second);
-    return s ? *s : fallback;
-}
-
 void TextPreferenceStore::SetInt(const std::string& key, int value) {
     cache_[key] = value;
     std::string error;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Preferences.h"
+#include "services/CachedPreferenceStore.h"
 
 class Logger;
 
@@ -23,7 +23,7 @@ public:
     virtual bool Remove(const std::string& key, std::string* error) = 0;
 };
 
-class TextPreferenceStore final : public PreferenceStore {
+class TextPreferenceStore final : public CachedPreferenceStore {
 public:
     // Loads every entry now; entries that are not of either form are skipped with one warning each.
     // `storage` and `log` must outlive the store.
@@ -31,14 +31,10 @@ public:
     // The same, owning its storage.
     TextPreferenceStore(std::unique_ptr<TextEntryStorage> storage, Logger& log);
 
-    bool HasKey(const std::string& key) const override;
-    int GetInt(const std::string& key, int fallback = 0) const override;
     void SetInt(const std::string& key, int value) override;
-    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void Save() override {}  // every write is already in the storage
-    std::map<std::string, Value> All() const override { return cache_; }
 
     // The entry's text for a value, and back; false when `text` is neither form.
     static std::string Encode(const Value& value);
@@ -50,6 +46,5 @@ private:
     std::unique_ptr<TextEntryStorage> owned_;
     TextEntryStorage& storage_;
     Logger& log_;
-    std::map<std::string, Value> cache_;
     bool failing_ = false;
 };

@@ -23,15 +23,6 @@ struct AdsScript : HeadlessScript {
     void Frames(int n) { session->RunFrames(n); }
     void Wallclock(double seconds) { session->VirtualClock()->Shift(seconds); }
 
-    int EventCount(const std::string& name) const {
-        const auto& events = session->Analytics().Events();
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.name == name; }));
-    }
-    int LogCount(const std::string& text, LogLevel level = LogLevel::Info) const {
-        const auto& entries = session->GetEngine().Logs().Entries();
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                              [&](const LogEntry& e) { return e.level == level && e.text == text; }));
-    }
     int LogsStartingWith(const std::string& prefix) const {
         const auto& entries = session->GetEngine().Logs().Entries();
         return static_cast<int>(std::count_if(entries.begin(), entries.end(),
@@ -160,8 +151,12 @@ TEST_F(AdsScript, TheGemButtonPaysFiftyGemsAndLeavesTheStampAlone) {
     const std::string stamp = Stamp();
     Wallclock(20.0);
 
+    session->Recorded()->ClearCues();
     std::string why;
     ASSERT_TRUE(PressButton(*session, "GemRewardButton", &why)) << why;
+    const auto& cues = session->Recorded()->Cues();
+    ASSERT_EQ(cues.size(), 1u);  // the click, and nothing of the game's under the ad
+    EXPECT_EQ(cues[0].object, "ButtonClickSound");
     EXPECT_EQ(Service().Showing(), LocalAdService::OnScreen::Rewarded);
     EXPECT_FALSE(IsShown(GetScene(), "GemAwardButton"));
     EXPECT_EQ(EventCount("GemReward_Pressed"), 1);

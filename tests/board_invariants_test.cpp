@@ -58,11 +58,26 @@ TEST_F(Invariants, NameTheFaultTheyFind) {
     };
     for (const Case& c : cases) {
         Fresh();
+        check.NewBoard();
         PixelBoardAccess::score(*board) = 10;
         ASSERT_EQ(Check(), "") << c.fault;
         c.make(*this);
         EXPECT_NE(Check().find(c.expected), std::string::npos) << c.fault << ": " << Check();
     }
+}
+
+// A restart builds a new board, and the allocator often puts it where the old one was: only being
+// told of the new scene, not the board's address, may start the score again.
+TEST_F(Invariants, TheScoreStartsAgainOnlyWhenToldOfANewBoard) {
+    PixelBoardAccess::score(*board) = 924;
+    ASSERT_EQ(Check(), "");
+    check.NewBoard();
+    PixelBoardAccess::score(*board) = 0;  // the new game's board, at the old one's address
+    EXPECT_EQ(Check(), "");
+    PixelBoardAccess::score(*board) = 300;
+    ASSERT_EQ(Check(), "");
+    PixelBoardAccess::score(*board) = 299;
+    EXPECT_EQ(Check(), "the score went down from 300 to 299");
 }
 
 }  // namespace

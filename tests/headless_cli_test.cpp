@@ -119,6 +119,65 @@ TEST(HeadlessRun, TheSameSeedScriptAndFolderGiveTheSameDumpSaveAndEvents) {
     EXPECT_FALSE(a.events.empty());
 }
 
+// The colour-blind look is drawing alone: a game played with it on, switched both ways mid-game,
+// moves, matches, scores, saves and reports exactly as the same game with it off.
+TEST(HeadlessRun, TheColourBlindLookChangesNothingButTheDrawing) {
+    struct Result {
+        JsonValue dump;
+        std::string save, events;
+    };
+    auto run = [](int look) {
+        TempDir files, data;
+        WriteText(files.File("s.jsonl"),
+                  "{\"pref\": {\"key\": \"ColorBlindToggle\", \"int\": " + std::to_string(look) + "}}\n" + R"({"pref": {"key": "TutorialPassed", "int": 1}}
+{"pref": {"key": "TutorialSeen", "int": 1}}
+{"press": "PlayButtonPressed"}
+{"frames": 30}
+{"drag": {"holder": 0, "world": [1.0, 3.0]}}
+{"press": "EnableSettingScreen"}
+{"press": "ToggleColorBlind"}
+{"frames": 3}
+{"press": "ToggleColorBlind"}
+{"press": "CloseSettingsScreen"}
+{"until": "idle", "max": 900}
+{"drag": {"holder": 1, "world": [2.5, 3.0]}}
+{"until": "idle", "max": 900}
+{"drag": {"holder": 2, "world": [3.6, 3.0]}}
+{"frames": 20}
+{"screenshot": ")" + files.File("shot.png") + R"("}
+{"until": "idle", "max": 900}
+{"app": "pause"}
+)");
+        std::string out;
+        EXPECT_EQ(RunGrainline("--headless --seed 7 --data-dir " + data.Path() + " --script " + files.File("s.jsonl") + " --dump " +
+                                   files.File("d.json"),
+                               &out),
+                  0)
+            << out;
+        EXPECT_TRUE(Exists(files.File("shot.png")));
+        JsonParseResult parsed = ParseJson(ReadText(files.File("d.json")));
+        EXPECT_TRUE(parsed.ok) << parsed.error;
+        Result r{parsed.value, ReadText(data.File("gamedata.json")), {}};
+        std::istringstream lines(ReadText(data.File("analytics.jsonl")));
+        for (std::string line; std::getline(lines, line);) r.events += line.substr(0, line.find(",\"time\":")) + "\n";
+        return r;
+    };
+    Result off = run(0);
+    Result on = run(1);
+    ASSERT_TRUE(off.dump.Get("colorBlind") && on.dump.Get("colorBlind"));
+    EXPECT_FALSE(off.dump.Get("colorBlind")->AsBool());
+    EXPECT_TRUE(on.dump.Get("colorBlind")->AsBool());
+    int sand = 0;
+    for (const JsonValue& row : off.dump.Get("board")->Get("rows")->Items())
+        for (char c : row.AsString()) sand += c != '.';
+    EXPECT_GT(sand, 500) << "the shapes landed";
+    off.dump.Set("colorBlind", JsonValue(true));
+    EXPECT_EQ(WriteJson(off.dump), WriteJson(on.dump));
+    EXPECT_FALSE(off.save.empty());
+    EXPECT_EQ(off.save, on.save);
+    EXPECT_EQ(off.events, on.events);
+}
+
 TEST(HeadlessRun, TheDumpHasEveryPartInItsForm) {
     TempDir data;
     std::string out;
@@ -134,7 +193,7 @@ TEST(HeadlessRun, TheDumpHasEveryPartInItsForm) {
     std::vector<std::string> keys;
     for (const auto& m : d.Members()) keys.push_back(m.first);
     EXPECT_EQ(keys, (std::vector<std::string>{"frame", "realTime", "gameTime", "timeScale", "board", "fields", "holders",
-                                              "labels", "active", "gems", "ads"}));
+                                              "labels", "active", "gems", "ads", "colorBlind"}));
     EXPECT_EQ(d.Get("frame")->AsInt(), 40);
     // At 40 frames the rewarded ad and the banner have loaded; no interstitial is due for minutes.
     std::vector<std::string> adKeys;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/Json.h"
+#include "services/JsonlAnalytics.h"
 #include "services/SaveCodec.h"
 #include "tests/TestSupport.h"
 
@@ -58,6 +60,17 @@ struct HeadlessScript : ::testing::Test {
         runner.Run(read.script);
         errorCount = runner.ErrorCount();
         quit = runner.QuitDone();
+    }
+
+    // How many analytics events called `name`, and log lines reading `text`, the session has had.
+    int EventCount(const std::string& name) const {
+        const auto& events = session->Analytics().Events();
+        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.name == name; }));
+    }
+    int LogCount(const std::string& text, LogLevel level = LogLevel::Info) const {
+        const auto& entries = session->GetEngine().Logs().Entries();
+        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                              [&](const LogEntry& e) { return e.level == level && e.text == text; }));
     }
 
     static std::string ReadText(const std::string& path) {

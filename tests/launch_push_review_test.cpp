@@ -13,15 +13,6 @@ namespace {
 const char* const kPermission = "android.permission.POST_NOTIFICATIONS";
 
 struct Launches : HeadlessScript {
-    int EventCount(const std::string& name) const {
-        const auto& events = session->Analytics().Events();
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.name == name; }));
-    }
-    int LogCount(const std::string& text, LogLevel level = LogLevel::Info) const {
-        const auto& entries = session->GetEngine().Logs().Entries();
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                              [&](const LogEntry& e) { return e.level == level && e.text == text; }));
-    }
     int Requests() const {
         const auto& r = session->Permissions().Requests();
         return static_cast<int>(std::count(r.begin(), r.end(), kPermission));

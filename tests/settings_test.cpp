@@ -1,5 +1,5 @@
-// The settings screen: the two switches with their off icons, the listener volume and the click,
-// the vibration they govern, restart with the saved game thrown away, and home with a save.
+// The settings screen: the three switches with their off icons, the listener volume and the click,
+// the vibration and the look they govern, restart with the saved game thrown away, and home with a save.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -125,6 +125,37 @@ TEST_F(SettingsScreen, TheVibrationSwitchGovernsTheNextClear) {
         ASSERT_TRUE(RowIs(0, CellState::Empty)) << "the band was cleared";
         EXPECT_EQ(Pops() - before, s.pops);
         Frames(60);  // the clear's pause and settling
+    }
+}
+
+TEST_F(SettingsScreen, TheColourBlindSwitchChangesTheLookAtOnceAndForTheNextScene) {
+    ASSERT_FALSE(Prefs().HasKey("ColorBlindToggle")) << "off until the player first turns it on";
+    OpenSettings();
+    SceneObject* icon = settings->ColorBlindOffIcon;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->ActiveSelf());
+    EXPECT_FALSE(GetScene().ColorBlindLook());
+    for (const int stored : {1, 0, 1}) {
+        const std::size_t clicksBefore = Clicks().size();
+        settings->ToggleColorBlind();
+        EXPECT_EQ(Prefs().GetInt("ColorBlindToggle"), stored);
+        EXPECT_EQ(icon->ActiveSelf(), stored == 0);
+        EXPECT_EQ(GetScene().ColorBlindLook(), stored == 1);
+        EXPECT_EQ(Clicks().size(), clicksBefore + 1);
+    }
+    // A new scene is drawn as the switch was left, from its menu on, whatever the last scene drew.
+    for (const int stored : {1, 0}) {
+        Prefs().SetInt("ColorBlindToggle", stored);
+        GetScene().SetColorBlindLook(stored == 0);
+        session->GetEngine().Reload();
+        Frames(2);
+        EXPECT_EQ(GetScene().ColorBlindLook(), stored == 1);
+        board = FindComponent<PixelBoard>(GetScene(), "PixelBoard");
+        ASSERT_NE(board, nullptr);
+        for (SceneObject* o = &board->Object(); o; o = o->Parent()) o->SetActive(true);
+        Frames(1);
+        OpenSettings();
+        EXPECT_EQ(settings->ColorBlindOffIcon->ActiveSelf(), stored == 0);
     }
 }
 

@@ -15,7 +15,8 @@ tools/install-deps.sh
 # emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGRAINLINE_TESTS=OFF -DGRAINLINE_BENCH=OFF >/dev/null
+# Warning-free as the native builds are: emscripten's clang warns about other things than GCC does.
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGRAINLINE_TESTS=OFF -DGRAINLINE_BENCH=OFF -DGRAINLINE_WERROR=ON >/dev/null
 cmake --build build-web -j"$jobs" --target grainline_web
 site=build-web/site
 rm -rf "$site"

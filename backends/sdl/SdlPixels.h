@@ -84,7 +84,7 @@ inline Premul PremulOf(std::uint32_t abgr) {
 
 struct SceneRenderer::WorldItem {
     int drawOrder;
-    const PictureRef* picture;  // the sprite's own field (it outlives the frame); null for a plain rectangle
+    const PictureRef* picture;  // the sprite's own field or its patterned copy (both outlive the frame); null for a plain rectangle
     int sequence;
     float x0, y0, x1, y1;  // world units
     SDL_Color color;
@@ -100,5 +100,7 @@ struct SceneRenderer::UiItem {
     Vector2 scale;
     float alpha;
     Vector2 referenceSize;
+    const PictureRef* picture;  // the image's picture or its patterned copy; null for a panel
+    Color color;                // and the colour it is drawn in
 };
 

@@ -63,6 +63,7 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
     spriteCalls_ = 0;
     spriteCount_ = 0;
 
+    colorBlindLook_ = engine.ColorBlindLook();
     const Camera* camera = engine.MainCamera();
     const Color background = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1.0f};
     // The letterbox is a deeper shade of the board's paper, so a wide window still looks composed.
@@ -154,18 +155,20 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
             if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
             const float hw = 0.5f * v.size.x * scale.x;
             const float hh = 0.5f * v.size.y * scale.y;
-            world_.push_back({v.drawOrder, v.picture ? &v.picture : nullptr, sequence_++, position.x - hw,
-                              position.y - hh, position.x + hw, position.y + hh, ToSdl(v.color, alpha)});
+            const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
+            world_.push_back({v.drawOrder, look.picture, sequence_++, position.x - hw, position.y - hh, position.x + hw,
+                              position.y + hh, ToSdl(look.color, alpha)});
         } else if (key == kImage && canvas) {
             const auto& img = *static_cast<const UiImage*>(c.get());
             if (!img.shown) continue;
+            const colorblind::Look look = colorblind::LookOf(img, colorBlindLook_, patterned_);
             ui_.push_back({canvas->sortOrder, img.drawOrder, sequence_++, &img, nullptr, position.xy(), scale, alpha,
-                           canvas->referenceSize});
+                           canvas->referenceSize, look.picture, look.color});
         } else if (key == kLabel && canvas) {
             const auto& label = *static_cast<const TextLabel*>(c.get());
             if (!label.shown || label.text.empty()) continue;
             ui_.push_back({canvas->sortOrder, label.drawOrder, sequence_++, nullptr, &label, position.xy(), scale, alpha,
-                           canvas->referenceSize});
+                           canvas->referenceSize, nullptr, kWhite});
         }
     }
     // A board's thousands of grains are scattered over the heap: asking for the next few objects
@@ -390,10 +393,10 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
                 clip_.x1 = std::min(direct_->w, clip.x + clip.w);
                 clip_.y1 = std::min(direct_->h, clip.y + clip.h);
             }
-            const SDL_Color c = ToSdl(img.color, it.alpha);
-            if (img.picture) {
+            const SDL_Color c = ToSdl(it.color, it.alpha);
+            if (it.picture) {
                 // Where the software renderer would land a float rectangle: truncated corner and size.
-                PaintPicture(img.picture, static_cast<int>(px - hw), static_cast<int>(py - hh), static_cast<int>(2.0f * hw),
+                PaintPicture(*it.picture, static_cast<int>(px - hw), static_cast<int>(py - hh), static_cast<int>(2.0f * hw),
                              static_cast<int>(2.0f * hh), c);
             } else {
                 PaintRoundedRect(px - hw, py - hh, px + hw, py + hh, img.cornerRadius * std::min(it.scale.x, it.scale.y) * u, c);
@@ -402,9 +405,9 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
             continue;
         }
         if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
-        if (img.picture) {
-            if (SDL_Texture* t = TextureOf(img.picture)) {
-                const SDL_Color c = ToSdl(img.color, it.alpha);
+        if (it.picture) {
+            if (SDL_Texture* t = TextureOf(*it.picture)) {
+                const SDL_Color c = ToSdl(it.color, it.alpha);
                 SDL_SetTextureColorMod(t, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(t, c.a);
                 const SDL_FRect dst{px - hw, py - hh, 2.0f * hw, 2.0f * hh};
@@ -412,7 +415,7 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
             }
         } else {
             DrawRoundedRect(px - hw, py - hh, px + hw, py + hh, img.cornerRadius * std::min(it.scale.x, it.scale.y) * u,
-                            {img.color.r, img.color.g, img.color.b, img.color.a * it.alpha});
+                            {it.color.r, it.color.g, it.color.b, it.color.a * it.alpha});
         }
         if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
     }
@@ -560,6 +563,7 @@ SDL_Texture* SceneRenderer::DiscOf(int radius) {
 }
 
 void SceneRenderer::Sweep() {
+    patterned_.Sweep();
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ColorBlindLook.h"
 #include "platform/Scene.h"
 
 struct SDL_Renderer;
@@ -156,6 +157,8 @@ private:
     int spriteCount_ = 0;
     int sequence_ = 0;
 
+    bool colorBlindLook_ = false;  // this frame's
+    colorblind::PatternedPictures patterned_;
     std::vector<WorldItem> world_;
     std::vector<WorldItem> sorted_;
     std::vector<int> orders_;

@@ -48,16 +48,18 @@ void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 sca
             if (!v->shown || (!v->picture && !v->solidWhenEmpty)) continue;
             const float hw = 0.5f * v->size.x * scale.x;
             const float hh = 0.5f * v->size.y * scale.y;
-            world_.push_back({v->drawOrder, sequence_++, v->picture ? &v->picture : nullptr, position.x - hw,
-                              position.y - hh, position.x + hw, position.y + hh, v->color, alpha});
+            const colorblind::Look look = colorblind::LookOf(*v, position.xy(), colorBlindLook_, patterned_);
+            world_.push_back({v->drawOrder, sequence_++, look.picture, position.x - hw, position.y - hh, position.x + hw,
+                              position.y + hh, look.color, alpha});
         } else if (const auto* img = dynamic_cast<const UiImage*>(c.get()); img && canvas) {
-            if (img->shown)
-                ui_.push_back({canvas->sortOrder, img->drawOrder, sequence_++, img, nullptr, position.xy(), scale, alpha,
-                               canvas->referenceSize});
+            if (!img->shown) continue;
+            const colorblind::Look look = colorblind::LookOf(*img, colorBlindLook_, patterned_);
+            ui_.push_back({canvas->sortOrder, img->drawOrder, sequence_++, img, nullptr, position.xy(), scale, alpha,
+                           canvas->referenceSize, look.picture, look.color});
         } else if (const auto* label = dynamic_cast<const TextLabel*>(c.get()); label && canvas) {
             if (label->shown && !label->text.empty())
                 ui_.push_back({canvas->sortOrder, label->drawOrder, sequence_++, nullptr, label, position.xy(), scale,
-                               alpha, canvas->referenceSize});
+                               alpha, canvas->referenceSize, nullptr, kWhite});
         }
     }
     for (const auto& child : object.Children())
@@ -70,6 +72,8 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
     world_.clear();
     ui_.clear();
     sequence_ = 0;
+    colorBlindLook_ = engine.ColorBlindLook();
+    patterned_.Sweep();
 
     // Pictures the scene no longer holds are forgotten by the page too.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
@@ -153,15 +157,15 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
         if (fill <= 0.0f) continue;
         const float clip = fill < 1.0f ? std::round(2.0f * half.x * fill) : -1.0f;
         const float x0 = centre.x - half.x, y0 = centre.y - half.y;
-        if (img.picture) {
-            const int id = IdOf(img.picture);
+        if (it.picture) {
+            const int id = IdOf(*it.picture);
             commands_.insert(commands_.end(), {static_cast<float>(kPicture), static_cast<float>(id), x0, y0, 2.0f * half.x, 2.0f * half.y});
-            Colour(img.color, it.alpha);
+            Colour(it.color, it.alpha);
             commands_.push_back(clip);
         } else {
             const float radius = img.cornerRadius * std::min(it.scale.x, it.scale.y) * fit.pixelsPerUnit;
             commands_.insert(commands_.end(), {static_cast<float>(kPanel), x0, y0, centre.x + half.x, centre.y + half.y, radius});
-            Colour(img.color, it.alpha);
+            Colour(it.color, it.alpha);
             commands_.push_back(clip);
         }
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ColorBlindLook.h"
 #include "platform/Scene.h"
 
 class Engine;
@@ -49,6 +50,8 @@ private:
         Vector2 position, scale;
         float alpha;
         Vector2 referenceSize;
+        const PictureRef* picture;  // the image's picture or its patterned copy; null for a panel
+        Color color;
     };
     struct WorldItem {
         int drawOrder, sequence;
@@ -66,6 +69,8 @@ private:
     int IdOf(const PictureRef& picture);
     void Colour(Color c, float alpha);
 
+    bool colorBlindLook_ = false;  // this frame's
+    colorblind::PatternedPictures patterned_;
     std::vector<float> commands_;
     std::string texts_;
     std::vector<WorldItem> world_;

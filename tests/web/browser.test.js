@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { serve } = require('../../backends/web/serve.js');
-const { headlessDump, playable, withoutTimes } = require('./headless.js');
+const { headlessDump, headlessScreenshot, playable, withoutTimes } = require('./headless.js');
 
 const webBuild = process.env.GRAINLINE_WEB_BUILD;
 const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
@@ -202,6 +202,129 @@ test('a fresh start shows its first screen, and a long game is drawn as the dump
   }
 });
 
+// A board piled up at the left wall until sand stays in the top rows, at a score far below the
+// revive offer's, with no interstitial to cover the screen: the game ends on its game-over screen.
+test('a board filled to the top ends on the game-over screen, as headless ends it', { skip }, async () => {
+  const script = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8');
+  fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), script);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, '?seed=5&script=test-game-over.jsonl');
+    const web = await page.evaluate(() => ({ dump: window.grainline.scriptEndDump, failed: window.grainline.failedLines }));
+    assert.strictEqual(web.failed, 0);
+    const end = JSON.parse(web.dump);
+    assert.strictEqual(end.fields.gameOverFlag, true);
+    assert.strictEqual(end.active.GameOverScreen, true);
+    assert.strictEqual(end.active.ReviveScreen, false);
+    assert.strictEqual(end.ads.onScreen, null);
+    assert.deepStrictEqual(withoutTimes(web.dump), withoutTimes(headlessDump(5, script)));
+    await untilIdle(page, 10);
+    assert.strictEqual((await dump(page)).active.GameOverScreen, true, 'the screen stays up in real time');
+    await shot(page, 'game-over');
+  } finally {
+    await context.close();
+  }
+});
+
+// The page's painter and the window's draw one picture: on a canvas of the headless screen's own
+// size, the same run's end matches the headless screenshot block by block. The two text engines
+// shade glyph edges a little differently, and nothing else may differ.
+// Plays `script` with `seed` in a 540 x 960 page and compares its canvas, in 16-pixel blocks, with
+// the headless screenshot of the same run; keeps the page's picture as `name`.
+async function drawnAsHeadless(seed, script, name) {
+  fs.writeFileSync(path.join(site, 'test-' + name + '.jsonl'), script);
+  headlessScreenshot(seed, script, path.join(site, 'test-' + name + '-headless.png'));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.emulate({ viewport: { ...PHONE, width: 540, height: 960 }, userAgent: await browser.userAgent() });
+    await page.goto(base + 'index.html?seed=' + seed + '&script=test-' + name + '.jsonl', { waitUntil: 'load' });
+    await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
+    await untilIdle(page, 3);
+    const found = await page.evaluate(async (png) => {
+      const picture = new Image();
+      picture.src = png;
+      await picture.decode();
+      const screen = document.getElementById('screen');
+      const [w, h] = [screen.width, screen.height];
+      if (w !== picture.width || h !== picture.height) return { size: [w, h, picture.width, picture.height] };
+      const page = screen.getContext('2d').getImageData(0, 0, w, h).data;
+      const copy = document.createElement('canvas');
+      copy.width = w;
+      copy.height = h;
+      copy.getContext('2d').drawImage(picture, 0, 0);
+      const headless = copy.getContext('2d').getImageData(0, 0, w, h).data;
+      const B = 16;
+      let worst = { mean: 0, at: null };
+      let apart = 0;
+      for (let by = 0; by < h; by += B)
+        for (let bx = 0; bx < w; bx += B) {
+          let sum = 0, n = 0;
+          for (let y = by; y < Math.min(h, by + B); ++y)
+            for (let x = bx; x < Math.min(w, bx + B); ++x) {
+              const i = 4 * (y * w + x);
+              const d = [0, 1, 2].map((k) => Math.abs(page[i + k] - headless[i + k]));
+              sum += d[0] + d[1] + d[2];
+              n += 3;
+              if (Math.max(...d) > 24) ++apart;
+            }
+          if (sum / n > worst.mean) worst = { mean: sum / n, at: [bx, by] };
+        }
+      return { worst, apart: apart / (w * h) };
+    }, 'test-' + name + '-headless.png');
+    assert.ok(!found.size, 'the canvas is ' + JSON.stringify(found.size));
+    assert.ok(found.worst.mean < 60, 'the 16-pixel block at ' + found.worst.at + ' differs by ' + found.worst.mean.toFixed(1) + ' on average');
+    assert.ok(found.apart < 0.01, (100 * found.apart).toFixed(2) + ' % of the pixels differ');
+    await shot(page, name + '-1080');
+    return page.evaluate(() => JSON.parse(window.grainline.dump()));
+  } finally {
+    await context.close();
+  }
+}
+
+test('the page draws the game-over screen as the headless screenshot has it', { skip }, async () => {
+  await drawnAsHeadless(5, fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8'), 'game-over');
+});
+
+test('the page draws the colour-blind look, patterns and all, as the headless screenshot has it', { skip }, async () => {
+  // The game-over run's first drops, a board in mid-game, with the switch on.
+  const lines = fs.readFileSync(path.join(__dirname, 'game-over.jsonl'), 'utf8').split('\n').slice(0, 14);
+  const d = await drawnAsHeadless(5, '{"pref": {"key": "ColorBlindToggle", "int": 1}}\n' + lines.join('\n') + '\n{"frames": 20}\n', 'colour-blind');
+  assert.strictEqual(d.colorBlind, true);
+  assert.ok(grains(d) > 500, 'sand on the board: ' + grains(d));
+});
+
+// Offline play: once the service worker has installed and taken the page, the site comes from its
+// cache. The page gets a server of its own (its own origin, so its own worker), which then goes away.
+test('with the server gone, a reload still starts the game from the service worker\'s cache', { skip }, async () => {
+  const own = await serve(site, 0);
+  const address = 'http://127.0.0.1:' + own.address().port + '/index.html';
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+    await page.goto(address, { waitUntil: 'load' });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null && window.grainline.frames > 0,
+                               { timeout: 30000 });
+    await new Promise((resolve) => { own.close(resolve); own.closeAllConnections(); });
+    const refused = await page.evaluate(() => fetch('not-cached.txt', { cache: 'no-store' }).then(() => false, () => true));
+    assert.ok(refused, 'the server is still there');
+
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.grainline && window.grainline.started && window.grainline.frames > 0,
+                               { timeout: 30000 });
+    assert.strictEqual(await page.evaluate(() => window.grainline.error), null);
+    assert.deepStrictEqual(problems, []);
+    assert.strictEqual((await dump(page)).active.MainMenuCanvas, true, 'the first screen is drawn');
+    await shot(page, 'offline');
+  } finally {
+    await context.close();
+    own.close();
+  }
+});
+
 test('the page measures its first frame and its frame times over 600 frames of play', { skip }, async () => {
   fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), PLAYING);
   const context = await browser.createBrowserContext();
@@ -216,9 +339,11 @@ test('the page measures its first frame and its frame times over 600 frames of p
     const wasm = fs.statSync(path.join(site, 'grainline.wasm')).size;
     console.log('grainline.wasm: ' + wasm + ' bytes');
     assert.ok(wasm < 3 * 1024 * 1024);
-    console.log('first frame ' + stats.first.toFixed(0) + ' ms after navigation; ' + stats.frames + ' frames: median ' +
-                stats.medianMs.toFixed(2) + ' ms, worst ' + stats.worstMs.toFixed(2) + ' ms');
-    assert.ok(stats.first < 1000, 'first frame after ' + stats.first + ' ms');
+    // Printed for the record, never asserted: a busy machine must not fail the suite.
+    console.log('first frame ' + stats.first.toFixed(0) + ' ms after navigation; ' + stats.frames + ' frames: work median ' +
+                stats.medianMs.toFixed(2) + ' ms, worst ' + stats.worstMs.toFixed(2) + ' ms; from frame to frame median ' +
+                stats.gapMedianMs.toFixed(2) + ' ms, worst ' + stats.gapWorstMs.toFixed(2) + ' ms');
+    assert.strictEqual(stats.frames, 600);
   } finally {
     await context.close();
   }

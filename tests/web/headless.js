@@ -29,6 +29,19 @@ function headlessDump(seed, script) {
   }
 }
 
+// The headless build's screenshot (1080 × 1920, its software renderer) at the end of `script`.
+function headlessScreenshot(seed, script, file) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grainline-web-'));
+  try {
+    const lines = path.join(dir, 'script.jsonl');
+    fs.writeFileSync(lines, script + '\n');
+    execFileSync(binary, ['--headless', '--data-dir', path.join(dir, 'data'), '--seed', String(seed), '--script', lines,
+                          '--screenshot', file], { stdio: ['ignore', 'ignore', 'pipe'] });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 function withoutTimes(text) {
   const d = JSON.parse(text);
   delete d.realTime;
@@ -36,4 +49,4 @@ function withoutTimes(text) {
   return d;
 }
 
-module.exports = { headlessDump, playable, withoutTimes };
+module.exports = { headlessDump, headlessScreenshot, playable, withoutTimes };

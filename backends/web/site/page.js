@@ -22,6 +22,7 @@
     frames: 0,
     firstFrameMs: null,   // from the start of navigation to the end of the first real-time frame
     frameMs: [],          // wall time of each recent frame's engine work, newest last
+    frameGapMs: [],       // the time from each recent frame's start to the next one's, newest last
     failedLines: 0,
     scriptEndDump: null,  // the dump as the script left the game, before any real-time frame
     error: null,
@@ -61,11 +62,16 @@
       const d = canvas.getContext('2d').getImageData(Math.floor((cx - rect.left) * ratio), Math.floor((cy - rect.top) * ratio), 1, 1).data;
       return [d[0], d[1], d[2]];
     },
-    // The median and worst of the last `count` frames, in milliseconds.
+    // The median and worst of the last `count` frames, in milliseconds: the engine's work and
+    // painting (medianMs, worstMs), and the time between frames as the player sees it (gap*).
     frameStats(count) {
-      const last = api.frameMs.slice(-(count || 600)).sort((a, b) => a - b);
-      if (last.length === 0) return { frames: 0, medianMs: 0, worstMs: 0 };
-      return { frames: last.length, medianMs: last[Math.floor(last.length / 2)], worstMs: last[last.length - 1] };
+      const sorted = (list) => list.slice(-(count || 600)).sort((a, b) => a - b);
+      const work = sorted(api.frameMs);
+      const gaps = sorted(api.frameGapMs);
+      const median = (l) => (l.length ? l[Math.floor(l.length / 2)] : 0);
+      const worst = (l) => (l.length ? l[l.length - 1] : 0);
+      return { frames: work.length, medianMs: median(work), worstMs: worst(work),
+               gapMedianMs: median(gaps), gapWorstMs: worst(gaps) };
     },
   };
   window.grainline = api;
@@ -222,6 +228,22 @@
     ctx.restore();
   }
 
+  // The window's face first (it holds Latin and Chinese in one), then whatever the device has.
+  const fontOf = (px, bold) => (bold ? 'bold ' : '') + px + 'px "Noto Sans CJK SC", "Noto Sans SC", "Noto Sans", sans-serif';
+  const metrics = new Map();  // font -> { ascent, descent } in pixels
+  function faceMetrics(font) {
+    let m = metrics.get(font);
+    if (!m) {
+      const t = ctx.measureText('Hg');
+      const ascent = t.fontBoundingBoxAscent, descent = t.fontBoundingBoxDescent;
+      const px = parseFloat(font.replace(/^bold /, ''));
+      m = Number.isFinite(ascent) && Number.isFinite(descent) ? { ascent, descent } : { ascent: 0.93 * px, descent: 0.24 * px };
+      if (metrics.size > 256) metrics.clear();
+      metrics.set(font, m);
+    }
+    return m;
+  }
+
   function paint() {
     if (!ctx) ctx = canvas.getContext('2d', { alpha: false });
     const count = module._grainline_draw(canvas.width, canvas.height);
@@ -275,14 +297,17 @@
           const text = module.UTF8ToString(texts + f[i + 10], f[i + 11]);
           const scale = f[i + 12];
           const px = size * scale;
-          ctx.font = (bold ? 'bold ' : '') + px + 'px "DejaVu Sans", "Noto Sans CJK SC", sans-serif';
+          ctx.font = fontOf(px, bold);
           ctx.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
-          ctx.textBaseline = 'middle';
+          ctx.textBaseline = 'alphabetic';
           ctx.fillStyle = rgba(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
+          // Placed as the window places its text: the block of lines, each as tall as the face's
+          // ascent and descent, centred on the label's point.
           const lines = text.split('\n');
-          const lineHeight = px * 1.17;
+          const m = faceMetrics(ctx.font);
+          const lineHeight = m.ascent + m.descent;
           const top = y - (lines.length * lineHeight) / 2;
-          lines.forEach((line, n) => ctx.fillText(line, x, top + (n + 0.5) * lineHeight));
+          lines.forEach((line, n) => ctx.fillText(line, x, top + n * lineHeight + m.ascent));
           i += 13;
           break;
         }
@@ -303,6 +328,11 @@
 
   // Animation frames come at the display's rate (60, 120 Hz); a game frame runs once a frame period
   // of the game's own rate has passed. A hidden page gets no animation frames, so the game stops.
+  function keep(list, ms) {
+    list.push(ms);
+    if (list.length > KEPT_FRAME_TIMES) list.splice(0, list.length - KEPT_FRAME_TIMES);
+  }
+
   function loop() {
     let last = null;
     const tick = (now) => {
@@ -311,13 +341,13 @@
       const period = 1 / module._grainline_frame_rate();
       if (last !== null && (now - last) / 1000 < period - 0.004) return;
       const seconds = last === null ? period : Math.min((now - last) / 1000, LONGEST_FRAME);
+      if (last !== null) keep(api.frameGapMs, now - last);
       last = now;
       const t0 = performance.now();
       module._grainline_frame(seconds);
       paint();
       const t1 = performance.now();
-      api.frameMs.push(t1 - t0);
-      if (api.frameMs.length > KEPT_FRAME_TIMES) api.frameMs.splice(0, api.frameMs.length - KEPT_FRAME_TIMES);
+      keep(api.frameMs, t1 - t0);
       if (api.frames++ === 0) api.firstFrameMs = t1;
     };
     requestAnimationFrame(tick);
