@@ -183,7 +183,7 @@ void Canvas::BuyBomb() {
 
 void Canvas::GemRewardButton() {
     PlayClick();
-    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowRewardedGem();
+    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewardedGem();
 }
 
 void Canvas::RefundBoughtBomb() {
