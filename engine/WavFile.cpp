@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Scene.h"
+
 namespace {
 std::uint32_t U32(const std::string& b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -95,4 +97,17 @@ AudioClipRef LoadWavFile(const std::string& path, std::string* error) {
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name = name.substr(0, dot);
     return ParseWav(ss.str(), name, error);
+}
+
+AudioClipRef WavClips::Load(const std::string& path, Logger* log) {
+    auto it = loaded_.find(path);
+    if (it != loaded_.end()) return it->second;
+    std::string error;
+    AudioClipRef clip = LoadWavFile(path, &error);
+    if (!clip) {
+        if (log) log->Warning("Sound not loaded: " + error);
+        return nullptr;
+    }
+    loaded_[path] = clip;
+    return clip;
 }

@@ -242,4 +242,23 @@ TEST(SoundCues, SoundOffStillRunsTheCuesSilently) {
     EXPECT_EQ(session->GetEngine().Find("ButtonClickSound"), nullptr);
 }
 
+// A clip is read once per path and the same clip comes back after; a file that cannot be read is
+// logged and read again when it is asked for next, so a sound put in place later is found.
+TEST_F(SdlAudio, ClipsAreReadOncePerPathAndAMissingOneIsAskedForAgain) {
+    TestLog log;
+    mixer->SetLog(&log);
+    const std::string path = dir / "late.wav";
+    EXPECT_EQ(mixer->LoadClip(path), nullptr);
+    ASSERT_EQ(log.Lines(LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(log.Lines(LogLevel::Warning)[0], "Sound not loaded: " + path + ": cannot be opened");
+
+    WriteBytes(path, ReadBytes(std::string(GRAINLINE_SOURCE_DIR) + "/assets/sounds/button_click.wav"));
+    const AudioClipRef clip = mixer->LoadClip(path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->samples.empty());
+    std::filesystem::remove(path);
+    EXPECT_EQ(mixer->LoadClip(path), clip);
+    EXPECT_EQ(log.Lines(LogLevel::Warning).size(), 1u);
+}
+
 }  // namespace

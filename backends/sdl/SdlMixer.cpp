@@ -61,16 +61,7 @@ void SdlMixer::SetListenerVolume(float volume) {
 }
 
 AudioClipRef SdlMixer::LoadClip(const std::string& path) {
-    auto it = loaded_.find(path);
-    if (it != loaded_.end()) return it->second;
-    std::string error;
-    AudioClipRef clip = LoadWavFile(path, &error);
-    if (!clip) {
-        if (log_) log_->Warning("Sound not loaded: " + error);
-        return nullptr;
-    }
-    loaded_[path] = clip;
-    return clip;
+    return clips_.Load(path, log_);
 }
 
 Mix_Chunk* SdlMixer::ChunkFor(const AudioClipRef& clip, float pitch, float gain) {

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/WavFile.h"
 #include "platform/Audio.h"
 
 struct Mix_Chunk;
@@ -72,5 +73,5 @@ private:
     int deviceChannels_ = 2;
     std::vector<Channel> channels_;
     std::map<std::tuple<const AudioClip*, int, int>, Converted> converted_;  // clip, pitch and gain in 1/100
-    std::map<std::string, AudioClipRef> loaded_;
+    WavClips clips_;
 };

@@ -9,20 +9,11 @@ void WebAudio::SetListenerVolume(float volume) {
 }
 
 AudioClipRef WebAudio::LoadClip(const std::string& path) {
-    auto it = loaded_.find(path);
-    if (it != loaded_.end()) return it->second;
-    std::string error;
-    AudioClipRef clip = LoadWavFile(path, &error);
-    if (!clip) {
-        if (log_) log_->Warning("Sound not loaded: " + error);
-        return nullptr;
-    }
-    loaded_[path] = clip;
-    return clip;
+    return clips_.Load(path, log_);
 }
 
 int WebAudio::IdOf(const AudioClipRef& clip) {
-    // Clips are loaded once per path and kept by loaded_, so an address names one clip for good.
+    // Clips are loaded once per path and kept by clips_, so an address names one clip for good.
     auto it = ids_.find(clip.get());
     if (it != ids_.end()) return it->second;
     const int id = nextId_++;

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "engine/WavFile.h"
 #include "platform/Audio.h"
 
 class WebAudio final : public AudioSystem {
@@ -29,7 +30,7 @@ private:
 
     Logger* log_ = nullptr;
     float listener_ = 1.0f;
-    std::map<std::string, AudioClipRef> loaded_;
+    WavClips clips_;
     std::map<const AudioClip*, int> ids_;  // clips handed to the page, which keeps their buffers
     int nextId_ = 1;
 };
