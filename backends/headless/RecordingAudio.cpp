@@ -1,18 +1,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/WavFile.h"
 
-AudioClipRef RecordingAudio::LoadClip(const std::string& path) {
-    if (auto it = loaded_.find(path); it != loaded_.end()) return it->second;
-    std::string error;
-    AudioClipRef clip = LoadWavFile(path, &error);
-    // A file that could not be read is tried (and reported) again next time, as in the window.
-    if (!clip) {
-        if (log_) log_->Warning("Sound not loaded: " + error);
-        return nullptr;
-    }
-    loaded_.emplace(path, clip);
-    return clip;
-}
+AudioClipRef RecordingAudio::LoadClip(const std::string& path) { return clips_.Load(path, log_); }
 
 void RecordingAudio::StartVoice(const AudioSource& source, long long playId) {
     if (cues_.size() + 1 >= 2 * kKeptCues) {
