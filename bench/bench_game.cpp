@@ -1,5 +1,6 @@
 // The whole game's frame on the real scene built headless: one engine frame while the board is
-// settling and matching, and the bot playing full games through the touch input.
+// settling and matching, the frame that reloads the scene after a game over, and the bot playing
+// full games through the touch input.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
