@@ -1,5 +1,6 @@
 #include "Scripts/Pixel.h"
 
+#include "platform/ColorBlindLook.h"
 #include "platform/Random.h"
 
 void Pixel::SetPixelColor(int colorNum_, Color color, Color colorBlindColor) {
@@ -10,6 +11,6 @@ void Pixel::SetPixelColor(int colorNum_, Color color, Color colorBlindColor) {
     if (auto* view = Object().GetComponent<SpriteView>()) {
         view->color = shaded(color);
         view->patternColor = shaded(colorBlindColor);
-        view->pattern = colorNum >= 0 && colorNum < 7 ? colorNum : -1;
+        view->pattern = colorNum >= 0 && colorNum < colorblind::kPatternCount ? colorNum : -1;
     }
 }

@@ -244,6 +244,19 @@ TEST_P(ColorBlindDrawing, AHolderAndTheUnlockScreensSandShowTheLookAndItsPattern
     EXPECT_GT(n[1], 20) << "and its pattern";
     EXPECT_EQ(n[2], 0) << "and none of the everyday colour";
 
+    // Dragged, the shape's marker band takes the look's colour, too thin for a pattern.
+    Camera& camera = *engine.MainCamera();
+    session->Touches().Down(0, camera.WorldToScreen(holder.Object().WorldPosition().xy()));
+    session->RunFrames(2);
+    session->Touches().Move(0, camera.WorldToScreen({2.0f, 3.0f}));
+    session->RunFrames(2);
+    const auto& marker = *board->shapeProjection->GetComponent<SpriteView>();
+    ASSERT_TRUE(board->shapeProjection->ActiveInHierarchy());
+    EXPECT_EQ(marker.patternColor, look);
+    EXPECT_EQ(marker.pattern, colorblind::kPlain);
+    session->Touches().Up(0, camera.WorldToScreen({2.0f, 3.0f}));
+    session->RunFrames(2);
+
     // The colour-unlock screen for colour 3, once it has slid in (on real time, under a stopped game).
     PixelBoardAccess::nextScoreTarget(*board) = 50000;  // marked by the unlock screen alone
     PixelBoardAccess::score(*board) = 50000;
