@@ -292,7 +292,7 @@ void Canvas::ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>>
 
 void Canvas::RestartButtonPressed() {
     // A bomb bought for this game and never thrown is not part of the next one: its gems go back.
-    if (auto* board = ComponentOn<::PixelBoard>(PixelBoard)) board->RefundBoughtBomb();
+    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->RefundBoughtBomb();
     if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
     Prefs().SetInt("RestartFlag", 1);
     GetScene().Reload();
