@@ -152,6 +152,9 @@ void Canvas::BuyBomb() {
     auto* board = ComponentOn<::PixelBoard>(PixelBoard);
     if (!board || !gems) return;
     if (board->isBombActive || board->isBombFalling) return;
+    // The game that would throw it is over: the cost went back when its game-over screen opened,
+    // and nothing after that would give it back again.
+    if (board->IsGameOver()) return;
     // One bought bomb waits for its throw at a time: a second purchase would pay twice for it.
     if (board->IsBombBought()) return;
     if (count < bombCost) return;
@@ -270,6 +273,8 @@ void Canvas::PixelBoardSaveData() {
 }
 
 void Canvas::RestartButtonPressed() {
+    // A bomb bought for this game and never thrown is not part of the next one: its gems go back.
+    if (auto* board = ComponentOn<::PixelBoard>(PixelBoard)) board->RefundBoughtBomb();
     if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
     Prefs().SetInt("RestartFlag", 1);
     GetScene().Reload();

@@ -39,8 +39,8 @@ public:
     void ScoreReachedScreenContinueButton();
     // The game-over screen's home button: the scene reloads to the main menu.
     void GameOverHomeButton();
-    // The buy-bomb button: with enough gems and no bomb under way, pays `bombCost` and opens the
-    // throw screen; the board throws the bomb at the next release over it.
+    // The buy-bomb button: with enough gems, no bomb under way and the game not over, pays
+    // `bombCost` and opens the throw screen; the board throws the bomb at the next release over it.
     void BuyBomb();
     // The "+50" button: the click, then the ad manager's gem-reward ad, which pays 50 gems when
     // watched to the end (or logs that none is ready).
@@ -57,8 +57,8 @@ public:
     void ReviveWatchAdButton();
     // The settings screen's home button saves the game through this before the scene reloads.
     void PixelBoardSaveData();
-    // Restart: resets the stored milestone, marks the restart and reloads the scene, whose start
-    // then goes straight to play.
+    // Restart: gives back a bought bomb that was never thrown, resets the stored milestone, marks
+    // the restart and reloads the scene, whose start then goes straight to play.
     void RestartButtonPressed();
     void SetMilestoneProgressBarObject(SceneObject* obj) { MilestoneBar = obj; }
 

@@ -57,6 +57,11 @@ public:
     void SetBombBoughtFlag(bool flag);
     // A bought bomb waits for its throw.
     bool IsBombBought() const { return bombBought; }
+    // Undoes the purchase of a bomb still waiting for its throw: the throw screen goes, play is free
+    // again and the cost goes back to the gems. Nothing when no bomb waits.
+    void RefundBoughtBomb();
+    // The pile has reached the top rows: the game-over sequence runs until a revive.
+    bool IsGameOver() const { return gameOverFlag; }
     bool IsInternetAvailable();
     std::string CalculatePeopleStat(double x);
     void UpdateProgressBarMilestones();
@@ -157,9 +162,6 @@ private:
     // Bomb.
     void StartBombFall();
     void ThrowBoughtBomb();
-    // Undoes the purchase of a bomb still waiting for its throw: the throw screen goes, play is free
-    // again and the cost goes back to the gems.
-    void RefundBoughtBomb();
     Routine BombBlast(Vector2 blastPosition);
     // A bomb is about to fall, falling or blasting: it holds the sand and the falling block until
     // its blast has settled.

@@ -1,6 +1,7 @@
 #include "engine/ButtonRouter.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -49,12 +50,11 @@ struct HitSearch {
     }
 };
 
-// Whether any of `o`'s image lies on the screen, laid out as drawn. A screen that rests parked
-// below the screen keeps its buttons active, yet no finger can reach them, and neither can a
-// press by name. Objects without an image, or outside a canvas, count as on screen.
-bool OnScreen(const SceneObject& o, const Screen& screen) {
+// Where `o`'s image lies on the game screen, laid out as drawn: its centre and half extent in
+// pixels. Nothing for objects without an image or outside a canvas.
+std::optional<ButtonRouter::Box> ImageBox(const SceneObject& o, const Screen& screen) {
     const auto* image = Find<UiImage>(o);
-    if (!image) return true;
+    if (!image) return std::nullopt;
     Vector2 pos{};
     Vector2 scale{1.0f, 1.0f};
     const UiCanvas* canvas = nullptr;
@@ -66,13 +66,21 @@ bool OnScreen(const SceneObject& o, const Screen& screen) {
         pos = pos + p->LocalPosition().xy();
         scale = {scale.x * p->LocalScale().x, scale.y * p->LocalScale().y};
     }
-    if (!canvas) return true;
-    const float w = static_cast<float>(screen.Width()), h = static_cast<float>(screen.Height());
-    const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, w, h);
-    const Vector2 c = fit.ToScreen(pos);
+    if (!canvas) return std::nullopt;
+    const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
     const Vector2 half = fit.HalfExtent(image->size, scale);
-    const float hx = std::fabs(half.x), hy = std::fabs(half.y);
-    return c.x + hx >= 0.0f && c.x - hx <= w && c.y + hy >= 0.0f && c.y - hy <= h;
+    return ButtonRouter::Box{fit.ToScreen(pos), {std::fabs(half.x), std::fabs(half.y)}};
+}
+
+// Whether any of `o`'s image lies on the screen. A screen that rests parked below the screen keeps
+// its buttons active, yet no finger can reach them, and neither can a press by name. Objects
+// without an image, or outside a canvas, count as on screen.
+bool OnScreen(const SceneObject& o, const Screen& screen) {
+    const auto box = ImageBox(o, screen);
+    if (!box) return true;
+    const float w = static_cast<float>(screen.Width()), h = static_cast<float>(screen.Height());
+    const Vector2 c = box->centre, half = box->half;
+    return c.x + half.x >= 0.0f && c.x - half.x <= w && c.y + half.y >= 0.0f && c.y - half.y <= h;
 }
 
 }  // namespace
@@ -91,6 +99,10 @@ Button* ButtonRouter::FindShown(std::string_view handler) const {
         if (auto* b = Find<Button>(o); b && b->handler == handler && Reachable(*b)) found = b;
     });
     return found;
+}
+
+std::optional<ButtonRouter::Box> ButtonRouter::BoxOf(const Button& button) const {
+    return ImageBox(button.Object(), engine_.GetScreen());
 }
 
 bool ButtonRouter::Reachable(const Button& button) const {

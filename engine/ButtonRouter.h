@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,14 @@ public:
     // The first shown button bound to `handler`, in scene order, that lies on the screen (not on a
     // screen parked off it); nullptr if none is.
     Button* FindShown(std::string_view handler) const;
+    // Where `button`'s image lies on the game screen (pixels, y down), laid out as drawn: a finger
+    // anywhere in it taps the button unless a button drawn later covers that point. Nothing for a
+    // button with no image or outside a canvas.
+    struct Box {
+        Vector2 centre;
+        Vector2 half;  // half the width and height, never negative
+    };
+    std::optional<Box> BoxOf(const Button& button) const;
     // Whether `button` can be pressed now: shown, bound, and on the screen.
     bool Reachable(const Button& button) const;
     // Every button of the scene, shown or hidden, in scene order.
