@@ -177,9 +177,11 @@ struct Hostile : ::testing::Test {
         Frames(30);
     }
     // Leaves every screen the way a player would: the ad closed, each screen's own way out tapped,
-    // a bought bomb thrown onto the board, and waits where the game makes the player wait.
+    // a bought bomb thrown onto the board, and waits where the game makes the player wait (a game
+    // that is ending shows its game-over screen some seconds later).
     void CloseEverything() {
-        for (int i = 0; i < 80 && !OpenScreens().empty(); ++i) {
+        const auto ending = [this] { return Board() && PixelBoardAccess::gameOverFlag(*Board()); };
+        for (int i = 0; i < 80 && (!OpenScreens().empty() || ending()); ++i) {
             bool acted = false;
             for (const char* h : kClosers)
                 if (IsReachable(h)) {
@@ -396,11 +398,16 @@ TEST_P(EveryScreen, ABarrageThenEveryButtonInTurnLeavesTheGamePlayable) {
     if (!Enter()) return;
     Barrage();
     EXPECT_EQ(broken, "");
+    // Buttons that the taps before bring up (the settings' own, a reload's menu) are tapped too.
     std::vector<std::string> pressed;
-    for (const std::string& handler : Reachable()) {
-        if (!IsReachable(handler)) continue;
-        Press(handler, static_cast<int>(pressed.size() % 20));
-        pressed.push_back(handler);
+    for (int i = 0; i < 30; ++i) {
+        const std::vector<std::string> now = Reachable();
+        const auto next = std::find_if(now.begin(), now.end(), [&](const std::string& h) {
+            return std::find(pressed.begin(), pressed.end(), h) == pressed.end();
+        });
+        if (next == now.end()) break;
+        Press(*next, static_cast<int>(pressed.size() % 20));
+        pressed.push_back(*next);
         Frames(3);
     }
     std::string all;
