@@ -14,6 +14,8 @@
 #include "platform/Random.h"
 
 namespace {
+// Every field of the canvas is a reference the scene must set (SceneReferences lists them all); the
+// callers pass each through Required, which names a missing one in the log, and these then skip it.
 template <class T>
 T* ComponentOn(SceneObject* o) {
     return o ? o->GetComponent<T>() : nullptr;
@@ -31,11 +33,11 @@ void Canvas::OnStart() {
     // changes it on the spot.
     GetScene().SetColorBlindLook(Prefs().GetInt("ColorBlindToggle") == 1);
     RestartGameFlagCheck();
-    if (ScoreIncHolder) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
+    if (Required(ScoreIncHolder, "ScoreIncHolder")) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
     SetHighscoreString();
     SetMenuCurrentMilestone();
     // Every scene start restarts the ad cooldown: a restart is not a moment for an ad.
-    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->UpdateLastAdTime();
+    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->UpdateLastAdTime();
 }
 
 void Canvas::RestartGameFlagCheck() {
@@ -55,7 +57,7 @@ void Canvas::SetHighscoreString() {
         Prefs().SetInt("HighScore", 0);
         return;
     }
-    SetText(GameHighscoreTxt, FormatN0(Prefs().GetInt("HighScore")));
+    SetText(Required(GameHighscoreTxt, "GameHighscoreTxt"), FormatN0(Prefs().GetInt("HighScore")));
 }
 
 std::string Canvas::MenuMilestoneText(int milestone) {
@@ -70,16 +72,16 @@ void Canvas::SetMenuCurrentMilestone() {
     if (!Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
     const int v = Prefs().GetInt("CurrentMilestone");
     Log().Info(FormatPlain(v));
-    SetText(MenuCurrentMilestoneTxt, MenuMilestoneText(v));
+    SetText(Required(MenuCurrentMilestoneTxt, "MenuCurrentMilestoneTxt"), MenuMilestoneText(v));
 }
 
 void Canvas::PlayButtonPressed() {
-    Show(MainMenuCanvas, false);
+    Show(Required(MainMenuCanvas, "MainMenuCanvas"), false);
     if (Prefs().HasKey("TutorialSeen")) {
-        Show(GameplayEssentials, true);
+        Show(Required(GameplayEssentials, "GameplayEssentials"), true);
     } else {
         StartRoutine(EnableContinueButtonAfter6Seconds());
-        Show(TutorialObject, true);
+        Show(Required(TutorialObject, "TutorialObject"), true);
     }
     GetScene().Analytics().LogEvent("Start");
 }
@@ -87,46 +89,58 @@ void Canvas::PlayButtonPressed() {
 Routine Canvas::EnableContinueButtonAfter6Seconds() {
     // Real time: the tutorial is read while the game may be stopped.
     co_await WaitForRealSeconds{6.0f};
-    Show(TutorialContinueBtn, true);
+    Show(Required(TutorialContinueBtn, "TutorialContinueBtn"), true);
 }
 
 void Canvas::TutorialContinueButton() {
     PlayClick();
-    if (GameplayEssentials && !GameplayEssentials->ActiveInHierarchy()) Show(GameplayEssentials, true);
+    if (Required(GameplayEssentials, "GameplayEssentials") && !GameplayEssentials->ActiveInHierarchy())
+        Show(GameplayEssentials, true);
     Prefs().SetInt("TutorialSeen", 1);
-    Show(TutorialObject, false);
-    Show(TutorialContinueBtn, false);
-    for (SceneObject* o : {GemHolder, GameHighscoreHolder, GameScore, MilestoneBar, HelpBtn, GameplayEssentials}) Show(o, true);
+    Show(Required(TutorialObject, "TutorialObject"), false);
+    Show(Required(TutorialContinueBtn, "TutorialContinueBtn"), false);
+    ShowAll({{GemHolder, "GemHolder"},
+             {GameHighscoreHolder, "GameHighscoreHolder"},
+             {GameScore, "GameScore"},
+             {MilestoneBar, "MilestoneBar"},
+             {HelpBtn, "HelpBtn"},
+             {GameplayEssentials, "GameplayEssentials"}},
+            true);
     BlockBoard(false);
-    for (SceneObject* o : {BuyBombButton, GemAwardBtnHolder, SettingsBtn}) Show(o, true);
+    ShowAll({{BuyBombButton, "BuyBombButton"}, {GemAwardBtnHolder, "GemAwardBtnHolder"}, {SettingsBtn, "SettingsBtn"}}, true);
 }
 
 void Canvas::HelpButton() {
     PlayClick();
-    for (SceneObject* o : {GameScore, MilestoneBar, HelpBtn, GemHolder, GameHighscoreHolder}) Show(o, false);
-    Show(TutorialObject, true);
-    Show(TutorialContinueBtn, true);
+    ShowAll({{GameScore, "GameScore"},
+             {MilestoneBar, "MilestoneBar"},
+             {HelpBtn, "HelpBtn"},
+             {GemHolder, "GemHolder"},
+             {GameHighscoreHolder, "GameHighscoreHolder"}},
+            false);
+    Show(Required(TutorialObject, "TutorialObject"), true);
+    Show(Required(TutorialContinueBtn, "TutorialContinueBtn"), true);
     BlockBoard(true);
-    for (SceneObject* o : {BuyBombButton, GemAwardBtnHolder, SettingsBtn}) Show(o, false);
+    ShowAll({{BuyBombButton, "BuyBombButton"}, {GemAwardBtnHolder, "GemAwardBtnHolder"}, {SettingsBtn, "SettingsBtn"}}, false);
 }
 
 void Canvas::EnableSettingScreen() {
     PlayClick();
-    Show(SettingsScreen, true);
-    Show(SettingsBtn, false);
+    Show(Required(SettingsScreen, "SettingsScreen"), true);
+    Show(Required(SettingsBtn, "SettingsBtn"), false);
     BlockBoard(true);
 }
 
 void Canvas::CloseSettingsScreen() {
     PlayClick();
-    Show(SettingsScreen, false);
-    Show(SettingsBtn, true);
+    Show(Required(SettingsScreen, "SettingsScreen"), false);
+    Show(Required(SettingsBtn, "SettingsBtn"), true);
     BlockBoard(false);
 }
 
-void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(ColorUnlockScreen); }
+void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(Required(ColorUnlockScreen, "ColorUnlockScreen")); }
 
-void Canvas::ScoreReachedScreenContinueButton() { ContinueFromMilestoneScreen(ScoreReachedScreen); }
+void Canvas::ScoreReachedScreenContinueButton() { ContinueFromMilestoneScreen(Required(ScoreReachedScreen, "ScoreReachedScreen")); }
 
 void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     auto* slide = ComponentOn<Animation>(screen);
@@ -136,20 +150,20 @@ void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     Time().SetTimeScale(1.0f);
     BlockBoard(false);
     if (slide) slide->SetTrigger("SlideOut");
-    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowInterstitial(false);
-    auto* board = ComponentOn<::PixelBoard>(PixelBoard);
+    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(false);
+    auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
     if (board) board->UpdateProgressBarMilestones();
-    if (auto* gems = ComponentOn<Gems>(GemHolder)) gems->IncrementGems(10);
+    if (auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"))) gems->IncrementGems(10);
     if (board) board->milestoneScreenOn = false;
 }
 
 void Canvas::BuyBomb() {
     PlayClick();
-    auto* gems = ComponentOn<Gems>(GemHolder);
+    auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
     const int count = gems ? gems->GetGemsCount() : 0;
     Log().Info("Buy Bomb button pressed");
     Log().Info("Gems count : " + FormatPlain(count));
-    auto* board = ComponentOn<::PixelBoard>(PixelBoard);
+    auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
     if (!board || !gems) return;
     if (board->isBombActive || board->isBombFalling) return;
     // The game that would throw it is over: the cost went back when its game-over screen opened,
@@ -159,10 +173,10 @@ void Canvas::BuyBomb() {
     if (board->IsBombBought()) return;
     if (count < bombCost) return;
 
-    Show(BombThrowScreen, true);
+    Show(Required(BombThrowScreen, "BombThrowScreen"), true);
     SceneObject* objects = BombThrowScreen ? BombThrowScreen->FindChild("Throw Screen Objects") : nullptr;
     if (auto* anim = ComponentOn<Animation>(objects)) anim->SetTrigger("Start");
-    Show(HelpBtn, false);
+    Show(Required(HelpBtn, "HelpBtn"), false);
     board->SetBlockControlFlag(true);
     Log().Info("Bomb Bought");
     board->SetBombBoughtFlag(true);
@@ -172,11 +186,11 @@ void Canvas::BuyBomb() {
 
 void Canvas::GemRewardButton() {
     PlayClick();
-    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowRewardedGem();
+    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewardedGem();
 }
 
 void Canvas::RefundBoughtBomb() {
-    auto* gems = ComponentOn<Gems>(GemHolder);
+    auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
     if (!gems) return;
     gems->IncrementGems(bombCost);
     Log().Info("Bomb refunded: " + FormatPlain(bombCost));
@@ -189,15 +203,15 @@ void Canvas::GameOverHomeButton() {
 }
 
 void Canvas::PlayClick() {
-    if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayButtonClickSound();
+    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayButtonClickSound();
 }
 
 void Canvas::BlockBoard(bool blocked) {
-    if (auto* board = ComponentOn<::PixelBoard>(PixelBoard)) board->SetBlockControlFlag(blocked);
+    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->SetBlockControlFlag(blocked);
 }
 
 void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color color, int comboCount) {
-    if (!ScoreIncHolder) return;
+    if (!Required(ScoreIncHolder, "ScoreIncHolder")) return;
     auto* anim = ScoreIncHolder->GetComponent<Animation>();
     // Firing "Start" below restarts the clip from its beginning, which stops the one playing.
     if (anim) anim->ResetTrigger("Start");
@@ -208,21 +222,21 @@ void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color
             const int count = static_cast<int>(praiseStrings.size());
             int index = GetScene().Random().Range(0, count);
             while (index == prevPriaseStringIndex) index = GetScene().Random().Range(0, count);
-            SetText(ComboPraiseTxt, praiseStrings[static_cast<std::size_t>(index)]);
-            if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayPraiseVoice(index);
+            SetText(Required(ComboPraiseTxt, "ComboPraiseTxt"), praiseStrings[static_cast<std::size_t>(index)]);
+            if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayPraiseVoice(index);
             prevPriaseStringIndex = index;
         } else {
-            SetText(ComboPraiseTxt, "");
+            SetText(Required(ComboPraiseTxt, "ComboPraiseTxt"), "");
         }
-        SetText(comboCountTxt, "组合 " + FormatPlain(comboCount));
+        SetText(Required(comboCountTxt, "comboCountTxt"), "组合 " + FormatPlain(comboCount));
     } else {
-        SetText(ComboPraiseTxt, "");
-        SetText(comboCountTxt, "");
+        SetText(Required(ComboPraiseTxt, "ComboPraiseTxt"), "");
+        SetText(Required(comboCountTxt, "comboCountTxt"), "");
     }
 
     // Rises from where the sand was cleared: 0 is the bottom row, 1 the top row.
     ScoreIncHolder->SetLocalPosition(Vector2{0.0f, -420.0f} + Vector2{0.0f, 900.0f * heightIncreaseRatio});
-    if (scoreIncrement) {
+    if (Required(scoreIncrement, "scoreIncrement")) {
         scoreIncrement->color = color;
         scoreIncrement->text = "+ " + FormatPlain(score);
     }
@@ -230,7 +244,7 @@ void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color
 }
 
 void Canvas::SetGameoverScreenScore(int score) {
-    SetText(gameOverScreenHighScore, Prefs().HasKey("HighScore") ? FormatN0(Prefs().GetInt("HighScore")) : "0");
+    SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), Prefs().HasKey("HighScore") ? FormatN0(Prefs().GetInt("HighScore")) : "0");
     StartRoutine(GameoverScreenScoreAnim(score));
 }
 
@@ -246,35 +260,39 @@ Routine Canvas::GameoverScreenScoreAnim(int targetScore) {
         const float v = static_cast<float>(startScore) +
                         (static_cast<float>(targetScore) - static_cast<float>(startScore)) * t;
         currentScore = static_cast<int>(std::nearbyint(v));
-        SetText(gameOverScreenScore, FormatN0(currentScore));
-        auto* source = ComponentOn<AudioSource>(soundsObject);
+        SetText(Required(gameOverScreenScore, "gameOverScreenScore"), FormatN0(currentScore));
+        auto* source = ComponentOn<AudioSource>(Required(soundsObject, "soundsObject"));
         if (source && !source->IsPlaying())
             if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayMetallicTingSound();
         co_await WaitForFrame{};
     }
     if (Prefs().HasKey("HighScore") && targetScore > Prefs().GetInt("HighScore")) {
         Prefs().SetInt("HighScore", targetScore);
-        SetText(gameOverScreenHighScore, FormatN0(targetScore));
+        SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), FormatN0(targetScore));
     }
-    SetText(gameOverScreenScore, FormatN0(targetScore));
+    SetText(Required(gameOverScreenScore, "gameOverScreenScore"), FormatN0(targetScore));
 }
 
 void Canvas::ReviveWatchAdButton() {
     PlayClick();
-    if (ReviveScreen) ReviveScreen->SetActive(false);
+    Show(Required(ReviveScreen, "ReviveScreen"), false);
     Time().SetTimeScale(1.0f);
-    if (auto* ads = ComponentOn<::AdsManager>(AdsManager)) ads->ShowRewarded();
-    const auto* board = ComponentOn<::PixelBoard>(PixelBoard);
+    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewarded();
+    const auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
     GetScene().Analytics().LogEvent("Revive", {{"score", FormatPlain(board ? board->GetCurrentScore() : 0)}});
 }
 
 void Canvas::PixelBoardSaveData() {
-    if (auto* board = ComponentOn<::PixelBoard>(PixelBoard)) board->SaveData();
+    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->SaveData();
+}
+
+void Canvas::ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>> objects, bool shown) {
+    for (const auto& [object, field] : objects) Show(Required(object, field), shown);
 }
 
 void Canvas::RestartButtonPressed() {
     // A bomb bought for this game and never thrown is not part of the next one: its gems go back.
-    if (auto* board = ComponentOn<::PixelBoard>(PixelBoard)) board->RefundBoughtBomb();
+    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->RefundBoughtBomb();
     if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
     Prefs().SetInt("RestartFlag", 1);
     GetScene().Reload();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/Scene.h"
 
@@ -98,6 +100,8 @@ private:
     void PlayClick();
     void ContinueFromMilestoneScreen(SceneObject* screen);
     void BlockBoard(bool blocked);
+    // Shows or hides each of `objects`, naming any the scene left unset.
+    void ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>> objects, bool shown);
 
     Vector2 ScoreAnimOriginalPos{};
     float duration = 3.0f;

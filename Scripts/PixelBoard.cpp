@@ -15,7 +15,7 @@ void Show(SceneObject* o, bool shown) {
 }
 }  // namespace
 
-PixelBoard::PixelBoard() = default;
+PixelBoard::PixelBoard() { InitializeCellStates(); }
 
 Pixel& PixelBoard::PixelOf(SceneObject* grain) const { return *grain->GetComponent<Pixel>(); }
 
@@ -101,6 +101,9 @@ void PixelBoard::OnQuit() {
 
 void PixelBoard::InitializeCellStates() {
     for (auto& row : cellStates) row.fill(CellState::Empty);
+    settleRowEmpty.fill(numCols);
+    settleRowOccupied.fill(0);
+    settleRowQuiet.fill(false);
 }
 
 void PixelBoard::InitializeCellCoordinates() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ public:
     static constexpr int numRows = 103;
     static constexpr int numCols = 85;
 
-    enum class CellState : int { Empty = 0, Occupied = 1, Blocked = 2 };
+    // One byte a cell: the settling pass reads the whole grid several times a frame.
+    enum class CellState : std::uint8_t { Empty = 0, Occupied = 1, Blocked = 2 };
     // What becomes of the grain of a cell that is cleared: it plays "Destroy" and removes itself,
     // or it is left as it is, to whoever cleared the cell.
     enum class GrainExit { Vanish, Keep };
@@ -334,4 +336,11 @@ private:
     std::vector<int> matchSpans;  // the filled runs of one fill: row, first and last bordered index
     std::array<bool, numRows> matchRowLabelled{};
     bool matchOddColour = false;
+    // Working state of the settling pass, kept by the board operations: each row's count of Empty
+    // and of Occupied cells, and whether a pass found nothing that could move in the row and
+    // neither it nor the row below has been written since (so nothing can move there still).
+    std::array<int, numRows> settleRowEmpty{};
+    std::array<int, numRows> settleRowOccupied{};
+    std::array<bool, numRows> settleRowQuiet{};
+    void SetCellState(int row, int col, CellState state);
 };

@@ -62,8 +62,18 @@ SceneObject* PixelBoard::NewGrain(int row, int col, int colorNum) {
     return &grain;
 }
 
+void PixelBoard::SetCellState(int row, int col, CellState state) {
+    CellState& cell = cellStates[row][col];
+    settleRowEmpty[row] += (state == CellState::Empty) - (cell == CellState::Empty);
+    settleRowOccupied[row] += (state == CellState::Occupied) - (cell == CellState::Occupied);
+    cell = state;
+    // What the settling pass found in this row, and in the row above, which rests on it, is stale.
+    settleRowQuiet[row] = false;
+    if (row + 1 < numRows) settleRowQuiet[row + 1] = false;
+}
+
 void PixelBoard::PlaceGrain(int row, int col, SceneObject& grain, CellState state) {
-    cellStates[row][col] = state;
+    SetCellState(row, col, state);
     pixelsArr[row][col] = &grain;
     grainAnimations[row][col] = grain.GetComponent<Animation>();
     NoteColorNum(row, col, &grain, PixelOf(&grain).GetPixelColorNum());
@@ -79,7 +89,7 @@ SceneObject* PixelBoard::PlaceGrain(int row, int col, int colorNum, CellState st
 void PixelBoard::ClearCell(int row, int col, GrainExit exit) {
     const bool vanish = exit == GrainExit::Vanish && cellStates[row][col] != CellState::Empty;
     if (vanish) Vanish(grainAnimations[row][col]);
-    cellStates[row][col] = CellState::Empty;
+    SetCellState(row, col, CellState::Empty);
     pixelsArr[row][col] = nullptr;
     grainAnimations[row][col] = nullptr;
     // A remembered number never outlives the grain it was read from: that grain's memory may come
@@ -98,8 +108,17 @@ void PixelBoard::Vanish(Animation* animation) {
 
 void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol) {
     SceneObject* grain = pixelsArr[fromRow][fromCol];
+    // SetCellState twice, written out: the settling pass makes thousands of these moves a frame.
     cellStates[fromRow][fromCol] = CellState::Empty;
     cellStates[toRow][toCol] = CellState::Occupied;
+    ++settleRowEmpty[fromRow];
+    --settleRowOccupied[fromRow];
+    --settleRowEmpty[toRow];
+    ++settleRowOccupied[toRow];
+    for (const int r : {fromRow, toRow}) {
+        settleRowQuiet[r] = false;
+        if (r + 1 < numRows) settleRowQuiet[r + 1] = false;
+    }
     pixelsArr[toRow][toCol] = grain;
     grainAnimations[toRow][toCol] = grainAnimations[fromRow][fromCol];
     // Both cells now name the grain in `pixelsArr` and in the remembered numbers, so the rows still

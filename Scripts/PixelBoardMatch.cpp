@@ -111,7 +111,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::IsConnectedEdgeToEdge() {
     if (!region) return nullptr;
     if (auto* walls = ComponentOn<::WallAnim>(Required(WallAnim, "WallAnim"))) {
         const auto* view = ComponentOn<SpriteView>(pixelsArr[startRow][0]);
-        walls->StartMatchEffect(view ? view->color : kWhite);
+        walls->StartMatchEffect(view ? view->color : kWhite, view ? view->patternColor : kWhite);
     }
     return region;
 }

@@ -8,21 +8,6 @@ using Row = std::array<PixelBoard::CellState, PixelBoard::numCols>;
 constexpr auto kEmpty = PixelBoard::CellState::Empty;
 constexpr auto kOccupied = PixelBoard::CellState::Occupied;
 
-// What one read of a row tells the pass. The cells are counted, not or-ed together: the compiler
-// turns integer sums into wide compares but leaves a bool reduction as a loop of single ones.
-struct RowCounts {
-    int empty = 0;
-    int occupied = 0;
-};
-RowCounts Count(const Row& row) {
-    RowCounts n;
-    for (const auto s : row) {
-        n.empty += s == kEmpty;
-        n.occupied += s == kOccupied;
-    }
-    return n;
-}
-
 // Whether any grain of `row` could move as the row stands, by the three rules at once, over the
 // whole row in wide compares. The pass moves the row's grains one by one, and each move changes what
 // the next one sees; but while none has moved the row stands as it is here, so a row with no
@@ -79,18 +64,18 @@ Routine PixelBoard::OrganizePixels() {
 bool PixelBoard::SettlePass() {
     bool moved = false;
     // Rows are skipped whole where no grain can move, which leaves the pass exactly as a cell-by-cell
-    // visit would; a board at rest then costs one read of each row. A row stands as it was when the
-    // pass began until its own turn: grains only ever move into the row below, which has had its turn.
-    // Every rule needs an Empty cell in the row below; that row has one after its turn if it had one
-    // before or a grain left it.
-    bool belowHasEmpty = Count(cellStates[0]).empty != 0;  // row 0 has nowhere to go
+    // visit would; a board at rest then costs a look at one flag a row. A row stands as it was when
+    // the pass began until its own turn: grains only ever move into the row below, which has had its
+    // turn. Every rule needs an Empty cell in the row below; that row has one after its turn if it
+    // had one before or a grain left it, which its count of Empty cells tells as it stands.
     for (int k = 1; k < numRows; ++k) {
+        if (settleRowQuiet[k]) continue;  // nothing could move here, and neither row has changed
         auto& below = cellStates[k - 1];
         auto& row = cellStates[k];
-        const RowCounts counts = Count(row);
-        const bool mayMove = belowHasEmpty && counts.occupied != 0 && AnyMayMove(row, below);
-        belowHasEmpty = counts.empty != 0;
-        if (!mayMove) continue;
+        if (settleRowEmpty[k - 1] == 0 || settleRowOccupied[k] == 0 || !AnyMayMove(row, below)) {
+            settleRowQuiet[k] = true;
+            continue;
+        }
         for (int j = 0; j < numCols; ++j) {
             if (row[j] != CellState::Occupied) continue;
             int target;
@@ -105,7 +90,6 @@ bool PixelBoard::SettlePass() {
             }
             MoveGrain(k, j, k - 1, target);
             moved = true;
-            belowHasEmpty = true;  // for the next row: the cell this grain left
         }
     }
     return moved;

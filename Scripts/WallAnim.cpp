@@ -2,9 +2,13 @@
 
 void WallAnim::OnStart() { animator = Object().GetComponent<Animation>(); }
 
-void WallAnim::StartMatchEffect(Color color) {
-    if (auto* v = Required(LeftWall, "LeftWall") ? LeftWall->GetComponent<SpriteView>() : nullptr) v->color = color;
-    if (auto* v = Required(RightWall, "RightWall") ? RightWall->GetComponent<SpriteView>() : nullptr) v->color = color;
+void WallAnim::StartMatchEffect(Color color, Color colorBlindColor) {
+    for (SceneObject* wall : {Required(LeftWall, "LeftWall"), Required(RightWall, "RightWall")}) {
+        auto* v = wall ? wall->GetComponent<SpriteView>() : nullptr;
+        if (!v) continue;
+        v->color = color;
+        v->patternColor = colorBlindColor;
+    }
     if (!animator) animator = Object().GetComponent<Animation>();  // a clear may come before our start
     if (animator) animator->SetTrigger("MatchEffect");
 }

@@ -8,7 +8,9 @@ public:
     std::vector<SceneReference> SceneReferences() const override;
     void OnStart() override;
     // Tints both walls and plays their flash.
-    void StartMatchEffect(Color color);
+    void StartMatchEffect(Color color) { StartMatchEffect(color, color); }
+    // The same, flashing in `colorBlindColor` while the scene draws its colour-blind look.
+    void StartMatchEffect(Color color, Color colorBlindColor);
 
     SceneObject* LeftWall = nullptr;
     SceneObject* RightWall = nullptr;

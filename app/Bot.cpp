@@ -159,6 +159,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     std::vector<Button*> buttons;  // the scene's, listed once per load: the scene holds thousands of grains
     int clears = 0, gameMaxCombo = 0, lastCombo = 0;
     long long gameStartFrame = 0, lastProgress = 0;
+    auto gameStartWall = std::chrono::steady_clock::now();
     bool restartAsked = false;
 
     BoardInvariants invariants;
@@ -192,6 +193,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             buttons = engine.Buttons().All();
             clears = gameMaxCombo = lastCombo = 0;
             gameStartFrame = lastProgress = framesRun();
+            gameStartWall = std::chrono::steady_clock::now();
             restartAsked = false;
         }
         if (!board) {
@@ -242,7 +244,11 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             totalClears += clears;
             maxCombo = std::max(maxCombo, gameMaxCombo);
             errors << "game " << games << ": score " << score << ", clears " << clears << ", max combo " << gameMaxCombo
-                   << ", frames " << (framesRun() - gameStartFrame) << "\n";
+                   << ", frames " << (framesRun() - gameStartFrame);
+            if (options.gameTimes)
+                errors << ", wall " << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gameStartWall).count()
+                       << " ms";
+            errors << "\n";
             if (games >= options.games) break;
             std::string why;
             if (!PressButton(session, "RestartButtonPressed", &why)) {

@@ -21,6 +21,9 @@ struct BotOptions {
     // Checks the board's bookkeeping after every frame (BoardInvariants) and stops with an error
     // line at the first frame that breaks it.
     bool checkInvariants = false;
+    // Ends each game's line with the wall time the game took (", wall N ms"), over the same frames
+    // as its frame count, for seeing how a long session's speed holds up.
+    bool gameTimes = false;
 };
 
 // Loads the scene, plays, then runs the quit callbacks. Returns the exit code: 0, or 1 when the

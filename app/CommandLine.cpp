@@ -23,7 +23,7 @@ std::string UsageText() {
            "headless options:\n"
            "  --seed N  --frames N  --script FILE  --dump FILE  --screenshot FILE.png\n"
            "  --screen WxH  --wallclock \"YYYY-MM-DD HH:MM:SS\"  --launch-extra KEY=VALUE\n"
-           "  --bot  --games N  --max-frames N  --check-invariants\n";
+           "  --bot  --games N  --max-frames N  --check-invariants  --game-times\n";
 }
 
 std::string DefaultDataDir() {
@@ -115,6 +115,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             headlessOnly = true;
         } else if (a == "--check-invariants") {
             o.checkInvariants = true;
+            headlessOnly = true;
+        } else if (a == "--game-times") {
+            o.gameTimes = true;
             headlessOnly = true;
         } else if (a == "--max-frames") {
             err = number(a, o.maxFrames, 1);

@@ -28,6 +28,7 @@ struct Options {
     int games = 1;
     long long maxFrames = -1;
     bool checkInvariants = false;
+    bool gameTimes = false;
 };
 
 struct ParseOutcome {

@@ -76,6 +76,7 @@ int RunHeadless(const Options& o) {
         bot.games = o.games;
         bot.maxFrames = o.maxFrames;
         bot.checkInvariants = o.checkInvariants;
+        bot.gameTimes = o.gameTimes;
         exitCode = RunBot(*session, bot, std::cout, std::cerr);
     } else {
         ScriptRunner runner(*session, std::cerr);

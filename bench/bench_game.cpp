@@ -1,5 +1,6 @@
 // The whole game's frame on the real scene built headless: one engine frame while the board is
-// settling and matching, and the bot playing full games through the touch input.
+// settling and matching, the frame that reloads the scene after a game over, and the bot playing
+// full games through the touch input.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -132,6 +133,28 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["clears"] = static_cast<double>(busy.Clears());
 }
 BENCHMARK(BM_GameFrame)->Name("BM_GameFrame/busy")->Unit(benchmark::kMicrosecond);
+
+// The frame that rebuilds the scene after a game over (the restart): the old scene's objects go,
+// with a board of 5,100 grains (60 full rows, as a lost game leaves it), and the new scene is built
+// and comes alive. The data folder is kept, so this is a returning player's reload.
+void BM_SceneReload(benchmark::State& state) {
+    ScratchDir dir;
+    auto session = NewSession(dir.Path());
+    session->LoadScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        session->RunFrames(2);  // the new scene's first frames, with their starts and saves
+        SceneObject* o = session->GetEngine().Find("PixelBoard");
+        PixelBoard* board = o ? o->GetComponent<PixelBoard>() : nullptr;
+        if (!board) std::abort();
+        for (int r = 0; r < 60; ++r)
+            for (int c = 0; c < kCols; ++c) PixelBoardAccess::PlaceGrain(*board, r, c, (r / 4) % 3);
+        state.ResumeTiming();
+        session->GetEngine().Reload();
+        session->RunFrame();
+    }
+}
+BENCHMARK(BM_SceneReload)->Unit(benchmark::kMicrosecond);
 
 // Swallows the bot's lines.
 class NullBuffer : public std::streambuf {

@@ -1,8 +1,10 @@
 #include "engine/ButtonRouter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/TouchQueue.h"
@@ -11,8 +13,8 @@
 
 namespace {
 
-// Components by type key: this walk passes every grain, and a failed GetComponent would try a
-// dynamic_cast on each of their components.
+// Components by type key: the listing walk passes every grain, and a failed GetComponent would try
+// a dynamic_cast on each of their components.
 template <class T>
 T* Find(const SceneObject& o) {
     static const void* const key = TypeKeyOf<T>();
@@ -21,34 +23,30 @@ T* Find(const SceneObject& o) {
     return nullptr;
 }
 
-struct HitSearch {
-    const Screen& screen;
-    Vector2 point;
-    Button* hit = nullptr;
-
-    void Visit(const SceneObject& o, Vector2 pos, Vector2 scale, const UiCanvas* canvas) {
-        pos = pos + o.LocalPosition().xy();
-        scale = {scale.x * o.LocalScale().x, scale.y * o.LocalScale().y};
-        if (auto* c = Find<UiCanvas>(o)) {
+// Where `o` lies for a tap, as the drawn frame lays it out: the canvas it is drawn on (the nearest
+// with one, itself included), its position counted from that canvas's centre and its scale from the
+// root down. False when `o` is not drawn at all: an object on its way is hidden or being destroyed.
+bool Placement(const SceneObject& o, Vector2& pos, Vector2& scale, const UiCanvas*& canvas) {
+    // The path from the root, so that sums and products run in the order the renderer's walk does.
+    std::vector<const SceneObject*> path;
+    for (const SceneObject* p = &o; p; p = p->Parent()) {
+        if (!p->ActiveSelf() || p->IsDestroyed()) return false;
+        path.push_back(p);
+    }
+    pos = {};
+    scale = {1.0f, 1.0f};
+    canvas = nullptr;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const SceneObject& p = **it;
+        pos = pos + p.LocalPosition().xy();
+        scale = {scale.x * p.LocalScale().x, scale.y * p.LocalScale().y};
+        if (auto* c = Find<UiCanvas>(p)) {
             canvas = c;
             pos = {};  // layout positions count from the canvas's own centre
         }
-        if (canvas) {
-            auto* button = Find<Button>(o);
-            auto* image = button ? Find<UiImage>(o) : nullptr;
-            if (button && image && button->onPress) {
-                const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()),
-                                                    static_cast<float>(screen.Height()));
-                const Vector2 c = fit.ToScreen(pos);
-                const Vector2 half = fit.HalfExtent(image->size, scale);
-                // Later in the tree draws on top, so the last hit is the one the player sees.
-                if (std::fabs(point.x - c.x) <= std::fabs(half.x) && std::fabs(point.y - c.y) <= std::fabs(half.y)) hit = button;
-            }
-        }
-        for (const auto& child : o.Children())
-            if (child->ActiveSelf() && !child->IsDestroyed()) Visit(*child, pos, scale, canvas);
     }
-};
+    return canvas != nullptr;
+}
 
 // Where `o`'s image lies on the game screen, laid out as drawn: its centre and half extent in
 // pixels. Nothing for objects without an image or outside a canvas.
@@ -85,20 +83,40 @@ bool OnScreen(const SceneObject& o, const Screen& screen) {
 
 }  // namespace
 
+const std::vector<Button*>& ButtonRouter::Listed() const {
+    if (listedAt_ != engine_.ButtonChanges()) {
+        listed_.clear();
+        engine_.ForEachObject([&](SceneObject& o) {
+            if (auto* b = Find<Button>(o)) listed_.push_back(b);
+        });
+        listedAt_ = engine_.ButtonChanges();
+    }
+    return listed_;
+}
+
 Button* ButtonRouter::ButtonAt(Vector2 screen) const {
-    HitSearch search{engine_.GetScreen(), screen};
-    for (const auto& root : engine_.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) search.Visit(*root, {}, {1.0f, 1.0f}, nullptr);
-    return search.hit;
+    const Screen& s = engine_.GetScreen();
+    Button* hit = nullptr;
+    for (Button* button : Listed()) {
+        if (!button->onPress) continue;
+        const SceneObject& o = button->Object();
+        const auto* image = Find<UiImage>(o);
+        Vector2 pos, scale;
+        const UiCanvas* canvas = nullptr;
+        if (!image || !Placement(o, pos, scale, canvas)) continue;
+        const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(s.Width()), static_cast<float>(s.Height()));
+        const Vector2 c = fit.ToScreen(pos);
+        const Vector2 half = fit.HalfExtent(image->size, scale);
+        // Later in the scene draws on top, so the last hit is the one the player sees.
+        if (std::fabs(screen.x - c.x) <= std::fabs(half.x) && std::fabs(screen.y - c.y) <= std::fabs(half.y)) hit = button;
+    }
+    return hit;
 }
 
 Button* ButtonRouter::FindShown(std::string_view handler) const {
-    Button* found = nullptr;
-    engine_.ForEachObject([&](SceneObject& o) {
-        if (found) return;
-        if (auto* b = Find<Button>(o); b && b->handler == handler && Reachable(*b)) found = b;
-    });
-    return found;
+    for (Button* b : Listed())
+        if (b->handler == handler && Reachable(*b)) return b;
+    return nullptr;
 }
 
 std::optional<ButtonRouter::Box> ButtonRouter::BoxOf(const Button& button) const {
@@ -109,20 +127,11 @@ bool ButtonRouter::Reachable(const Button& button) const {
     return button.Shown() && button.onPress && OnScreen(button.Object(), engine_.GetScreen());
 }
 
-std::vector<Button*> ButtonRouter::All() const {
-    std::vector<Button*> all;
-    engine_.ForEachObject([&](SceneObject& o) {
-        if (auto* b = Find<Button>(o)) all.push_back(b);
-    });
-    return all;
-}
+std::vector<Button*> ButtonRouter::All() const { return Listed(); }
 
 bool ButtonRouter::HasButtonFor(std::string_view handler) const {
-    bool any = false;
-    engine_.ForEachObject([&](SceneObject& o) {
-        if (auto* b = Find<Button>(o); b && b->handler == handler) any = true;
-    });
-    return any;
+    const auto& all = Listed();
+    return std::any_of(all.begin(), all.end(), [&](const Button* b) { return b->handler == handler; });
 }
 
 std::string ButtonRouter::WhyNotPressable(std::string_view handler) const {

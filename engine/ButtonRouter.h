@@ -58,7 +58,13 @@ public:
     void Forget() { downOn_.clear(); }
 
 private:
+    // Every button of the scene in scene order, walked for again only when a button has come or
+    // gone since: the scene holds thousands of grains and a handful of buttons.
+    const std::vector<Button*>& Listed() const;
+
     const Engine& engine_;
     std::map<int, std::string> downOn_;  // finger to the handler of the button it went down on
     std::vector<std::string> queued_;
+    mutable std::vector<Button*> listed_;
+    mutable long long listedAt_ = -1;  // the engine's count of button changes when listed_ was made
 };

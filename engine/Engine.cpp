@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Button.h"
 #include "platform/FrameEvents.h"
 
 namespace {
@@ -48,6 +49,7 @@ void Engine::ClearScene() {
     mainCamera_ = nullptr;
     roots_.clear();
     fixedAccumulator_ = 0.0;
+    NoteButtonsChanged();
     buttons_.Forget();
 }
 
@@ -76,6 +78,7 @@ std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
     copy->components_.reserve(original.components_.size());
     for (const auto& c : original.components_) {
         if (auto cc = c->CloneComponent()) {
+            if (cc->TypeKey() == TypeKeyOf<Button>()) NoteButtonsChanged();
             cc->object_ = copy.get();
             copy->components_.push_back(std::move(cc));
         }
@@ -118,9 +121,11 @@ void Engine::DestroyImmediate(SceneObject& object) {
     if (gone.queued)
         for (SceneObject*& q : destroyQueue_)
             if (q && q->removed_) q = nullptr;
+    // Searched from the end: what is destroyed at once is mostly what was just made (the dragged
+    // shape's preview), the newest of a parent that may hold thousands of grains.
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
-    if (it != list.end()) list.erase(it);  // frees the subtree
+    auto it = std::find_if(list.rbegin(), list.rend(), [&](const auto& p) { return p.get() == &object; });
+    if (it != list.rend()) list.erase(std::next(it).base());  // frees the subtree
 }
 
 Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
@@ -145,6 +150,8 @@ Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
                     animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
                     a->registryIndex_ = -1;
                 }
+            } else if (c->TypeKey() == TypeKeyOf<Button>()) {
+                NoteButtonsChanged();
             }
         }
         if (o->ownedRoutines_ > 0) StopRoutinesOf(*o);

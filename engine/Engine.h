@@ -102,6 +102,10 @@ public:
     void StartRoutine(SceneObject& owner, Routine routine) override;
 
     // Engine side, used by components.
+    // Counts every time a button comes into the scene or leaves it, so that the button router
+    // knows when the list it keeps is out of date.
+    void NoteButtonsChanged() { ++buttonChanges_; }
+    long long ButtonChanges() const { return buttonChanges_; }
     void RegisterBehaviour(Behaviour& b);
     void RegisterAnimation(Animation& a);
     // Ends (at the next routine phase) every routine owned by this object.
@@ -157,6 +161,7 @@ private:
     std::vector<SceneObject*> forgetStack_;  // scratch of Forget
     std::vector<SceneObject*> sweep_;        // scratch of FlushDestroys: parents that lose children
     Camera* mainCamera_ = nullptr;
+    long long buttonChanges_ = 0;
     bool colorBlindLook_ = false;
     double fixedAccumulator_ = 0.0;
     bool reloadPending_ = false;

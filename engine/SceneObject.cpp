@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "platform/Button.h"
 
 namespace {
 Engine& EngineOf(const SceneObject& o) { return static_cast<Engine&>(o.GetScene()); }
@@ -110,6 +111,7 @@ float SceneObject::WorldAlpha() const {
 
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    if (c->TypeKey() == TypeKeyOf<Button>()) EngineOf(*this).NoteButtonsChanged();
     const bool behaviour = c->AsBehaviour() != nullptr;
     components_.push_back(std::move(c));
     // A behaviour added to an object that is already live is created (and enabled) at once.

@@ -66,13 +66,18 @@ public:
 
     // A copy for a cloned object, or nullptr for components that are not cloned.
     virtual std::unique_ptr<Component> CloneComponent() const { return nullptr; }
-    // Identity of the concrete type, for fast lookups.
-    virtual const void* TypeKey() const = 0;
+    // Identity of the concrete type, for fast lookups: a field, not a virtual call, since a lookup
+    // on a grain passes every component it has, thousands of times a frame.
+    const void* TypeKey() const { return typeKey_; }
+
+protected:
+    explicit Component(const void* typeKey) : typeKey_(typeKey) {}
 
 private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* object_ = nullptr;
+    const void* typeKey_;
 };
 
 template <class T>
@@ -85,7 +90,7 @@ inline const void* TypeKeyOf() {
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
-    const void* TypeKey() const override { return TypeKeyOf<Derived>(); }
+    ComponentOf() : Base(TypeKeyOf<Derived>()) {}
     std::unique_ptr<Component> CloneComponent() const override {
         if constexpr (std::is_copy_constructible_v<Derived>) {
             return std::make_unique<Derived>(static_cast<const Derived&>(*this));
@@ -239,6 +244,7 @@ SceneReference Ref(const char* field, const T& value) {
 // A game class attached to a scene object. Override the callbacks it needs.
 class Behaviour : public Component {
 public:
+    explicit Behaviour(const void* typeKey) : Component(typeKey) {}
     Behaviour* AsBehaviour() final { return this; }
     virtual void OnCreate() {}
     virtual void OnEnable() {}

@@ -1,13 +1,17 @@
 #include "scene/Assets.h"
 
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <system_error>
 
 #ifndef GRAINLINE_ASSETS_DIR
 #define GRAINLINE_ASSETS_DIR "assets"
 #endif
 
-std::string AssetPath(const std::string& relative) {
+namespace {
+std::string FindAsset(const std::string& relative) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -18,4 +22,16 @@ std::string AssetPath(const std::string& relative) {
         }
     }
     return (fs::path(GRAINLINE_ASSETS_DIR) / relative).string();
+}
+}  // namespace
+
+std::string AssetPath(const std::string& relative) {
+    // Found once a run: every scene reload asks for the same files, and the installed assets do not
+    // move while the game runs.
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::string> found;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto it = found.find(relative);
+    if (it == found.end()) it = found.emplace(relative, FindAsset(relative)).first;
+    return it->second;
 }

@@ -9,6 +9,7 @@
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/WallAnim.h"
+#include "platform/ColorBlindLook.h"
 #include "scene/Builders.h"
 #include "scene/GameScene.h"
 #include "scene/Pictures.h"
@@ -52,14 +53,25 @@ void BuildWalls(Scene& scene, SceneObject& essentials, PixelBoard& board) {
     SpriteView& right = Sprite(scene, &wallObj, "RightWall", {4.28f, 2.55f}, {0.1f, 5.3f}, kInk, 5);
     walls.LeftWall = &left.Object();
     walls.RightWall = &right.Object();
-    auto from = std::make_shared<std::array<Color, 2>>();
+    // In the colour-blind look the walls flash in the look's colour of the cleared sand, unpatterned.
+    for (SpriteView* v : {&left, &right}) {
+        v->pattern = colorblind::kPlain;
+        v->patternColor = kInk;
+    }
+    auto from = std::make_shared<std::array<Color, 4>>();  // each wall's colour and look colour as the flash began
     std::array<SpriteView*, 2> views{&left, &right};
     wallObj.AddComponent<Animation>().AddTrigger("MatchEffect", Clip("MatchEffect", 0.6f, ClipTime::Game, [from, views](SceneObject&, float t) {
+        const auto toInk = [](Color f, float u) { return Color{f.r + (kInk.r - f.r) * u, f.g + (kInk.g - f.g) * u, f.b + (kInk.b - f.b) * u, 1.0f}; };
         for (std::size_t k = 0; k < views.size(); ++k) {
-            Color& f = (*from)[k];
-            if (t == 0.0f) f = views[k]->color;
+            Color& f = (*from)[2 * k];
+            Color& look = (*from)[2 * k + 1];
+            if (t == 0.0f) {
+                f = views[k]->color;
+                look = views[k]->patternColor;
+            }
             const float u = t < 0.35f ? 0.0f : (t - 0.35f) / 0.65f;
-            views[k]->color = {f.r + (kInk.r - f.r) * u, f.g + (kInk.g - f.g) * u, f.b + (kInk.b - f.b) * u, 1.0f};
+            views[k]->color = toInk(f, u);
+            views[k]->patternColor = toInk(look, u);
             const float s = 1.0f + 0.6f * (1.0f - u) * (t < 0.35f ? 1.0f : 1.0f - u);
             views[k]->size = {0.1f * s, 5.3f};
         }

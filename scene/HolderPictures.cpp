@@ -42,10 +42,16 @@ PictureRef FromMask(const Tetromino::Mask& mask, const std::string& name) {
 }  // namespace
 
 std::array<PictureRef, 8> ShapePictures() {
-    static const char* const kNames[8] = {"I", "O", "T", "Z", "Zflip", "Tflip", "L", "Lflip"};
-    std::array<PictureRef, 8> out{};
-    for (int n = 0; n < 8; ++n) out[static_cast<std::size_t>(n)] = FromMask(*Tetromino::ByShapeNumber(n), std::string("shape_") + kNames[n]);
-    return out;
+    // Drawn once a run, as the icons are: they depend on nothing but the masks, and every scene
+    // reload asks for them again.
+    static const std::array<PictureRef, 8> pictures = [] {
+        static const char* const kNames[8] = {"I", "O", "T", "Z", "Zflip", "Tflip", "L", "Lflip"};
+        std::array<PictureRef, 8> out{};
+        for (int n = 0; n < 8; ++n)
+            out[static_cast<std::size_t>(n)] = FromMask(*Tetromino::ByShapeNumber(n), std::string("shape_") + kNames[n]);
+        return out;
+    }();
+    return pictures;
 }
 
 PictureRef ProjectionPicture() {

@@ -225,6 +225,13 @@ TEST_P(ColorBlindDrawing, EveryGrainShowsItsLookColourAndItsPatternOnlyWhileTheL
 
     // The colour numbers, and with them every match, are the sand's own either way.
     for (int c = 0; c < 85; ++c) EXPECT_EQ(PixelBoardAccess::GetColorNum(*board, board->pixelColors[static_cast<std::size_t>(colourOf(0, c))]), colourOf(0, c));
+
+    // A band cleared: the walls flash in the look's colour of the cleared sand.
+    for (int c = 0; c < 85; ++c) PixelBoardAccess::PlaceGrain(*board, 24, c, 2);
+    board->StartRoutine(PixelBoardAccess::CheckForMatchingRows(*board));
+    painter->Draw(engine);
+    const Rgb wall = painter->At(ScreenOf(PixelBoardAccess::cellCoordinates(*board)[50][0] - Vector2{0.08f, 0.0f}));
+    EXPECT_TRUE(IsGrainOf(wall, board->colorBlindColors[2], false)) << "the wall drew " << wall.r << "," << wall.g << "," << wall.b;
 }
 
 TEST_P(ColorBlindDrawing, AHolderAndTheUnlockScreensSandShowTheLookAndItsPattern) {

@@ -149,9 +149,8 @@ Colours SettleBoard(unsigned seed) {
 }
 
 TEST_F(SandEquivalence, SettlingPassMovesExactlyLikeTheCellByCellPass) {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE(seed);
-        Lay(SettleBoard(seed));
+    // Passes to rest, each compared with the literal pass from the same board.
+    const auto settleBoth = [this] {
         auto refStates = States();
         auto refGrains = Grains();
         int passes = 0;
@@ -167,6 +166,27 @@ TEST_F(SandEquivalence, SettlingPassMovesExactlyLikeTheCellByCellPass) {
                     }
         }
         EXPECT_LT(passes, 400);
+    };
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        Lay(SettleBoard(seed));
+        settleBoth();
+        // Then holes cleared in the resting sand and the grains dropped again higher up, as a clear
+        // and a landing do: the pass must see every cell they wrote, though it had found the rows
+        // at rest.
+        std::mt19937 rng(seed);
+        std::vector<SceneObject*> lifted;
+        for (int n = 0; n < 400; ++n) {
+            const int r = static_cast<int>(rng() % kRows), c = static_cast<int>(rng() % kCols);
+            if (States()[r][c] != CellState::Occupied) continue;
+            lifted.push_back(Grains()[r][c]);
+            PixelBoardAccess::ClearCell(*board, r, c, PixelBoard::GrainExit::Keep);
+        }
+        for (SceneObject* g : lifted) {
+            const int r = kRows - 1 - static_cast<int>(rng() % 20), c = static_cast<int>(rng() % kCols);
+            if (States()[r][c] == CellState::Empty) PixelBoardAccess::PlaceGrain(*board, r, c, *g);
+        }
+        settleBoth();
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c)
                 if (States()[r][c] == CellState::Occupied) {

@@ -55,6 +55,18 @@ TEST_F(SandSettle, UpperGrainOfAStackSlidesRightBeforeLeftAndOnlyInsideTheWalls)
     }
 }
 
+// Sand at rest, then one cell written under it: the grain above that cell moves at the next pass,
+// though the passes before found its row with nothing to move.
+TEST_F(SandSettle, ACellWrittenUnderRestingSandWakesTheRowAboveIt) {
+    for (int r = 0; r < 10; ++r) Row(r, 0);
+    EXPECT_FALSE(PixelBoardAccess::SettlePass(*board));
+    SceneObject* above = Grains()[6][40];
+    PixelBoardAccess::ClearCell(*board, 5, 40, PixelBoard::GrainExit::Keep);
+    EXPECT_TRUE(PixelBoardAccess::SettlePass(*board));
+    EXPECT_EQ(Grains()[5][40], above);
+    EXPECT_EQ(States()[9][40], CellState::Empty);  // the column above came down behind it
+}
+
 TEST_F(SandSettle, NoSqueezingBetweenCornersAndBlockedCellsNeverMove) {
     Row(0, 0);
     Grain(1, 10, 0);

@@ -32,4 +32,22 @@ TEST(SceneReferences, TheBuiltSceneSetsEveryReferenceItsBehavioursNeed) {
     EXPECT_EQ(UnsetSceneReferences(engine), std::vector<std::string>{"InGameCanvas.SettingsScreen"});
 }
 
+// A reference the canvas needs but lost is named in the log when a button needs it - once, however
+// often it is pressed - and the rest of the press still happens.
+TEST(SceneReferences, AMissingReferenceIsNamedOnceWhenItIsNeeded) {
+    TempDir data;
+    auto session = StartSession(data.Path());
+    ASSERT_TRUE(session);
+    Engine& engine = session->GetEngine();
+    auto* canvas = FindComponent<Canvas>(engine, "InGameCanvas");
+    ASSERT_TRUE(canvas && canvas->SettingsBtn);
+    canvas->SettingsScreen = nullptr;
+    canvas->SettingsBtn->SetActive(true);
+
+    canvas->EnableSettingScreen();
+    canvas->EnableSettingScreen();
+    EXPECT_EQ(Errors(engine), std::vector<std::string>{"InGameCanvas: scene reference 'SettingsScreen' is missing"});
+    EXPECT_FALSE(canvas->SettingsBtn->ActiveSelf());
+}
+
 }  // namespace

@@ -1,12 +1,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/WavFile.h"
 
-AudioClipRef RecordingAudio::LoadClip(const std::string& path) {
-    std::string error;
-    AudioClipRef clip = LoadWavFile(path, &error);
-    if (!clip && log_) log_->Warning("Sound not loaded: " + error);
-    return clip;
-}
+AudioClipRef RecordingAudio::LoadClip(const std::string& path) { return clips_.Load(path, log_); }
 
 void RecordingAudio::StartVoice(const AudioSource& source, long long playId) {
     if (cues_.size() + 1 >= 2 * kKeptCues) {
