@@ -16,7 +16,6 @@
 #include "app/BoardInvariants.h"
 #include "app/GameSession.h"
 #include "app/SessionInput.h"
-#include "platform/Button.h"
 #include "platform/Json.h"
 #include "services/LocalAdService.h"
 
@@ -156,7 +155,6 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
 
     PixelBoard* board = nullptr;
     long long sceneLoad = -1;
-    std::vector<Button*> buttons;  // the scene's, listed once per load: the scene holds thousands of grains
     int clears = 0, gameMaxCombo = 0, lastCombo = 0;
     long long gameStartFrame = 0, lastProgress = 0;
     auto gameStartWall = std::chrono::steady_clock::now();
@@ -186,11 +184,10 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             exitCode = 1;
             break;
         }
-        // A reload builds a new board: a new game, and new buttons.
+        // A reload builds a new board: a new game.
         if (session.SceneLoads() != sceneLoad) {
             sceneLoad = session.SceneLoads();
             board = FindBoard(engine);
-            buttons = engine.Buttons().All();
             clears = gameMaxCombo = lastCombo = 0;
             gameStartFrame = lastProgress = framesRun();
             gameStartWall = std::chrono::steady_clock::now();
@@ -223,12 +220,8 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
             lastProgress = framesRun();
             continue;
         }
-        // Pressable only where a finger can reach it: a screen parked off the screen is not up. Looked
-        // for among the load's buttons, as a search of the whole scene would pass every grain.
-        const auto reachable = [&engine, &buttons](const char* handler) {
-            return std::any_of(buttons.begin(), buttons.end(),
-                               [&](const Button* b) { return b->handler == handler && engine.Buttons().Reachable(*b); });
-        };
+        // Pressable only where a finger can reach it: a screen parked off the screen is not up.
+        const auto reachable = [&engine](const char* handler) { return engine.Buttons().FindShown(handler) != nullptr; };
         if (reachable("ReviveWatchAdButton") && session.Ads().IsRewardedAvailable()) {
             PressButton(session, "ReviveWatchAdButton", nullptr);
             lastProgress = framesRun();

@@ -25,46 +25,36 @@ T* Find(const SceneObject& o) {
 
 // Where `o` lies for a tap, as the drawn frame lays it out: the canvas it is drawn on (the nearest
 // with one, itself included), its position counted from that canvas's centre and its scale from the
-// root down. False when `o` is not drawn at all: an object on its way is hidden or being destroyed.
+// root down, summed from the root as the renderer's walk does. False when `o` is not drawn at all:
+// an object on its way is hidden or being destroyed.
+bool Walk(const SceneObject& o, Vector2& pos, Vector2& scale, const UiCanvas*& canvas) {
+    if (!o.ActiveSelf() || o.IsDestroyed()) return false;
+    if (const SceneObject* parent = o.Parent()) {
+        if (!Walk(*parent, pos, scale, canvas)) return false;
+    } else {
+        pos = {};
+        scale = {1.0f, 1.0f};
+        canvas = nullptr;
+    }
+    pos = pos + o.LocalPosition().xy();
+    scale = {scale.x * o.LocalScale().x, scale.y * o.LocalScale().y};
+    if (auto* c = Find<UiCanvas>(o)) {
+        canvas = c;
+        pos = {};  // layout positions count from the canvas's own centre
+    }
+    return true;
+}
 bool Placement(const SceneObject& o, Vector2& pos, Vector2& scale, const UiCanvas*& canvas) {
-    // The path from the root, so that sums and products run in the order the renderer's walk does.
-    std::vector<const SceneObject*> path;
-    for (const SceneObject* p = &o; p; p = p->Parent()) {
-        if (!p->ActiveSelf() || p->IsDestroyed()) return false;
-        path.push_back(p);
-    }
-    pos = {};
-    scale = {1.0f, 1.0f};
-    canvas = nullptr;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        const SceneObject& p = **it;
-        pos = pos + p.LocalPosition().xy();
-        scale = {scale.x * p.LocalScale().x, scale.y * p.LocalScale().y};
-        if (auto* c = Find<UiCanvas>(p)) {
-            canvas = c;
-            pos = {};  // layout positions count from the canvas's own centre
-        }
-    }
-    return canvas != nullptr;
+    return Walk(o, pos, scale, canvas) && canvas != nullptr;
 }
 
 // Where `o`'s image lies on the game screen, laid out as drawn: its centre and half extent in
-// pixels. Nothing for objects without an image or outside a canvas.
+// pixels. Nothing for objects without an image, outside a canvas, or not drawn.
 std::optional<ButtonRouter::Box> ImageBox(const SceneObject& o, const Screen& screen) {
     const auto* image = Find<UiImage>(o);
-    if (!image) return std::nullopt;
-    Vector2 pos{};
-    Vector2 scale{1.0f, 1.0f};
+    Vector2 pos, scale;
     const UiCanvas* canvas = nullptr;
-    for (const SceneObject* p = &o; p; p = p->Parent()) {
-        if ((canvas = Find<UiCanvas>(*p))) {
-            scale = {scale.x * p->LocalScale().x, scale.y * p->LocalScale().y};
-            break;
-        }
-        pos = pos + p->LocalPosition().xy();
-        scale = {scale.x * p->LocalScale().x, scale.y * p->LocalScale().y};
-    }
-    if (!canvas) return std::nullopt;
+    if (!image || !Placement(o, pos, scale, canvas)) return std::nullopt;
     const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
     const Vector2 half = fit.HalfExtent(image->size, scale);
     return ButtonRouter::Box{fit.ToScreen(pos), {std::fabs(half.x), std::fabs(half.y)}};
@@ -99,16 +89,10 @@ Button* ButtonRouter::ButtonAt(Vector2 screen) const {
     Button* hit = nullptr;
     for (Button* button : Listed()) {
         if (!button->onPress) continue;
-        const SceneObject& o = button->Object();
-        const auto* image = Find<UiImage>(o);
-        Vector2 pos, scale;
-        const UiCanvas* canvas = nullptr;
-        if (!image || !Placement(o, pos, scale, canvas)) continue;
-        const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(s.Width()), static_cast<float>(s.Height()));
-        const Vector2 c = fit.ToScreen(pos);
-        const Vector2 half = fit.HalfExtent(image->size, scale);
+        const auto box = ImageBox(button->Object(), s);
+        if (!box) continue;
         // Later in the scene draws on top, so the last hit is the one the player sees.
-        if (std::fabs(screen.x - c.x) <= std::fabs(half.x) && std::fabs(screen.y - c.y) <= std::fabs(half.y)) hit = button;
+        if (std::fabs(screen.x - box->centre.x) <= box->half.x && std::fabs(screen.y - box->centre.y) <= box->half.y) hit = button;
     }
     return hit;
 }

@@ -34,7 +34,7 @@ public:
     Button* FindShown(std::string_view handler) const;
     // Where `button`'s image lies on the game screen (pixels, y down), laid out as drawn: a finger
     // anywhere in it taps the button unless a button drawn later covers that point. Nothing for a
-    // button with no image or outside a canvas.
+    // button with no image, outside a canvas or not drawn.
     struct Box {
         Vector2 centre;
         Vector2 half;  // half the width and height, never negative

@@ -75,6 +75,9 @@ inline Color PlainColor(Color patternColor, int pattern, Vector2 centre, Vector2
     return IsMarked(pattern, cell.row, cell.col) ? MarkColor(patternColor) : patternColor;
 }
 
+// A colour channel of 0 to 1 as a byte.
+inline std::uint32_t ToByte(float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
 // `source` tinted with `base` and marked with `pattern`, to be drawn untinted (white, the view's
 // alpha): the mark's shade depends on the colour under it, which a tint applied later could not give.
 inline PictureRef PatternedPicture(const Picture& source, int pattern, Color base) {
@@ -87,15 +90,14 @@ inline PictureRef PatternedPicture(const Picture& source, int pattern, Color bas
     const int cell = source.cellPixels > 0 ? source.cellPixels : std::max(1, source.width / 16);
     const Color mark = MarkColor(base);
     const auto channel = [](std::uint32_t p, int shift) { return static_cast<float>((p >> shift) & 0xFFu) / 255.0f; };
-    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width) + static_cast<std::size_t>(x);
             if (at >= source.pixels.size()) break;
             const std::uint32_t p = source.pixels[at];
             const Color& c = IsMarked(pattern, (source.height - 1 - y) / cell, x / cell) ? mark : base;
-            out->pixels[at] = byte(channel(p, 0) * c.r) | (byte(channel(p, 8) * c.g) << 8) | (byte(channel(p, 16) * c.b) << 16) |
-                              (byte(channel(p, 24) * c.a) << 24);
+            out->pixels[at] = ToByte(channel(p, 0) * c.r) | (ToByte(channel(p, 8) * c.g) << 8) | (ToByte(channel(p, 16) * c.b) << 16) |
+                              (ToByte(channel(p, 24) * c.a) << 24);
         }
     return out;
 }
@@ -105,8 +107,7 @@ inline PictureRef PatternedPicture(const Picture& source, int pattern, Color bas
 class PatternedPictures {
 public:
     const PictureRef& Get(const PictureRef& source, int pattern, Color base) {
-        const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-        const std::uint32_t colour = (byte(base.r) << 24) | (byte(base.g) << 16) | (byte(base.b) << 8) | byte(base.a);
+        const std::uint32_t colour = (ToByte(base.r) << 24) | (ToByte(base.g) << 16) | (ToByte(base.b) << 8) | ToByte(base.a);
         Entry& e = entries_[{source.get(), pattern, colour}];
         if (!e.patterned || e.source.expired() || e.source.lock() != source) {
             e.source = source;
