@@ -173,9 +173,10 @@ void PixelBoard::MoveTempTetromino(float mousePosX, float mousePosY) {
     const std::size_t middle = tempTetrminoMiddleIndex >= 0 && static_cast<std::size_t>(tempTetrminoMiddleIndex) < list.size()
                                    ? static_cast<std::size_t>(tempTetrminoMiddleIndex)
                                    : 0;
+    const ChildFrame board(Object());  // the preview's grains are the board's children
     const float right = GetRightMostPixelPosX(list);
     const float left = GetLeftMostPixelPosX(list);
-    const float mid = list[middle]->WorldPosition().x;
+    const float mid = board.WorldOf(*list[middle]).x;
     float target = mousePosX;
     if (right > kPreviewRightX || mousePosX > mid - right + kPreviewRightX) {
         target = mid - right + kPreviewRightX;
@@ -184,9 +185,9 @@ void PixelBoard::MoveTempTetromino(float mousePosX, float mousePosY) {
     }
     const float dx = target - mid;
     for (SceneObject* grain : list) {
-        Vector3 at = grain->WorldPosition();
+        Vector3 at = board.WorldOf(*grain);
         at.x += dx;
-        grain->SetWorldPosition(at);
+        board.SetWorld(*grain, at);
     }
 }
 
@@ -261,13 +262,15 @@ int PixelBoard::GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const
 }
 
 float PixelBoard::GetRightMostPixelPosX(const std::vector<SceneObject*>& list) const {
+    const ChildFrame board(Object());
     float largest = -10.0f;
-    for (const SceneObject* grain : list) largest = std::max(largest, grain->WorldPosition().x);
+    for (const SceneObject* grain : list) largest = std::max(largest, board.WorldOf(*grain).x);
     return largest;
 }
 
 float PixelBoard::GetLeftMostPixelPosX(const std::vector<SceneObject*>& list) const {
+    const ChildFrame board(Object());
     float smallest = 10.0f;
-    for (const SceneObject* grain : list) smallest = std::min(smallest, grain->WorldPosition().x);
+    for (const SceneObject* grain : list) smallest = std::min(smallest, board.WorldOf(*grain).x);
     return smallest;
 }

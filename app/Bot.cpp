@@ -51,8 +51,10 @@ Surface ReadSurface(PixelBoard& board) {
     // Row by row from the top, as the grid lies in memory; a column is done at its first grain.
     std::array<bool, kCols> found{};
     int left = kCols;
+    static constexpr std::array<PixelBoard::CellState, kCols> kEmptyRow{};
     for (int r = kRows - 1; r >= 0 && left > 0; --r) {
         const auto& row = states[static_cast<std::size_t>(r)];
+        if (row == kEmptyRow) continue;  // most of the rows above the sand: one wide compare
         for (std::size_t c = 0; c < static_cast<std::size_t>(kCols); ++c) {
             if (found[c] || row[c] == PixelBoard::CellState::Empty) continue;
             found[c] = true;

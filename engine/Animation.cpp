@@ -61,8 +61,9 @@ void Animation::ExitCurrent() {
 void Animation::Advance(double gameStep, double realStep) {
     if (!enabled_) return;
     if (!pending_.empty()) {
-        std::vector<std::string> fired;
-        fired.swap(pending_);
+        // Taken out first: a state exit may fire triggers for the next advance.
+        auto fired = std::move(pending_);
+        pending_.clear();
         for (const auto& t : fired) {
             auto it = std::find_if(bindings_->begin(), bindings_->end(), [&](const Binding& b) { return b.trigger == t; });
             if (it == bindings_->end() || !it->clip) continue;

@@ -6,6 +6,15 @@
 #include "platform/FrameEvents.h"
 
 namespace {
+// A hint that `p` will be read soon; nothing where the compiler has no such hint.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
@@ -293,7 +302,12 @@ void Engine::StepAnimations() {
     const double gameStep = clock_.DeltaTime();
     const double realStep = clock_.UnscaledDeltaTime();
     const std::size_t n = animations_.size();
+    // A big clear sets thousands of grains vanishing, each animation and object in memory of its
+    // own: ask for the ones a few steps ahead so that their reads overlap instead of queueing.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && animations_[i + kAhead]) Prefetch(animations_[i + kAhead]);
+        if (i + kAhead / 2 < n && animations_[i + kAhead / 2]) Prefetch(&animations_[i + kAhead / 2]->Object());
         Animation* a = animations_[i];
         if (!a || a->Object().destroyPending_ || !a->Object().ActiveInHierarchy()) continue;
         a->Advance(gameStep, realStep);

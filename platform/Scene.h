@@ -232,7 +232,8 @@ private:
     void Touch();
 
     std::shared_ptr<std::vector<Binding>> bindings_ = std::make_shared<std::vector<Binding>>();
-    std::vector<std::string> pending_;
+    // Fired triggers; from the scene's free lists, as thousands of grains get one in a big clear.
+    std::vector<std::string, SceneAllocator<std::string>> pending_;
     AnimationClipRef current_;
     float time_ = 0.0f;
     bool enabled_ = true;
@@ -407,6 +408,40 @@ private:
     Vector3 localPosition_{};
     Vector2 localScale_{1.0f, 1.0f};
     float alpha_ = 1.0f;
+};
+
+// World positions of the children of one object, with the chain above them read once: the very
+// sums WorldPosition and SetWorldPosition make, in the same order, for a pass over many children
+// of a parent that does not move during the pass.
+class ChildFrame {
+public:
+    explicit ChildFrame(const SceneObject& parent) : base_(parent.WorldPosition()) {
+        for (const SceneObject* o = &parent; o; o = o->Parent()) {
+            if (depth_ == kDepth) {
+                deep_ = true;
+                break;
+            }
+            chain_[depth_++] = o->LocalPosition();
+        }
+    }
+    // child.WorldPosition(), for a child of the parent.
+    Vector3 WorldOf(const SceneObject& child) const {
+        if (deep_) return child.WorldPosition();
+        Vector3 p = child.LocalPosition();
+        for (int i = 0; i < depth_; ++i) p = p + chain_[i];
+        return p;
+    }
+    // child.SetWorldPosition(p), for a child of the parent.
+    void SetWorld(SceneObject& child, Vector3 p) const { child.SetLocalPosition(p - base_); }
+    // The parent's own world position.
+    Vector3 Origin() const { return base_; }
+
+private:
+    static constexpr int kDepth = 8;
+    Vector3 base_;
+    Vector3 chain_[kDepth];
+    int depth_ = 0;
+    bool deep_ = false;
 };
 
 // Game time runs at the time scale; real time always runs. All values are seconds.
