@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -54,7 +55,8 @@ Surface ReadSurface(PixelBoard& board) {
     static constexpr std::array<PixelBoard::CellState, kCols> kEmptyRow{};
     for (int r = kRows - 1; r >= 0 && left > 0; --r) {
         const auto& row = states[static_cast<std::size_t>(r)];
-        if (row == kEmptyRow) continue;  // most of the rows above the sand: one wide compare
+        // Most of the rows above the sand: one wide compare (Empty is the zero byte).
+        if (std::memcmp(row.data(), kEmptyRow.data(), sizeof kEmptyRow) == 0) continue;
         for (std::size_t c = 0; c < static_cast<std::size_t>(kCols); ++c) {
             if (found[c] || row[c] == PixelBoard::CellState::Empty) continue;
             found[c] = true;
