@@ -18,6 +18,10 @@ constexpr auto kOccupied = PixelBoard::CellState::Occupied;
 // and empties cells of this row that the pass has already visited, and a grain's left neighbour
 // empties only by falling into, or past, the cell below it. So a grain that is no candidate here
 // cannot move at its turn either, and the pass moves exactly what a visit of every cell would.
+// Eight quiet flags read as one word (a bool that is true is the byte 1).
+constexpr std::uint64_t kEightQuiet = 0x0101010101010101ULL;
+static_assert(sizeof(bool) == 1);
+
 struct Candidates {
     std::array<std::uint64_t, 2> words{};
     bool Any() const { return (words[0] | words[1]) != 0; }
@@ -89,13 +93,19 @@ Routine PixelBoard::OrganizePixels() {
 
 bool PixelBoard::SettlePass() {
     bool moved = false;
-    const Vector3 origin = Object().WorldPosition();
+    Vector3 origin{};  // the board's world position, taken at the first move: a resting board makes none
     // Rows are skipped whole where no grain can move, which leaves the pass exactly as a cell-by-cell
     // visit would; a board at rest then costs a look at one flag a row. A row stands as it was when
     // the pass began until its own turn: grains only ever move into the row below, which has had its
     // turn. Every rule needs an Empty cell in the row below; that row has one after its turn if it
     // had one before or a grain left it, which its count of Empty cells tells as it stands.
     for (int k = 1; k < numRows; ++k) {
+        // Eight quiet rows at a time: a board at rest, or the still heap above a busy floor.
+        for (std::uint64_t eight = 0; k + 8 <= numRows; k += 8) {
+            std::memcpy(&eight, &settleRowQuiet[static_cast<std::size_t>(k)], sizeof eight);
+            if (eight != kEightQuiet) break;
+        }
+        if (k >= numRows) break;
         if (settleRowQuiet[k]) continue;  // nothing could move here, and neither row has changed
         auto& below = cellStates[k - 1];
         auto& row = cellStates[k];
@@ -117,6 +127,7 @@ bool PixelBoard::SettlePass() {
                 } else {
                     continue;
                 }
+                if (!moved) origin = Object().WorldPosition();
                 MoveGrain(k, j, k - 1, target, origin);
                 moved = true;
             }
