@@ -239,6 +239,7 @@ TEST_F(SaveBoard, ANamedPipeInPlaceOfTheSavedGameIsRefusedAtOnceAndSetAside) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     PlaceGrain(0, 0, 1);
     board->SaveData();
+    FinishWrites();
     ASSERT_EQ(::lstat(SavePath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
