@@ -428,7 +428,14 @@ std::string SqlitePreferenceStore::Checkpoint() {
             return why;
         }
         sqlite3_busy_timeout(checkpointDb_, 2000);
-        sqlite3_exec(checkpointDb_, "PRAGMA journal_size_limit=262144", nullptr, nullptr, nullptr);
+        // A first read opens the write-ahead log for this connection; until then it has none to fold.
+        if (sqlite3_exec(checkpointDb_, "PRAGMA journal_size_limit=262144; SELECT count(*) FROM sqlite_master", nullptr,
+                         nullptr, nullptr) != SQLITE_OK) {
+            std::string why = sqlite3_errmsg(checkpointDb_);
+            sqlite3_close_v2(checkpointDb_);
+            checkpointDb_ = nullptr;
+            return why;
+        }
     }
     // Passive: the fold never holds up the game's own writes, which go on into the log meanwhile;
     // a log that is wholly folded starts again from its beginning at the next write, and is cut back
@@ -437,6 +444,7 @@ std::string SqlitePreferenceStore::Checkpoint() {
     int copied = 0;
     if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
         return sqlite3_errmsg(checkpointDb_);
+    if (logFrames < 0) return "the file has no write-ahead log to fold";
     return {};
 }
 
