@@ -343,6 +343,22 @@ TEST_F(SaveBoard, AFailedSaveIsLoggedAndKeepsTheLastGoodFile) {
     EXPECT_FALSE(PixelBoardAccess::gameOverFlag(*board));
 }
 
+TEST_F(SaveBoard, ASaveThatFailsAfterItsFrameIsLoggedOnceAtTheNextFrame) {
+    Start();
+    // The frame writes the bytes beside the file; putting them in place is what fails here.
+    std::filesystem::create_directories(SavePath() + "/in-the-way");
+    board->SaveData();
+    EXPECT_EQ(LogCount("Data saved to " + SavePath()), 1);
+    session->Files().Exists(SavePath());  // returns once the write has finished
+    EXPECT_EQ(FindLog("Data Save Error: ", LogLevel::Error), "");
+    Frames(1);
+    const std::string logged = FindLog("Data Save Error: ", LogLevel::Error);
+    EXPECT_EQ(logged.rfind("Data Save Error: cannot write \"" + SavePath() + "\": rename failed: ", 0), 0u) << logged;
+    Frames(1);
+    EXPECT_EQ(LogCount(logged, LogLevel::Error), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(SavePath() + "/in-the-way"));
+}
+
 TEST_F(SaveBoard, PauseAndQuitSaveDuringPlayButNotAfterGameOver) {
     Start();
     PlaceGrain(0, 4, 2);
