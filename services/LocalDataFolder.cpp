@@ -257,14 +257,19 @@ int LocalDataFolder::RemoveLeftoverTemporaries() {
     return removed;
 }
 
-bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {
-    // A name of its own per write, so that two writers (or a stale file from a crash) never share one.
+std::string LocalDataFolder::TemporaryName(const std::string& path) {
+    // A name of its own each time, so that two writers (or a stale file from a crash) never share
+    // one; the process id in it tells a later start whether its maker is still running.
     static std::atomic<unsigned long> counter{0};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {
     std::string temp;
     int fd = -1;
     int err = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        temp = TemporaryName(path);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         err = errno;
         if (fd < 0 && err != EEXIST) break;
@@ -301,7 +306,20 @@ bool LocalDataFolder::WriteAll(const std::string& path, const std::string& conte
 
 bool LocalDataFolder::Delete(const std::string& path) {
     WaitFor(path);
-    return ::unlink(path.c_str()) == 0;
+    if (!writer_) return ::unlink(path.c_str()) == 0;
+    // Freeing a file's blocks takes the better part of a millisecond on a busy disk; the frame only
+    // takes the name away (to a temporary one, which a later start removes if this run is killed
+    // first) and the writer removes the file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    const std::string trash = TemporaryName(path);
+    if (!RenameNoReplace(path, trash)) return ::unlink(path.c_str()) == 0;
+    BackgroundWriter::Job job;
+    job.key = trash;
+    job.run = [trash] { return ::unlink(trash.c_str()) == 0 ? std::string() : "cannot remove " + Quoted(trash) + ": " + ErrnoText(errno); };
+    if (log_) job.failed = [log = log_](const std::string& why) { log->Warning("Data folder: " + why); };
+    writer_->Submit(std::move(job));
+    return true;
 }
 
 bool LocalDataFolder::Rename(const std::string& from, const std::string& to) {

@@ -46,13 +46,15 @@ public:
     bool Exists(const std::string& path) const override;
     std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
     bool WriteAll(const std::string& path, const std::string& contents, std::string* error = nullptr) override;
-    // True when a file was removed; false when there was none or it could not be removed. Folders are not removed.
+    // True when a file was removed; false when there was none or it could not be removed. Folders are
+    // not removed. With a writer, the name is gone at once and the file itself soon after.
     bool Delete(const std::string& path) override;
     // Refuses to replace an existing `to`: setting a file aside must never destroy another one.
     bool Rename(const std::string& from, const std::string& to) override;
     long long Size(const std::string& path) const override;
 
 private:
+    static std::string TemporaryName(const std::string& path);
     void WaitFor(const std::string& path) const;
 
     std::string path_;

@@ -214,6 +214,29 @@ TEST(DeferredDataFolder, APendingWriteLooksFinishedToWhateverReadsSizesDeletesOr
     }
 }
 
+TEST(DeferredDataFolder, ADeleteTakesTheNameAtOnceAndLeavesFoldersAndMissingFilesAlone) {
+    TempDir dir;
+    TestLog log;
+    std::ofstream(dir / "save.json") << "a finished game";
+    std::filesystem::create_directories(dir / "folder/inside");
+    BackgroundWriter writer;
+    LocalDataFolder files(dir.Path(), &writer, &log);
+    {
+        Gate gate(writer);  // the file itself is removed only once the writer is let go
+        EXPECT_TRUE(files.Delete(dir / "save.json"));
+        EXPECT_FALSE(files.Exists(dir / "save.json"));
+        EXPECT_EQ(files.ReadAll(dir / "save.json"), std::nullopt);
+        EXPECT_FALSE(files.Delete(dir / "save.json"));
+        EXPECT_FALSE(files.Delete(dir / "folder"));
+        EXPECT_FALSE(files.Delete(dir / "missing"));
+        gate.OpenSoon();
+    }
+    writer.Finish();
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"folder"});
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder/inside"));
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 // A log that notes which thread wrote each line.
 class ThreadLog final : public Logger {
 public:
