@@ -83,8 +83,7 @@ void Animation::Advance(double gameStep, double realStep) {
 }
 
 std::unique_ptr<Component> Animation::CloneComponent() const {
-    auto copy = std::make_unique<Animation>();
-    copy->bindings_ = bindings_;
+    std::unique_ptr<Animation> copy(new Animation(bindings_));
     copy->enabled_ = enabled_;
     return copy;
 }

@@ -80,7 +80,7 @@ std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
         if (auto cc = c->CloneComponent()) {
             if (cc->TypeKey() == TypeKeyOf<Button>()) NoteButtonsChanged();
             cc->object_ = copy.get();
-            copy->components_.push_back(std::move(cc));
+            copy->Keep(std::move(cc));
         }
     }
     for (const auto& child : original.children_) {
