@@ -17,8 +17,6 @@ void Show(SceneObject* o, bool shown) {
 
 PixelBoard::PixelBoard() { InitializeCellStates(); }
 
-Pixel& PixelBoard::PixelOf(SceneObject* grain) const { return *grain->GetComponent<Pixel>(); }
-
 void PixelBoard::VibratePopIfOn() {
     if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1 && GetScene().GetServices().vibration)
         GetScene().Vibration().VibratePop();

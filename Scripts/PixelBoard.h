@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "Scripts/Pixel.h"
 #include "platform/SaveCodec.h"
-
-class Pixel;
+#include "platform/Scene.h"
 
 class PixelBoard : public BehaviourOf<PixelBoard> {
 public:
@@ -114,12 +113,18 @@ private:
     void ClearCell(int row, int col, GrainExit exit);
     // Moves the settled grain of (fromRow, fromCol) to the Empty cell (toRow, toCol) and draws it
     // there. The cell left behind becomes Empty but keeps naming the grain, as nothing reads an Empty
-    // cell's entry; the grain's `row` and `col` are not touched.
-    void MoveGrain(int fromRow, int fromCol, int toRow, int toCol);
+    // cell's entry; the grain's `row` and `col` are not touched. `origin` is the board's world
+    // position as Object().WorldPosition() gives it, which a pass of many moves takes once.
+    void MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const Vector3& origin);
     // One row down for a grain `p` of the falling block, whose cells are not in the cell states: it
     // is drawn on the Empty cell below and named by it, and the cell it leaves stops naming it unless
-    // another grain has taken that entry meanwhile.
-    void LowerFallingGrain(SceneObject& grain, Pixel& p);
+    // another grain has taken that entry meanwhile. `origin` as for MoveGrain.
+    void LowerFallingGrain(SceneObject& grain, Pixel& p, const Vector3& origin);
+    // Draws `grain`, a child of the board, on cell (row, col): SetWorldPosition without the walk up
+    // the tree, for the board whose world position is `origin`.
+    void DrawGrainOn(SceneObject& grain, int row, int col, const Vector3& origin) const {
+        grain.SetLocalPosition(Vector3(cellCoordinates[row][col]) - origin);
+    }
     // Plays the grain's "Destroy" clip, at whose end it removes itself.
     static void Vanish(SceneObject& grain);
     static void Vanish(Animation* animation);
@@ -127,6 +132,9 @@ private:
     static void Vanish(std::span<Animation* const> animations);
 
     // Helpers of the drop, settling and matching.
+    // One turn of the fall: each grain of the block, last in the list first, a row down where the
+    // cell below is free; true when the block met the sand instead and has landed (LandBlock).
+    bool LowerBlock(const GrainList& pixelList);
     void LandBlock(const GrainList& pixelList);
     bool SettlePass();  // true if a grain moved
     bool FillRegion(int startRow, int startCol, int target, Grid<bool>& visited, std::vector<int>& cells);
@@ -192,7 +200,7 @@ private:
     void CheckAdbreak();
 
     // Small helpers shared by the subsystems.
-    Pixel& PixelOf(SceneObject* grain) const;
+    Pixel& PixelOf(SceneObject* grain) const { return *grain->GetComponent<Pixel>(); }
     // One short vibration, if the player has the vibration switch on.
     void VibratePopIfOn();
     template <class T>

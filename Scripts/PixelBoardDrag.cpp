@@ -197,7 +197,10 @@ void PixelBoard::SetTempTetrominoActive(bool active) {
 
 void PixelBoard::DestroyTempTetromino() {
     // Destroyed at once, not at the end of the frame: a new preview may be built in the same step.
-    for (SceneObject* grain : *tempShapePixelsList) GetScene().DestroyImmediate(*grain);
+    // Newest first: the preview is the tail of the board's thousands of children, so each grain
+    // leaves from the very end of that list instead of shifting the rest of the preview down.
+    auto& list = *tempShapePixelsList;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) GetScene().DestroyImmediate(**it);
     tempShapePixelsList->clear();
 }
 

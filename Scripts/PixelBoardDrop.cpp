@@ -52,22 +52,28 @@ Routine PixelBoard::ShapeFalling(GrainList pixelList) {
         if (fallingIsPaused) continue;
         if (pixelList->empty()) co_return;
 
-        auto& grains = *pixelList;
-        for (std::size_t n = grains.size(); n-- > 0;) {
-            SceneObject* grain = grains[n];
-            Pixel& p = PixelOf(grain);
-            const int r = p.row;
-            const int col = p.col;
-            // Settling does not know about falling grains and may carry a settled grain into one's
-            // cell; the block lands at that meeting rather than move out of a cell it no longer owns.
-            const bool met = cellStates[r][col] != CellState::Empty;
-            if (met || r == 0 || (r >= 2 && cellStates[r - 2][col] != CellState::Empty)) {
-                LandBlock(pixelList);
-                co_return;
-            }
-            if (r >= 1 && cellStates[r - 1][col] == CellState::Empty) LowerFallingGrain(*grain, p);
-        }
+        if (LowerBlock(pixelList)) co_return;
     }
+}
+
+bool PixelBoard::LowerBlock(const GrainList& pixelList) {
+    auto& grains = *pixelList;
+    const Vector3 origin = Object().WorldPosition();
+    for (std::size_t n = grains.size(); n-- > 0;) {
+        SceneObject* grain = grains[n];
+        Pixel& p = PixelOf(grain);
+        const int r = p.row;
+        const int col = p.col;
+        // Settling does not know about falling grains and may carry a settled grain into one's
+        // cell; the block lands at that meeting rather than move out of a cell it no longer owns.
+        const bool met = cellStates[r][col] != CellState::Empty;
+        if (met || r == 0 || (r >= 2 && cellStates[r - 2][col] != CellState::Empty)) {
+            LandBlock(pixelList);
+            return true;
+        }
+        if (r >= 1 && cellStates[r - 1][col] == CellState::Empty) LowerFallingGrain(*grain, p, origin);
+    }
+    return false;
 }
 
 void PixelBoard::LandBlock(const GrainList& pixelList) {

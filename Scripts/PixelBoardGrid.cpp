@@ -108,7 +108,7 @@ void PixelBoard::Vanish(Animation* animation) {
 
 void PixelBoard::Vanish(std::span<Animation* const> animations) { Animation::EnableAndTrigger(animations, "Destroy"); }
 
-void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol) {
+void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const Vector3& origin) {
     SceneObject* grain = pixelsArr[fromRow][fromCol];
     // SetCellState twice, written out: the settling pass makes thousands of these moves a frame.
     cellStates[fromRow][fromCol] = CellState::Empty;
@@ -126,13 +126,13 @@ void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol) {
     // Both cells now name the grain in `pixelsArr` and in the remembered numbers, so the rows still
     // compare equal for the region search's quick path.
     MoveColorNum(fromRow, fromCol, toRow, toCol);
-    if (grain) grain->SetWorldPosition(Vector3(cellCoordinates[toRow][toCol]));
+    if (grain) DrawGrainOn(*grain, toRow, toCol, origin);
 }
 
-void PixelBoard::LowerFallingGrain(SceneObject& grain, Pixel& p) {
+void PixelBoard::LowerFallingGrain(SceneObject& grain, Pixel& p, const Vector3& origin) {
     const int r = p.row;
     const int col = p.col;
-    grain.SetWorldPosition(Vector3(cellCoordinates[r - 1][col]));
+    DrawGrainOn(grain, r - 1, col, origin);
     p.row = r - 1;
     if (pixelsArr[r][col] == &grain) pixelsArr[r][col] = nullptr;
     pixelsArr[r - 1][col] = &grain;

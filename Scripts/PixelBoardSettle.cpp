@@ -1,4 +1,8 @@
 // Settling: passes that let every settled grain drop or slide one cell until nothing moves.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "Scripts/PixelBoard.h"
 
 namespace {
@@ -8,19 +12,41 @@ using Row = std::array<PixelBoard::CellState, PixelBoard::numCols>;
 constexpr auto kEmpty = PixelBoard::CellState::Empty;
 constexpr auto kOccupied = PixelBoard::CellState::Occupied;
 
-// Whether any grain of `row` could move as the row stands, by the three rules at once, over the
-// whole row in wide compares. The pass moves the row's grains one by one, and each move changes what
-// the next one sees; but while none has moved the row stands as it is here, so a row with no
-// candidate moves nothing at all.
-bool AnyMayMove(const Row& row, const Row& below) {
+// The grains of `row` that could move as the row and the one below stand, by the three rules at
+// once, as bits (column j in bit j % 64 of word j / 64), worked out over the whole row in wide
+// compares. The pass then visits only these: moving a grain only ever fills cells of the row below
+// and empties cells of this row that the pass has already visited, and a grain's left neighbour
+// empties only by falling into, or past, the cell below it. So a grain that is no candidate here
+// cannot move at its turn either, and the pass moves exactly what a visit of every cell would.
+struct Candidates {
+    std::array<std::uint64_t, 2> words{};
+    bool Any() const { return (words[0] | words[1]) != 0; }
+};
+
+Candidates MayMove(const Row& row, const Row& below) {
     constexpr int last = PixelBoard::numCols - 1;
-    auto e = [](PixelBoard::CellState s) { return static_cast<int>(s == kEmpty); };
-    int n = (row[0] == kOccupied) & (e(below[0]) | (e(below[1]) & e(row[1])));
-    n += (row[last] == kOccupied) & (e(below[last]) | (e(below[last - 1]) & e(row[last - 1])));
+    constexpr int padded = (PixelBoard::numCols + 7) / 8 * 8;
+    auto e = [](PixelBoard::CellState s) { return static_cast<std::uint8_t>(s == kEmpty); };
+    std::array<std::uint8_t, padded> may{};
+    may[0] = (row[0] == kOccupied) & (e(below[0]) | (e(below[1]) & e(row[1])));
+    may[last] = (row[last] == kOccupied) & (e(below[last]) | (e(below[last - 1]) & e(row[last - 1])));
     for (int j = 1; j < last; ++j)
-        n += (row[j] == kOccupied) &
-             (e(below[j]) | (e(below[j + 1]) & e(row[j + 1])) | (e(below[j - 1]) & e(row[j - 1])));
-    return n != 0;
+        may[static_cast<std::size_t>(j)] = (row[j] == kOccupied) &
+                                           (e(below[j]) | (e(below[j + 1]) & e(row[j + 1])) | (e(below[j - 1]) & e(row[j - 1])));
+    // Eight 0/1 bytes at a time into eight bits: the multiply sends byte i to bit 56 + i, with no
+    // two partial products meeting, so no carries.
+    Candidates c;
+    for (int chunk = 0; chunk < padded / 8; ++chunk) {
+        std::uint64_t bytes = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&bytes, may.data() + chunk * 8, sizeof bytes);
+        } else {
+            for (int i = 0; i < 8; ++i) bytes |= std::uint64_t{may[static_cast<std::size_t>(chunk * 8 + i)]} << (8 * i);
+        }
+        const std::uint64_t bits = (bytes * 0x0102040810204080ULL) >> 56;
+        c.words[static_cast<std::size_t>(chunk / 8)] |= bits << (8 * (chunk % 8));
+    }
+    return c;
 }
 }  // namespace
 
@@ -63,6 +89,7 @@ Routine PixelBoard::OrganizePixels() {
 
 bool PixelBoard::SettlePass() {
     bool moved = false;
+    const Vector3 origin = Object().WorldPosition();
     // Rows are skipped whole where no grain can move, which leaves the pass exactly as a cell-by-cell
     // visit would; a board at rest then costs a look at one flag a row. A row stands as it was when
     // the pass began until its own turn: grains only ever move into the row below, which has had its
@@ -72,24 +99,27 @@ bool PixelBoard::SettlePass() {
         if (settleRowQuiet[k]) continue;  // nothing could move here, and neither row has changed
         auto& below = cellStates[k - 1];
         auto& row = cellStates[k];
-        if (settleRowEmpty[k - 1] == 0 || settleRowOccupied[k] == 0 || !AnyMayMove(row, below)) {
+        const Candidates may = settleRowEmpty[k - 1] == 0 || settleRowOccupied[k] == 0 ? Candidates{} : MayMove(row, below);
+        if (!may.Any()) {
             settleRowQuiet[k] = true;
             continue;
         }
-        for (int j = 0; j < numCols; ++j) {
-            if (row[j] != CellState::Occupied) continue;
-            int target;
-            if (below[j] == CellState::Empty) {
-                target = j;
-            } else if (j < numCols - 1 && below[j + 1] == CellState::Empty && row[j + 1] == CellState::Empty) {
-                target = j + 1;  // right before left: settling never draws lots
-            } else if (j > 0 && below[j - 1] == CellState::Empty && row[j - 1] == CellState::Empty) {
-                target = j - 1;
-            } else {
-                continue;
+        for (std::size_t w = 0; w < may.words.size(); ++w) {
+            for (std::uint64_t bits = may.words[w]; bits != 0; bits &= bits - 1) {
+                const int j = static_cast<int>(64 * w) + std::countr_zero(bits);
+                int target;
+                if (below[j] == CellState::Empty) {
+                    target = j;
+                } else if (j < numCols - 1 && below[j + 1] == CellState::Empty && row[j + 1] == CellState::Empty) {
+                    target = j + 1;  // right before left: settling never draws lots
+                } else if (j > 0 && below[j - 1] == CellState::Empty && row[j - 1] == CellState::Empty) {
+                    target = j - 1;
+                } else {
+                    continue;
+                }
+                MoveGrain(k, j, k - 1, target, origin);
+                moved = true;
             }
-            MoveGrain(k, j, k - 1, target);
-            moved = true;
         }
     }
     return moved;

@@ -1,4 +1,5 @@
-// The engine's own costs on a board-sized tree: destroying a big cleared region in one frame.
+// The engine's own costs on a board-sized tree: destroying a big cleared region in one frame, and
+// the making and unmaking of a dragged shape's preview beside thousands of settled grains.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -59,5 +60,42 @@ void BM_DestroyGrains(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DestroyGrains)->Arg(3400)->Unit(benchmark::kMillisecond);
+
+// A preview of `state.range(0)` grains cloned onto a board that already holds 5,000, then
+// destroyed at once newest first, as a touch on a holder and its release do; each grain is also
+// looked up for its own component once, as the preview's placing does.
+void BM_PreviewGrains(benchmark::State& state) {
+    constexpr int kSettled = 5000;
+    const int shape = static_cast<int>(state.range(0));
+    FixedScreen screen;
+    RecordingAudio audio;
+    Services services;
+    services.audio = &audio;
+    Engine engine(services, screen);
+    SceneObject* board = nullptr;
+    SceneObject* grain = nullptr;
+    engine.LoadScene([&](Scene& s) {
+        board = &s.CreateObject("PixelBoard");
+        grain = &s.CreateObject("pixel", board);
+        grain->AddComponent<SpriteView>();
+        grain->AddComponent<Animation>();
+        grain->AddComponent<GrainMark>();
+        grain->SetActive(false);
+    });
+    for (int i = 0; i < kSettled; ++i) engine.Clone(*grain, board, Vector3{}).SetActive(true);
+    std::vector<SceneObject*> preview;
+    for (auto _ : state) {
+        for (int i = 0; i < shape; ++i) {
+            SceneObject& g = engine.Clone(*grain, board, Vector3{});
+            g.SetActive(true);
+            g.GetComponent<GrainMark>()->col = i;
+            preview.push_back(&g);
+        }
+        for (auto it = preview.rbegin(); it != preview.rend(); ++it) engine.DestroyImmediate(**it);
+        preview.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * shape);
+}
+BENCHMARK(BM_PreviewGrains)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -177,11 +177,14 @@ void SceneReload(benchmark::State& state, int timed) {
     }
 }
 void BM_SceneReload(benchmark::State& state) { SceneReload(state, 0); }
-BENCHMARK(BM_SceneReload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneReload)->Iterations(60)->Unit(benchmark::kMicrosecond);
 void BM_SceneReloadNext(benchmark::State& state) { SceneReload(state, 1); }
-BENCHMARK(BM_SceneReloadNext)->Name("BM_SceneReload/next")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneReloadNext)->Name("BM_SceneReload/next")->Iterations(60)->Unit(benchmark::kMicrosecond);
 void BM_SceneReloadAfter(benchmark::State& state) { SceneReload(state, 2); }
-BENCHMARK(BM_SceneReloadAfter)->Name("BM_SceneReload/after30")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneReloadAfter)->Name("BM_SceneReload/after30")->Iterations(60)->Unit(benchmark::kMicrosecond);
+
+// These run a fixed number of times: an iteration spends far longer untimed (filling the board, the
+// frames in between) than timed.
 
 // A revive on a board of 5,100 grains. `/frame`: the revive's own frame, in which every grain
 // starts to vanish and the emptied board is saved; `/leave`: the frame a quarter second later in
@@ -216,9 +219,9 @@ void Revive(benchmark::State& state, bool leave) {
     }
 }
 void BM_ReviveFrame(benchmark::State& state) { Revive(state, false); }
-BENCHMARK(BM_ReviveFrame)->Name("BM_Revive/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReviveFrame)->Name("BM_Revive/frame")->Iterations(60)->Unit(benchmark::kMicrosecond);
 void BM_ReviveLeave(benchmark::State& state) { Revive(state, true); }
-BENCHMARK(BM_ReviveLeave)->Name("BM_Revive/leave")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReviveLeave)->Name("BM_Revive/leave")->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 // Swallows the bot's lines.
 class NullBuffer : public std::streambuf {

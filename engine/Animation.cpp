@@ -34,7 +34,7 @@ void Animation::EnableAndTrigger(std::span<Animation* const> animations, const s
         if (i + prefetch::kFar < n) prefetch::Lines(animations[i + prefetch::kFar]);
         if (i + prefetch::kNear < n) {
             const Animation* near = animations[i + prefetch::kNear];
-            if (near && near->HasObject()) prefetch::Lines(&near->Object());
+            if (near && near->HasObject()) prefetch::Line(&near->Object());
         }
         if (Animation* a = animations[i]) {
             a->SetEnabled(true);
@@ -99,8 +99,7 @@ void Animation::Advance(double gameStep, double realStep) {
 }
 
 std::unique_ptr<Component> Animation::CloneComponent() const {
-    auto copy = std::make_unique<Animation>();
-    copy->bindings_ = bindings_;
+    std::unique_ptr<Animation> copy(new Animation(bindings_));
     copy->enabled_ = enabled_;
     return copy;
 }

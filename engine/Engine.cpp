@@ -93,7 +93,7 @@ std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
             if (cc->TypeKey() == TypeKeyOf<Button>()) NoteButtonsChanged();
             if (IsPart(*cc)) ++copy->partsHere_;
             cc->object_ = copy.get();
-            copy->components_.push_back(std::move(cc));
+            copy->Keep(std::move(cc));
         }
     }
     copy->partsInTree_ = copy->partsHere_;
@@ -325,7 +325,7 @@ void Engine::StepAnimations() {
         // A cleared region's grains lie all over memory: asking for those a few places ahead now
         // hides the wait for each (their objects a little later, once the animation is in).
         if (i + prefetch::kFar < n) prefetch::Lines(animations_[i + prefetch::kFar]);
-        if (i + prefetch::kNear < n && animations_[i + prefetch::kNear]) prefetch::Lines(animations_[i + prefetch::kNear]->object_);
+        if (i + prefetch::kNear < n && animations_[i + prefetch::kNear]) prefetch::Line(animations_[i + prefetch::kNear]->object_);
         Animation* a = animations_[i];
         if (!a || a->Object().destroyPending_ || !a->Object().ActiveInHierarchy()) continue;
         a->Advance(gameStep, realStep);
@@ -357,15 +357,18 @@ void Engine::FlushDestroys() {
     sweep_.clear();
     bool sweepRoots = false;
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
-        if (i + prefetch::kFar < destroyQueue_.size()) prefetch::Lines(destroyQueue_[i + prefetch::kFar]);
+        if (i + prefetch::kFar < destroyQueue_.size()) prefetch::Line(destroyQueue_[i + prefetch::kFar]);
         SceneObject* o = destroyQueue_[i];
         if (!o || o->removed_) continue;
         if (o->ActiveInHierarchy()) o->HierarchyDeactivated();
         timedGone |= Forget(*o).timed;
+        leaving_.push_back(o);
         // The parents that lose children; a big clear's grains all share one, which is noted once.
         if (!o->parent_) sweepRoots = true;
         else if (sweep_.empty() || sweep_.back() != o->parent_) sweep_.push_back(o->parent_);
     }
+    if (!leaving_.empty()) leavingSet_.Fill(leaving_);
+    leaving_.clear();
     if (timedGone) std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object->removed_; });
     // Then each parent drops its removed children in one pass (a big clear takes thousands of
     // grains from one board); an object under a removed parent goes with that parent.
@@ -378,12 +381,40 @@ void Engine::FlushDestroys() {
     flushing_ = false;
 }
 
+void Engine::AddressSet::Fill(const std::vector<SceneObject*>& objects) {
+    std::size_t size = 16;
+    while (size < 2 * objects.size()) size *= 2;
+    slots_.assign(size, nullptr);
+    shift_ = 64;
+    for (std::size_t s = size; s > 1; s /= 2) --shift_;
+    for (SceneObject* o : objects)
+        for (std::size_t i = Slot(o);; i = (i + 1) & (slots_.size() - 1))
+            if (!slots_[i] || slots_[i] == o) {
+                slots_[i] = o;
+                break;
+            }
+}
+
+bool Engine::AddressSet::Contains(const SceneObject* o) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = Slot(o);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == o) return true;
+        if (!slots_[i]) return false;
+    }
+}
+
+std::size_t Engine::AddressSet::Slot(const SceneObject* o) const {
+    // Fibonacci hashing: the high bits of the product spread addresses that differ only low down.
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o));
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
 void Engine::SweepRemoved(std::vector<std::unique_ptr<SceneObject>>& list, SceneObject* parent) {
     int parts = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + prefetch::kFar < list.size()) prefetch::Lines(list[i + prefetch::kFar].get());
-        if (list[i]->removed_) {
+        // Told by address, so that the children that stay (most of a board's grains) are not read.
+        if (leavingSet_.Contains(list[i].get())) {
             parts += list[i]->partsInTree_;
             Bury(std::move(list[i]));
         } else {
@@ -396,15 +427,20 @@ void Engine::SweepRemoved(std::vector<std::unique_ptr<SceneObject>>& list, Scene
 }
 
 void Engine::Bury(std::unique_ptr<SceneObject> object) {
+    // A buried object's parent may be freed before it; nothing reads `parent_` of a buried object.
     if (object->partsInTree_ == 0) {
-        object->parent_ = nullptr;  // the parent may be freed first
         buried_.push_back(std::move(object));
         return;
     }
     auto& children = object->children_;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i + prefetch::kFar < children.size()) prefetch::Lines(children[i + prefetch::kFar].get());
-        Bury(std::move(children[i]));
+    if (object->partsInTree_ == object->partsHere_) {
+        // No child has parts (a board's grains): they all wait, without one of them being read.
+        buried_.insert(buried_.end(), std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
+    } else {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (i + prefetch::kFar < children.size()) prefetch::Line(children[i + prefetch::kFar].get());
+            Bury(std::move(children[i]));
+        }
     }
     children.clear();
 }  // `object` and its parts are freed here
@@ -412,8 +448,8 @@ void Engine::Bury(std::unique_ptr<SceneObject> object) {
 void Engine::FreeBuried(std::size_t budget) {
     while (budget > 0 && !buried_.empty()) {
         const std::size_t n = buried_.size();
-        if (n > prefetch::kFar) prefetch::Lines(buried_[n - 1 - prefetch::kFar].get());
-        if (n > prefetch::kNear) prefetch::Lines(buried_[n - 1 - prefetch::kNear]->components_.data());
+        if (n > prefetch::kFar) prefetch::Line(buried_[n - 1 - prefetch::kFar].get());
+        if (n > prefetch::kNear) prefetch::Line(buried_[n - 1 - prefetch::kNear]->components_.data());
         SceneObject& last = *buried_.back();
         if (!last.children_.empty()) {
             std::unique_ptr<SceneObject> child = std::move(last.children_.back());

@@ -21,6 +21,7 @@
 // the only cap; backends pass the real gap as it was.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,17 @@ private:
     void FreeBuried(std::size_t budget);
     // Moves the removed objects out of `list` (a parent's children or the roots) into Bury.
     void SweepRemoved(std::vector<std::unique_ptr<SceneObject>>& list, SceneObject* parent);
+    // The objects leaving in this flush, by address (open addressing; never holds null).
+    class AddressSet {
+    public:
+        void Fill(const std::vector<SceneObject*>& objects);
+        bool Contains(const SceneObject* o) const;
+
+    private:
+        std::size_t Slot(const SceneObject* o) const;
+        std::vector<SceneObject*> slots_;
+        int shift_ = 60;
+    };
     bool Eligible(const Behaviour& b) const;
     std::unique_ptr<SceneObject> CloneTree(const SceneObject& original);
     // Hangs a new object under `parent` (or at the root) and brings it alive unless the scene is being built.
@@ -177,6 +189,8 @@ private:
     std::vector<SceneObject*> forgetStack_;  // scratch of Forget
     std::vector<SceneObject*> sweep_;        // scratch of FlushDestroys: parents that lose children
     std::vector<std::unique_ptr<SceneObject>> buried_;  // left the scene, not yet freed
+    std::vector<SceneObject*> leaving_;      // scratch of FlushDestroys: the objects it removes
+    AddressSet leavingSet_;
     Camera* mainCamera_ = nullptr;
     long long buttonChanges_ = 0;
     bool colorBlindLook_ = false;

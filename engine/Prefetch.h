@@ -10,15 +10,19 @@ namespace prefetch {
 constexpr std::size_t kFar = 8;
 constexpr std::size_t kNear = 4;
 
-// Starts fetching the first two cache lines at `p` (a scene object, an animation or another
-// component fits in two). A hint only: a null or stale pointer is harmless.
-inline void Lines(const void* p) {
+// Starts fetching the cache line at `p` (what a pass reads of a scene object: its flags, parent
+// and place), or the first two (an animation, which an advance reads throughout). A hint only: a
+// null or stale pointer is harmless.
+inline void Line(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p);
-    __builtin_prefetch(static_cast<const char*>(p) + 64);
 #else
     (void)p;
 #endif
+}
+inline void Lines(const void* p) {
+    Line(p);
+    Line(static_cast<const char*>(p) + 64);
 }
 
 }  // namespace prefetch

@@ -125,9 +125,18 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
         ++partsHere_;
         CountParts(1);
     }
-    components_.push_back(std::move(c));
+    Keep(std::move(c));
     // A behaviour added to an object that is already live is created (and enabled) at once.
     if (behaviour && everActivated_ && !EngineOf(*this).Building() && ActiveInHierarchy()) HierarchyActivated();
+}
+
+void SceneObject::Keep(std::unique_ptr<Component> c) {
+    const std::size_t i = components_.size();
+    if (i < kQuickComponents) {
+        quickKeys_[i] = c->TypeKey();
+        quickComponents_[i] = c.get();
+    }
+    components_.push_back(std::move(c));
 }
 
 void Behaviour::SetEnabled(bool enabled) {

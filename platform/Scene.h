@@ -14,6 +14,7 @@
 // order in which the scene builder created them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,10 +56,27 @@ using PictureRef = std::shared_ptr<const Picture>;
 
 class Behaviour;
 
+// Memory for scene objects, components and their small lists: the engine's free lists by size.
+void* TakeSceneMemory(std::size_t size);
+void GiveSceneMemory(void* p, std::size_t size);
+template <class T>
+struct SceneAllocator {
+    using value_type = T;
+    SceneAllocator() = default;
+    template <class U>
+    SceneAllocator(const SceneAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeSceneMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { GiveSceneMemory(p, n * sizeof(T)); }
+    friend bool operator==(const SceneAllocator&, const SceneAllocator&) { return true; }
+};
+
 // Base of every component. A component belongs to exactly one scene object.
 class Component {
 public:
     virtual ~Component() = default;
+    // Components come from the scene's own free lists (see engine/SceneMemory.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
     // This component as a behaviour, or nullptr: the engine asks on every activation and removal.
     virtual Behaviour* AsBehaviour() { return nullptr; }
     SceneObject& Object() const { return *object_; }
@@ -208,7 +226,11 @@ public:
     void Advance(double gameStep, double realStep);
     std::unique_ptr<Component> CloneComponent() const override;
 
+    Animation() = default;
+
 private:
+    // A clone's: shares the original's bindings instead of making an empty list first.
+    explicit Animation(std::shared_ptr<std::vector<Binding>> bindings) : bindings_(std::move(bindings)) {}
     void Enter(const AnimationClipRef& clip);
     void ExitCurrent();
     void Touch();
@@ -306,10 +328,15 @@ using BehaviourOf = ComponentOf<Derived, Behaviour>;
 // A node of the scene tree. Owned by the scene; game code keeps plain pointers to it.
 class SceneObject {
 public:
+    using ComponentList = std::vector<std::unique_ptr<Component>, SceneAllocator<std::unique_ptr<Component>>>;
+
     SceneObject(Scene& scene, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
+    // Objects come from the scene's own free lists (see engine/SceneMemory.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -348,23 +375,29 @@ public:
     template <class T>
     T* GetComponent() const {
         const void* key = TypeKeyOf<T>();
-        for (const auto& c : components_)
-            if (c->TypeKey() == key) return static_cast<T*>(c.get());
+        for (std::size_t i = 0; i < kQuickComponents && quickKeys_[i]; ++i)
+            if (quickKeys_[i] == key) return static_cast<T*>(quickComponents_[i]);
+        for (std::size_t i = kQuickComponents; i < components_.size(); ++i)
+            if (components_[i]->TypeKey() == key) return static_cast<T*>(components_[i].get());
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    const ComponentList& Components() const { return components_; }
 
 private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
+    // Adds `c` to the list (and to the quick lookup) without bringing it alive.
+    void Keep(std::unique_ptr<Component> c);
     void HierarchyActivated();
     void HierarchyDeactivated();
     // Adds `delta` to the part counts of this subtree and of every subtree above it.
     void CountParts(int delta);
 
-    // What the frame's passes read of every grain comes first, in as few cache lines as may be.
+    // What the frame's passes read of every grain comes first, in one cache line where the object
+    // starts on one.
+    Scene* scene_;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool removed_ = false;  // out of every engine list, waiting to leave its parent with the rest of its batch
@@ -382,9 +415,13 @@ private:
     Vector3 localPosition_{};
     Vector2 localScale_{1.0f, 1.0f};
     float alpha_ = 1.0f;
+    // The first components' type keys and addresses, held in the object itself: a lookup on a grain,
+    // thousands a frame, then reads no component but the one it finds. Unused entries are null.
+    static constexpr std::size_t kQuickComponents = 4;
+    const void* quickKeys_[kQuickComponents] = {};
+    Component* quickComponents_[kQuickComponents] = {};
     std::vector<std::unique_ptr<SceneObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    Scene* scene_;
+    ComponentList components_;
     std::string name_;
 };
 
