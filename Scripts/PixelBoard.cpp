@@ -74,6 +74,7 @@ void PixelBoard::OnStart() {
 
 void PixelBoard::OnFixedStep() {
     SpawnRandomShapeOnInput();
+    DestroySpareGrains();
     DrawShapeProjection();
     RefillShapeholders();
     StartBombFall();

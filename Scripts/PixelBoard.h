@@ -100,6 +100,8 @@ private:
     // for a number the palette lacks) with a fresh random shade: a clone of the grain template, child
     // of the board, not yet in the grid. nullptr when the scene gave no template.
     SceneObject* NewGrain(int row, int col, int colorNum);
+    // What NewGrain does to its clone: `grain` drawn on cell (row, col), shown, coloured.
+    void PaintNewGrain(SceneObject& grain, int row, int col, int colorNum);
     // Lays `grain` on the empty cell (row, col) as settled sand (or as an obstacle, Blocked): the cell
     // takes the state and names the grain, the grain is drawn on the cell, and its colour number is
     // remembered.
@@ -166,6 +168,14 @@ private:
     void CreateTempTetromino(const std::vector<std::vector<int>>& shape, float mousePosX, int colorNum);
     void MoveTempTetromino(float mousePosX, float mousePosY);
     void DestroyTempTetromino();
+    // At a release, the preview's grains are kept for the block that the release may drop, which
+    // takes them up in order (TakeSpareGrain) instead of cloning as many new ones; the rest are
+    // destroyed at the end of the step (DestroySpareGrains). Where the preview is not the newest of
+    // the board's children it is destroyed at once instead.
+    void SetPreviewAside();
+    // The next kept grain made over as NewGrain would make a new one, or nullptr when none is left.
+    SceneObject* TakeSpareGrain(int row, int col, int colorNum);
+    void DestroySpareGrains();
     void SetTempTetrominoActive(bool active);
     int GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const;
     float GetRightMostPixelPosX(const std::vector<SceneObject*>& list) const;
@@ -352,5 +362,9 @@ private:
     std::array<int, numRows> settleRowEmpty{};
     std::array<int, numRows> settleRowOccupied{};
     std::array<bool, numRows> settleRowQuiet{};
+    // The preview's grains kept through a release for the block (SetPreviewAside), and how many of
+    // them the block has taken up.
+    std::vector<SceneObject*> spareGrains;
+    std::size_t spareGrainsTaken = 0;
     void SetCellState(int row, int col, CellState state);
 };

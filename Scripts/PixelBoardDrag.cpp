@@ -75,7 +75,7 @@ void PixelBoard::SpawnRandomShapeOnInput() {
     }
 
     if (!input->IsTouchDown()) {
-        DestroyTempTetromino();
+        SetPreviewAside();
         ResetShapeHolderPositions();
     }
 
@@ -202,6 +202,41 @@ void PixelBoard::DestroyTempTetromino() {
     auto& list = *tempShapePixelsList;
     for (auto it = list.rbegin(); it != list.rend(); ++it) GetScene().DestroyImmediate(**it);
     tempShapePixelsList->clear();
+}
+
+void PixelBoard::SetPreviewAside() {
+    // Only a preview that is the newest children of the board, in order, is kept: the block's grains
+    // then stand in the board's list just where new clones would have gone.
+    auto& list = *tempShapePixelsList;
+    const auto& children = Object().Children();
+    bool newest = spareGrains.empty() && list.size() <= children.size();
+    for (std::size_t k = 0; newest && k < list.size(); ++k) {
+        const SceneObject* child = children[children.size() - list.size() + k].get();
+        newest = child == list[k] && !child->IsDestroyed();
+    }
+    if (!newest) {
+        DestroyTempTetromino();
+        return;
+    }
+    spareGrains.assign(list.begin(), list.end());
+    spareGrainsTaken = 0;
+    list.clear();
+}
+
+SceneObject* PixelBoard::TakeSpareGrain(int row, int col, int colorNum) {
+    if (spareGrainsTaken >= spareGrains.size() || !pixel) return nullptr;
+    SceneObject& grain = *spareGrains[spareGrainsTaken++];
+    // As a fresh clone of the template would stand; the preview only ever moved and hid its grains.
+    grain.SetLocalScale(pixel->LocalScale());
+    grain.SetAlpha(pixel->Alpha());
+    PaintNewGrain(grain, row, col, colorNum);
+    return &grain;
+}
+
+void PixelBoard::DestroySpareGrains() {
+    for (std::size_t k = spareGrains.size(); k-- > spareGrainsTaken;) GetScene().DestroyImmediate(*spareGrains[k]);
+    spareGrains.clear();
+    spareGrainsTaken = 0;
 }
 
 int PixelBoard::GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const {

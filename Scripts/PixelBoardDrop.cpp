@@ -30,7 +30,8 @@ void PixelBoard::CreateTetromino(const std::vector<std::vector<int>>& shape, flo
             const int col = left + j;
             if (maskRow[static_cast<std::size_t>(j)] != 1 || col < 0 || col >= numCols) continue;
             if (cellStates[r][col] != CellState::Empty) continue;
-            SceneObject* grain = NewGrain(r, col, colorNum);
+            SceneObject* grain = TakeSpareGrain(r, col, colorNum);
+            if (!grain) grain = NewGrain(r, col, colorNum);
             if (!grain) continue;
             Pixel& p = PixelOf(grain);
             p.row = r;

@@ -54,12 +54,16 @@ bool PixelBoard::isLowestRowCompletelyFilled() const {
 SceneObject* PixelBoard::NewGrain(int row, int col, int colorNum) {
     if (!Required(pixel, "pixel")) return nullptr;
     SceneObject& grain = GetScene().Clone(*pixel, &Object(), Vector3{});
+    PaintNewGrain(grain, row, col, colorNum);
+    return &grain;
+}
+
+void PixelBoard::PaintNewGrain(SceneObject& grain, int row, int col, int colorNum) {
     grain.SetWorldPosition(Vector3(cellCoordinates[row][col]));
     grain.SetActive(true);  // the template itself stays hidden
     const bool inPalette = colorNum >= 0 && colorNum < static_cast<int>(pixelColors.size());
     PixelOf(&grain).SetPixelColor(colorNum, inPalette ? pixelColors[static_cast<std::size_t>(colorNum)] : kWhite,
                                   inPalette ? ColorBlindColor(colorNum) : kWhite);
-    return &grain;
 }
 
 void PixelBoard::SetCellState(int row, int col, CellState state) {

@@ -44,19 +44,23 @@ struct Surface {
 
 Surface ReadSurface(PixelBoard& board) {
     Surface s;
+    s.height.fill(0);
+    s.topColor.fill(-1);
     const auto& states = PixelBoardAccess::cellStates(board);
     const auto& grains = PixelBoardAccess::pixelsArr(board);
-    for (int c = 0; c < kCols; ++c) {
-        s.height[static_cast<std::size_t>(c)] = 0;
-        s.topColor[static_cast<std::size_t>(c)] = -1;
-        for (int r = kRows - 1; r >= 0; --r) {
-            const auto state = states[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-            if (state == PixelBoard::CellState::Empty) continue;
-            s.height[static_cast<std::size_t>(c)] = r + 1;
-            SceneObject* grain = grains[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    // Row by row from the top, as the grid lies in memory; a column is done at its first grain.
+    std::array<bool, kCols> found{};
+    int left = kCols;
+    for (int r = kRows - 1; r >= 0 && left > 0; --r) {
+        const auto& row = states[static_cast<std::size_t>(r)];
+        for (std::size_t c = 0; c < static_cast<std::size_t>(kCols); ++c) {
+            if (found[c] || row[c] == PixelBoard::CellState::Empty) continue;
+            found[c] = true;
+            --left;
+            s.height[c] = r + 1;
+            SceneObject* grain = grains[static_cast<std::size_t>(r)][c];
             const Pixel* p = grain ? grain->GetComponent<Pixel>() : nullptr;
-            s.topColor[static_cast<std::size_t>(c)] = p ? p->GetPixelColorNum() : -2;
-            break;
+            s.topColor[c] = p ? p->GetPixelColorNum() : -2;
         }
     }
     return s;
@@ -69,24 +73,39 @@ struct Move {
     double score = 0.0;
 };
 
-// How good it is to drop `mask` in colour `color` with its left column at `left`: each column of
-// the shape that comes down on grains of its own colour counts for, on another colour against, and
-// a high landing counts against, heavily near the top.
-double ScorePlacement(const Surface& s, const Tetromino::Mask& mask, int color, int left) {
-    const int rows = Tetromino::Rows(mask);
-    const int cols = Tetromino::Cols(mask);
-    std::array<int, kCols> bottom{};
-    int base = 0;
-    for (int j = 0; j < cols; ++j) {
+// The lowest filled row of each of a mask's columns (row 0 at the bottom of the mask), -1 for a
+// column with nothing in it.
+struct MaskBottom {
+    std::array<int, kCols> row{};
+    int rows = 0;
+    int cols = 0;
+};
+
+MaskBottom BottomOf(const Tetromino::Mask& mask) {
+    MaskBottom m;
+    m.rows = Tetromino::Rows(mask);
+    m.cols = Tetromino::Cols(mask);
+    for (int j = 0; j < m.cols; ++j) {
         int b = -1;
-        for (int i = 0; i < rows && b < 0; ++i)
+        for (int i = 0; i < m.rows && b < 0; ++i)
             if (mask[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) b = i;
-        bottom[static_cast<std::size_t>(j)] = b;
+        m.row[static_cast<std::size_t>(j)] = b;
+    }
+    return m;
+}
+
+// How good it is to drop a mask (its bottom `m`) in colour `color` with its left column at `left`:
+// each column of the shape that comes down on grains of its own colour counts for, on another
+// colour against, and a high landing counts against, heavily near the top.
+double ScorePlacement(const Surface& s, const MaskBottom& m, int color, int left) {
+    int base = 0;
+    for (int j = 0; j < m.cols; ++j) {
+        const int b = m.row[static_cast<std::size_t>(j)];
         if (b >= 0) base = std::max(base, s.height[static_cast<std::size_t>(left + j)] - b);
     }
     double score = 0.0;
-    for (int j = 0; j < cols; ++j) {
-        const int b = bottom[static_cast<std::size_t>(j)];
+    for (int j = 0; j < m.cols; ++j) {
+        const int b = m.row[static_cast<std::size_t>(j)];
         if (b < 0) continue;
         const auto col = static_cast<std::size_t>(left + j);
         if (base + b != s.height[col]) score -= 0.25;  // a gap the sand will have to fill
@@ -94,7 +113,7 @@ double ScorePlacement(const Surface& s, const Tetromino::Mask& mask, int color, 
         else if (s.topColor[col] == -1) score += 1.0;
         else score -= 2.0;
     }
-    const int top = base + rows - 1;
+    const int top = base + m.rows - 1;
     score -= 0.3 * top;
     if (top >= kDangerRow) score -= 1000.0;
     return score;
@@ -110,9 +129,10 @@ std::optional<Move> ChooseMove(PixelBoard& board) {
         const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapes[static_cast<std::size_t>(h)]);
         if (!mask) continue;
         const int color = PixelBoardAccess::GetColorNum(board, view->color);
-        const int width = Tetromino::Cols(*mask);
+        const MaskBottom bottom = BottomOf(*mask);
+        const int width = bottom.cols;
         for (int left = 0; left + width <= kCols; ++left) {
-            const double score = ScorePlacement(s, *mask, color, left);
+            const double score = ScorePlacement(s, bottom, color, left);
             if (!best || score > best->score) best = Move{h, left, width, score};
         }
     }

@@ -97,12 +97,25 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     engine.AddEventSource(*s->ads_);
     engine.AddEventSource(*s->push_);
     engine.AddEventSource(*s->review_);
+    // What the background writer met going wrong reaches the log at the next frame.
+    if (s->stores_.pending) engine.AddEventSource(*s->stores_.pending);
     return s;
 }
 
 GameSession::~GameSession() {
+    // Every write reaches the disk, with its failures in the log, while the log is still there.
+    FinishWrites();
     // The scene goes before the services it reaches.
     engine_.reset();
+}
+
+void GameSession::FinishWrites() {
+    if (stores_.pending) stores_.pending->Finish();
+}
+
+void GameSession::Pause(bool paused) {
+    engine_->SendPause(paused);
+    if (paused) FinishWrites();
 }
 
 void GameSession::LoadScene() {
@@ -133,4 +146,5 @@ void GameSession::RunFrames(long long frames) {
 void GameSession::Quit() {
     engine_->SendQuit();
     stores_.prefs->Save();
+    FinishWrites();
 }

@@ -63,10 +63,14 @@ public:
     void TimeFrames(FrameTimes* times) { times_ = times; }
     // Called after every frame the session runs (the soak's checks); empty: none.
     void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
-    void Pause(bool paused) { engine_->SendPause(paused); }
+    // A pause (the app going to the background) waits for the stores' writes to reach the disk.
+    void Pause(bool paused);
     void Focus(bool focused) { engine_->SendFocus(focused); }
-    // The quit callbacks, as when the app is closed; the stores are flushed after them.
+    // The quit callbacks, as when the app is closed; the stores are flushed after them, and every
+    // write handed to the background has reached the disk when it returns.
     void Quit();
+    // Waits for every write handed to the background so far, reporting its failures in the log.
+    void FinishWrites();
 
     Engine& GetEngine() { return *engine_; }
     // The engine's touch input, where scripted and bot fingers go in.

@@ -2,6 +2,7 @@
 #include "app/PlatformStores.h"
 
 #include "platform/Scene.h"
+#include "services/BackgroundWriter.h"
 #include "services/InterfaceReachability.h"
 #include "services/LocalDataFolder.h"
 #include "services/SaveCodec.h"
@@ -12,11 +13,15 @@ bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* 
 }
 
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error) {
-    auto files = std::make_unique<LocalDataFolder>(dir);
+    // The flushes to the disk (a few to a hundred milliseconds each under load) go to a thread of
+    // their own; the frame that saves only writes the bytes.
+    auto writer = std::make_unique<BackgroundWriter>();
+    auto files = std::make_unique<LocalDataFolder>(dir, writer.get(), &log);
     if (const int stale = files->RemoveLeftoverTemporaries(); stale > 0)
         log.Info("Removed " + std::to_string(stale) + " unfinished temporary file(s) left by an earlier run");
-    auto prefs = SqlitePreferenceStore::Open(dir, log, error);
+    auto prefs = SqlitePreferenceStore::Open(dir, log, error, writer.get());
     if (!prefs) return false;
+    out.pending = std::move(writer);
     out.files = std::move(files);
     out.prefs = std::move(prefs);
     out.savedGames = std::make_unique<JsonSavedGameCodec>();

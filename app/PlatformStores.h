@@ -9,12 +9,17 @@
 
 #include "platform/DataFolder.h"
 #include "platform/Network.h"
+#include "platform/PendingWrites.h"
 #include "platform/Preferences.h"
 #include "platform/SaveCodec.h"
 
 class Logger;
 
 struct PlatformStores {
+    // What the stores finish off the frame (the native build's flushes to the disk); null where every
+    // write is finished when it returns (the browser, single-threaded). First, so that it outlives
+    // the stores that hand it work.
+    std::unique_ptr<PendingWrites> pending;
     std::unique_ptr<DataFolder> files;
     std::unique_ptr<PreferenceStore> prefs;
     std::unique_ptr<SavedGameCodec> savedGames;

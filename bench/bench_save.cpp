@@ -1,10 +1,15 @@
 // The saved game of a full board (8,755 cells) written to and read from memory: our writer and
 // reader against the same document through nlohmann::ordered_json.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "platform/Json.h"
+#include "services/BackgroundWriter.h"
+#include "services/LocalDataFolder.h"
 #include "services/SaveCodec.h"
 #include "services/SaveCodecBaseline.h"
 
@@ -69,6 +74,42 @@ void BM_LoadNlohmann(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(text.size()));
 }
 BENCHMARK(BM_LoadNlohmann)->Unit(benchmark::kMicrosecond);
+
+// The frame that saves a board of `rows` rows of sand (103: full) into a data folder on the real
+// disk (the system's temporary folder, or TMPDIR): the text made and written, with the flush to the
+// disk and the rename into place in the frame (background 0) or handed to the writer's thread
+// (background 1). Only the frame's part is timed; the writer finishes between frames, as it does
+// between saves in play.
+void BM_SaveFrame(benchmark::State& state) {
+    std::string folder = (std::filesystem::temp_directory_path() / "grainline-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    SavedGame game = FullBoard();
+    game.cells.resize(static_cast<std::size_t>(state.range(1)) * 85);
+    const std::string path = folder + "/gamedata.json";
+    {
+        BackgroundWriter writer;
+        LocalDataFolder files(folder, state.range(0) ? &writer : nullptr);
+        std::string text;
+        std::string error;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            WriteSavedGame(game, text);
+            if (!files.WriteAll(path, text, &error)) state.SkipWithError(error.c_str());
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            writer.Finish();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_SaveFrame)
+    ->ArgNames({"background", "rows"})
+    ->ArgsProduct({{0, 1}, {20, 103}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,6 +15,9 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/Scene.h"
+#include "services/BackgroundWriter.h"
+
 namespace {
 
 void SetError(std::string* error, std::string text) {
@@ -66,9 +69,33 @@ const char* KindName(mode_t mode) {
     return "not a regular file";
 }
 
+// The durable end of a write: the bytes reach the disk, the file takes the path, and the folder's
+// entry list reaches the disk too. "" when all went well; otherwise the temporary file is gone and
+// whatever stood at `path` before is still there (unless only the folder's flush failed).
+std::string FinishWrite(int fd, const std::string& temp, const std::string& path) {
+    const auto fail = [&](const std::string& step, int code) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        return "cannot write " + Quoted(path) + ": " + step + ": " + ErrnoText(code);
+    };
+    if (::fsync(fd) != 0) return fail("flush failed", errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail("close failed", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename failed", errno);
+    int err = 0;
+    if (!SyncFolder(ParentOf(path), &err)) return "wrote " + Quoted(path) + " but could not sync its folder: " + ErrnoText(err);
+    return {};
+}
+
 }  // namespace
 
-LocalDataFolder::LocalDataFolder(std::string path) : path_(std::move(path)) {}
+LocalDataFolder::LocalDataFolder(std::string path, BackgroundWriter* writer, Logger* log)
+    : path_(std::move(path)), writer_(writer), log_(log) {}
+
+void LocalDataFolder::WaitFor(const std::string& path) const {
+    if (writer_) writer_->WaitFor(path);
+}
 
 bool LocalDataFolder::Prepare(const std::string& dir, std::string* error, std::string* writeProblem) {
     if (dir.empty()) {
@@ -135,6 +162,7 @@ bool LocalDataFolder::RenameNoReplace(const std::string& from, const std::string
 }
 
 bool LocalDataFolder::Exists(const std::string& path) const {
+    WaitFor(path);
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
@@ -182,6 +210,7 @@ std::string LocalDataFolder::NonRegularKind(const std::string& path) {
 }
 
 std::optional<std::string> LocalDataFolder::ReadAll(const std::string& path, std::string* error) const {
+    WaitFor(path);
     const int fd = OpenRegular(path, O_RDONLY, error);
     if (fd < 0) return std::nullopt;
     struct stat st {};
@@ -228,14 +257,19 @@ int LocalDataFolder::RemoveLeftoverTemporaries() {
     return removed;
 }
 
-bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {
-    // A name of its own per write, so that two writers (or a stale file from a crash) never share one.
+std::string LocalDataFolder::TemporaryName(const std::string& path) {
+    // A name of its own each time, so that two writers (or a stale file from a crash) never share
+    // one; the process id in it tells a later start whether its maker is still running.
     static std::atomic<unsigned long> counter{0};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {
     std::string temp;
     int fd = -1;
     int err = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        temp = TemporaryName(path);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         err = errno;
         if (fd < 0 && err != EEXIST) break;
@@ -245,32 +279,57 @@ bool LocalDataFolder::WriteAll(const std::string& path, const std::string& conte
         return false;
     }
 
-    const auto fail = [&](const std::string& step, int code) {
-        if (fd >= 0) ::close(fd);
+    if (!WriteFully(fd, contents.data(), contents.size())) {
+        err = errno;
+        ::close(fd);
         ::unlink(temp.c_str());
-        SetError(error, "cannot write " + Quoted(path) + ": " + step + ": " + ErrnoText(code));
-        return false;
-    };
-
-    if (!WriteFully(fd, contents.data(), contents.size())) return fail("write failed", errno);
-    if (::fsync(fd) != 0) return fail("flush failed", errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail("close failed", errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename failed", errno);
-
-    if (!SyncFolder(ParentOf(path), &err)) {
-        SetError(error, "wrote " + Quoted(path) + " but could not sync its folder: " + ErrnoText(err));
+        SetError(error, "cannot write " + Quoted(path) + ": write failed: " + ErrnoText(err));
         return false;
     }
+    if (!writer_) {
+        const std::string failed = FinishWrite(fd, temp, path);
+        if (failed.empty()) return true;
+        SetError(error, failed);
+        return false;
+    }
+    BackgroundWriter::Job job;
+    job.key = path;
+    job.run = [fd, temp, path] { return FinishWrite(fd, temp, path); };
+    job.drop = [fd, temp] {
+        ::close(fd);
+        ::unlink(temp.c_str());
+    };
+    if (log_) job.failed = [log = log_](const std::string& why) { log->Error("Data Save Error: " + why); };
+    writer_->Submit(std::move(job));
     return true;
 }
 
-bool LocalDataFolder::Delete(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool LocalDataFolder::Delete(const std::string& path) {
+    WaitFor(path);
+    if (!writer_) return ::unlink(path.c_str()) == 0;
+    // Freeing a file's blocks takes the better part of a millisecond on a busy disk; the frame only
+    // takes the name away (to a temporary one, which a later start removes if this run is killed
+    // first) and the writer removes the file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    const std::string trash = TemporaryName(path);
+    if (!RenameNoReplace(path, trash)) return ::unlink(path.c_str()) == 0;
+    BackgroundWriter::Job job;
+    job.key = trash;
+    job.run = [trash] { return ::unlink(trash.c_str()) == 0 ? std::string() : "cannot remove " + Quoted(trash) + ": " + ErrnoText(errno); };
+    if (log_) job.failed = [log = log_](const std::string& why) { log->Warning("Data folder: " + why); };
+    writer_->Submit(std::move(job));
+    return true;
+}
 
-bool LocalDataFolder::Rename(const std::string& from, const std::string& to) { return RenameNoReplace(from, to); }
+bool LocalDataFolder::Rename(const std::string& from, const std::string& to) {
+    WaitFor(from);
+    WaitFor(to);
+    return RenameNoReplace(from, to);
+}
 
 long long LocalDataFolder::Size(const std::string& path) const {
+    WaitFor(path);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     return ec ? -1 : static_cast<long long>(size);

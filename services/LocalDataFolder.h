@@ -6,9 +6,19 @@
 
 #include "platform/DataFolder.h"
 
+class BackgroundWriter;
+class Logger;
+
 class LocalDataFolder final : public DataFolder {
 public:
-    explicit LocalDataFolder(std::string path);
+    // Without a writer every write is whole and durable when WriteAll returns. With one, WriteAll
+    // writes the bytes to the temporary file (so a full or read-only disk is still seen at once) and
+    // hands the flush, the rename into place and the folder's flush to `writer`; a newer write of
+    // the same path replaces one not renamed in yet. Whatever reads, sizes, deletes or renames a
+    // path waits for that path's write first, so the folder always looks as if it had finished. A
+    // failure the writer meets is logged as an error in `log` at its next pump. Both must outlive
+    // the folder.
+    explicit LocalDataFolder(std::string path, BackgroundWriter* writer = nullptr, Logger* log = nullptr);
 
     // Creates `dir` and its parents and proves that it can be written (a probe file is created and
     // removed), so that a read-only or misconfigured folder is reported at start-up, not at the first
@@ -36,12 +46,18 @@ public:
     bool Exists(const std::string& path) const override;
     std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
     bool WriteAll(const std::string& path, const std::string& contents, std::string* error = nullptr) override;
-    // True when a file was removed; false when there was none or it could not be removed. Folders are not removed.
+    // True when a file was removed; false when there was none or it could not be removed. Folders are
+    // not removed. With a writer, the name is gone at once and the file itself soon after.
     bool Delete(const std::string& path) override;
     // Refuses to replace an existing `to`: setting a file aside must never destroy another one.
     bool Rename(const std::string& from, const std::string& to) override;
     long long Size(const std::string& path) const override;
 
 private:
+    static std::string TemporaryName(const std::string& path);
+    void WaitFor(const std::string& path) const;
+
     std::string path_;
+    BackgroundWriter* writer_ = nullptr;
+    Logger* log_ = nullptr;
 };

@@ -5,8 +5,14 @@ SeededRandom::SeededRandom(std::uint64_t seed) : engine_(seed) {}
 int SeededRandom::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
-    // 2^64 mod span: the draws below it would make the low results slightly more likely.
-    const std::uint64_t rejectBelow = (0 - span) % span;
+    // 2^64 mod span: the draws below it would make the low results slightly more likely. Kept for
+    // the last span asked for, since the game asks for the same one many times in a row (a shade
+    // per grain) and a 64-bit division is dear.
+    if (span != lastSpan_) {
+        lastSpan_ = span;
+        lastRejectBelow_ = (0 - span) % span;
+    }
+    const std::uint64_t rejectBelow = lastRejectBelow_;
     std::uint64_t draw = engine_();
     while (draw < rejectBelow) draw = engine_();
     return static_cast<int>(minInclusive + static_cast<std::int64_t>(draw % span));

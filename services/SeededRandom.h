@@ -18,4 +18,6 @@ public:
 
 private:
     std::mt19937_64 engine_;
+    std::uint64_t lastSpan_ = 0;  // 0: none yet (a span is never 0)
+    std::uint64_t lastRejectBelow_ = 0;
 };

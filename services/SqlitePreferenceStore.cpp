@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/Scene.h"
+#include "services/BackgroundWriter.h"
 #include "services/LocalDataFolder.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr int kKindInt = 0;
 constexpr int kKindString = 1;
 constexpr int kSchemaVersion = 1;
 constexpr const char* kFileName = "prefs.sqlite";
+// The log is folded into the file once it holds this many pages.
+constexpr int kCheckpointPages = 64;
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)";
 // SQLite keeps a store's recent writes and locks beside it under these names; they belong to the file.
@@ -81,7 +84,7 @@ bool SetAside(const std::string& path, std::string* aside, std::string* error) {
 }  // namespace
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& dataDir, Logger& log,
-                                                                   std::string* error) {
+                                                                   std::string* error, BackgroundWriter* writer) {
     std::string why;
     // A folder that exists but refuses writes (read-only, full) still gets a store: the one in memory.
     std::string unwritable;  // found out again, and reported, by the open below
@@ -91,6 +94,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     }
     const std::string path = dataDir + "/" + kFileName;
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, log));
+    store->writer_ = writer;
 
     // A pipe, a folder or a link to nowhere is left exactly as it is: opening it would block, fail,
     // or create a file wherever the link points.
@@ -172,7 +176,15 @@ bool SqlitePreferenceStore::ReadOnlyCopy() {
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::string path, Logger& log) : path_(std::move(path)), log_(log) {}
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { Detach(false); }
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    if (writer_) {
+        writer_->WaitFor(path_);
+        // Whoever would log them may be gone by now; the session reports everything before that.
+        writer_->Forget(path_);
+    }
+    sqlite3_close_v2(checkpointDb_);
+    Detach(false);
+}
 
 SqlitePreferenceStore::Attempt SqlitePreferenceStore::Attach() {
     Detach(false);
@@ -298,8 +310,11 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Configure(bool fresh) {
     if (int rc = run("PRAGMA journal_mode=WAL"); rc != SQLITE_OK) return failed(rc);
     if (int rc = run("PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return failed(rc);
     // The log is folded into the file every 64 pages and cut back to 256 KB after each fold, so it
-    // never holds more of the disk than that, even through a long run without a Save.
-    if (int rc = run("PRAGMA wal_autocheckpoint=64"); rc != SQLITE_OK) return failed(rc);
+    // never holds more of the disk than that, even through a long run without a Save. With a
+    // writer, the fold runs on its thread (a fold flushes the disk); the log's growth asks for it.
+    const std::string autoCheckpoint = "PRAGMA wal_autocheckpoint=" + std::to_string(writer_ ? 0 : kCheckpointPages);
+    if (int rc = run(autoCheckpoint.c_str()); rc != SQLITE_OK) return failed(rc);
+    if (writer_ && !inMemory_) sqlite3_wal_hook(db_, &SqlitePreferenceStore::LogGrew, this);
     if (int rc = run("PRAGMA journal_size_limit=262144"); rc != SQLITE_OK) return failed(rc);
     if (fresh) {
         const std::string create = std::string("BEGIN; ") + kCreateTable + "; PRAGMA user_version=" +
@@ -367,7 +382,7 @@ void SqlitePreferenceStore::Write(sqlite3_stmt* statement, const std::string& ke
         sqlite3_reset(statement);
     }
     if (rc != SQLITE_DONE) {
-        ReportFailure("could not store " + Quoted(key));
+        ReportFailure("could not store " + Quoted(key), sqlite3_errmsg(db_));
         return;
     }
     failing_ = false;
@@ -375,19 +390,66 @@ void SqlitePreferenceStore::Write(sqlite3_stmt* statement, const std::string& ke
 
 void SqlitePreferenceStore::Save() {
     if (inMemory_) return;
+    if (writer_) {
+        QueueCheckpoint();
+        return;
+    }
     int logFrames = 0;
     int copied = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
     if (rc != SQLITE_OK) {
-        ReportFailure("could not save");
+        ReportFailure("could not save", sqlite3_errmsg(db_));
         return;
     }
     failing_ = false;
 }
 
-void SqlitePreferenceStore::ReportFailure(const std::string& what) {
-    if (failing_) return;  // one line per run of failures, not one per write
-    failing_ = true;
-    log_.Error("Preferences: " + what + " in " + Quoted(path_) + ": " + sqlite3_errmsg(db_));
+int SqlitePreferenceStore::LogGrew(void* store, sqlite3*, const char*, int pages) {
+    if (pages >= kCheckpointPages) static_cast<SqlitePreferenceStore*>(store)->QueueCheckpoint();
+    return SQLITE_OK;
 }
 
+void SqlitePreferenceStore::QueueCheckpoint() {
+    BackgroundWriter::Job job;
+    job.key = path_;  // one fold waiting is enough: a newer ask replaces it
+    job.run = [this] { return Checkpoint(); };
+    job.failed = [this](const std::string& message) { ReportFailure("could not save", message); };
+    writer_->Submit(std::move(job));
+}
+
+std::string SqlitePreferenceStore::Checkpoint() {
+    if (!checkpointDb_) {
+        // Never creates the file: the game's connection made it, and a file gone since stays gone.
+        const int rc = sqlite3_open_v2(path_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string why = checkpointDb_ ? sqlite3_errmsg(checkpointDb_) : sqlite3_errstr(rc);
+            sqlite3_close_v2(checkpointDb_);
+            checkpointDb_ = nullptr;
+            return why;
+        }
+        sqlite3_busy_timeout(checkpointDb_, 2000);
+        // A first read opens the write-ahead log for this connection; until then it has none to fold.
+        if (sqlite3_exec(checkpointDb_, "PRAGMA journal_size_limit=262144; SELECT count(*) FROM sqlite_master", nullptr,
+                         nullptr, nullptr) != SQLITE_OK) {
+            std::string why = sqlite3_errmsg(checkpointDb_);
+            sqlite3_close_v2(checkpointDb_);
+            checkpointDb_ = nullptr;
+            return why;
+        }
+    }
+    // Passive: the fold never holds up the game's own writes, which go on into the log meanwhile;
+    // a log that is wholly folded starts again from its beginning at the next write, and is cut back
+    // to the size limit then.
+    int logFrames = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
+        return sqlite3_errmsg(checkpointDb_);
+    if (logFrames < 0) return "the file has no write-ahead log to fold";
+    return {};
+}
+
+void SqlitePreferenceStore::ReportFailure(const std::string& what, const std::string& message) {
+    if (failing_) return;  // one line per run of failures, not one per write
+    failing_ = true;
+    log_.Error("Preferences: " + what + " in " + Quoted(path_) + ": " + message);
+}

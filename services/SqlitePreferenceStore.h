@@ -1,6 +1,9 @@
 // The preference store kept in prefs.sqlite in the data folder: one row per key, int or string.
 // Reads come from a copy in memory; every write goes to the database at once, so a killed process
-// loses nothing, and Save() also pushes it through to the disk.
+// loses nothing, and Save() also pushes it through to the disk. With a background writer, that push
+// (the fold of the write-ahead log into the file, with its flushes) runs on the writer's thread
+// with a connection of its own, when Save() asks and whenever the log passes 64 pages, so that no
+// write of the game waits on the disk.
 #pragma once
 
 #include <map>
@@ -9,6 +12,7 @@
 
 #include "services/CachedPreferenceStore.h"
 
+class BackgroundWriter;
 class Logger;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,8 +25,10 @@ public:
     // read-only file or folder, a full disk, a folder, pipe or link to nowhere in its place) is left
     // as it is, and the store lives in memory for this run, with one warning. Nothing, with `error`
     // naming the path, only when the data folder itself cannot be made. `log` must outlive the store.
+    // `writer`, when given, must outlive the store.
     static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& dataDir, Logger& log,
-                                                       std::string* error = nullptr);
+                                                       std::string* error = nullptr,
+                                                       BackgroundWriter* writer = nullptr);
     ~SqlitePreferenceStore() override;
     SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
     SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
@@ -51,13 +57,20 @@ private:
     bool ReadOnlyCopy();
     void Detach(bool keepFileAsIs);
     void Write(sqlite3_stmt* statement, const std::string& key);
-    void ReportFailure(const std::string& what);
+    void ReportFailure(const std::string& what, const std::string& message);
+    // Hands the fold of the log into the file to the writer.
+    void QueueCheckpoint();
+    // On the writer's thread: folds what the log holds into the file; "" or what went wrong.
+    std::string Checkpoint();
+    static int LogGrew(void* store, sqlite3* db, const char* name, int pages);
 
     std::string path_;
     Logger& log_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    BackgroundWriter* writer_ = nullptr;
+    sqlite3* checkpointDb_ = nullptr;  // the writer's own connection, used only on its thread
     int skippedRows_ = 0;
     bool inMemory_ = false;
     bool failing_ = false;  // the last write failed and was reported; quiet until one succeeds

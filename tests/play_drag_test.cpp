@@ -211,6 +211,64 @@ TEST_F(DragFixture, ADragBegunAsAnotherFingerLiftsFollowsItsOwnFinger) {
     EXPECT_EQ(last, 60 + 16);
 }
 
+// The block a release drops is made of the preview's own grains where the preview is the board's
+// newest children; either way the block must be the board's newest children, in its own order, each
+// grain shown on its cell as a new grain, with nothing of the preview left over.
+TEST_F(DragFixture, TheDroppedBlockIsTheBoardsNewestGrainsWithNothingLeftOver) {
+    struct Case {
+        const char* what;
+        bool grainAddedDuringDrag;  // a new child of the board after the preview's
+        bool cellTakenInTheBlock;   // a settled grain moved up into the block's top row
+    };
+    const Case cases[] = {
+        {"a plain drag", false, false},
+        {"a grain made during the drag", true, false},
+        {"a cell of the block taken during the drag", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithHolders();
+        SetHolder(0, 0, 2);
+        PlaceGrain(0, 0, 1);
+        BeginDrag(1, 0);
+        MoveTo(1, {3.0f, 3.0f});
+        ASSERT_TRUE(PreviewShown());
+        const int previewGrains = static_cast<int>(Preview().size());
+        const int top = PixelBoardAccess::tempTetrominoRow(*board);
+        if (c.grainAddedDuringDrag) PlaceGrain(0, 84, 1);
+        if (c.cellTakenInTheBlock) {
+            SceneObject* settled = PixelBoardAccess::pixelsArr(*board)[0][0];
+            PixelBoardAccess::ClearCell(*board, 0, 0, PixelBoard::GrainExit::Keep);
+            PixelBoardAccess::PlaceGrain(*board, top, 60, *settled);
+        }
+        const int settled = GrainObjects() - previewGrains;
+        Lift(1, {3.0f, 3.0f});
+        ASSERT_TRUE(Falling());
+
+        const auto& block = *PixelBoardAccess::shapePixelsList(*board);
+        EXPECT_EQ(static_cast<int>(block.size()), previewGrains - (c.cellTakenInTheBlock ? 1 : 0));
+        EXPECT_EQ(GrainObjects(), settled + static_cast<int>(block.size())) << "a preview grain was left behind";
+        const auto& children = board->Object().Children();
+        ASSERT_GE(children.size(), block.size());
+        const SceneObject& tmpl = *board->pixel;
+        for (std::size_t k = 0; k < block.size(); ++k) {
+            const SceneObject* g = block[k];
+            EXPECT_EQ(children[children.size() - block.size() + k].get(), g) << "grain " << k << " out of order";
+            const Pixel& p = *g->GetComponent<Pixel>();
+            const Vector2 cell = PixelBoardAccess::cellCoordinates(*board)[static_cast<std::size_t>(p.row)][static_cast<std::size_t>(p.col)];
+            EXPECT_TRUE(g->ActiveInHierarchy()) << "grain " << k;
+            EXPECT_EQ(g->WorldPosition().x, cell.x) << "grain " << k;
+            EXPECT_EQ(g->WorldPosition().y, cell.y) << "grain " << k;
+            EXPECT_EQ(g->LocalScale(), tmpl.LocalScale()) << "grain " << k;
+            EXPECT_EQ(g->Alpha(), tmpl.Alpha()) << "grain " << k;
+            EXPECT_EQ(p.GetPixelColorNum(), 2) << "grain " << k;
+        }
+        WaitUntilQuiet();
+        EXPECT_EQ(GrainObjects(), OccupiedCells());
+        session.reset();
+    }
+}
+
 TEST_F(DragFixture, ATouchWhileAShapeIsFallingDoesNothing) {
     StartWithHolders();
     PixelBoardAccess::tempTetrominoRow(*board) = 102;  // a long fall from the top

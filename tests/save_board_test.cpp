@@ -239,6 +239,7 @@ TEST_F(SaveBoard, ANamedPipeInPlaceOfTheSavedGameIsRefusedAtOnceAndSetAside) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     PlaceGrain(0, 0, 1);
     board->SaveData();
+    FinishWrites();
     ASSERT_EQ(::lstat(SavePath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
@@ -340,6 +341,22 @@ TEST_F(SaveBoard, AFailedSaveIsLoggedAndKeepsTheLastGoodFile) {
     EXPECT_EQ(LogCount("Data Save Error: no space left on device", LogLevel::Error), 2);
     // Play goes on.
     EXPECT_FALSE(PixelBoardAccess::gameOverFlag(*board));
+}
+
+TEST_F(SaveBoard, ASaveThatFailsAfterItsFrameIsLoggedOnceAtTheNextFrame) {
+    Start();
+    // The frame writes the bytes beside the file; putting them in place is what fails here.
+    std::filesystem::create_directories(SavePath() + "/in-the-way");
+    board->SaveData();
+    EXPECT_EQ(LogCount("Data saved to " + SavePath()), 1);
+    session->Files().Exists(SavePath());  // returns once the write has finished
+    EXPECT_EQ(FindLog("Data Save Error: ", LogLevel::Error), "");
+    Frames(1);
+    const std::string logged = FindLog("Data Save Error: ", LogLevel::Error);
+    EXPECT_EQ(logged.rfind("Data Save Error: cannot write \"" + SavePath() + "\": rename failed: ", 0), 0u) << logged;
+    Frames(1);
+    EXPECT_EQ(LogCount(logged, LogLevel::Error), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(SavePath() + "/in-the-way"));
 }
 
 TEST_F(SaveBoard, PauseAndQuitSaveDuringPlayButNotAfterGameOver) {

@@ -73,7 +73,7 @@ void OnFullAndReadOnlyDisks(const std::string& dir, ChildChecks& c) {
         PixelBoardAccess::score(*board) = 1234;
         session->Pause(true);
         session->Pause(false);
-        const std::string good = GameFixture::ReadFile(save);
+        const std::string good = ReadDiskFile(save);
         c.Check(good.find("\"score\":1234") != std::string::npos, "the first save was not written: " + good);
 
         // The store's log of recent writes is folded into its file first: a write that fails on the
@@ -83,7 +83,7 @@ void OnFullAndReadOnlyDisks(const std::string& dir, ChildChecks& c) {
         PixelBoardAccess::score(*board) = 5678;
         session->Pause(true);
         session->Pause(false);
-        c.Check(GameFixture::ReadFile(save) == good, "a failed save changed the last good file");
+        c.Check(ReadDiskFile(save) == good, "a failed save changed the last good file");
         c.Check(ErrorLines(*session, "Data Save Error: ") == 1, "a failed save is not one error line");
         c.Check(session->GetEngine().Logs().Contains("Data saved to " + save), "the good save was not logged");
         // Play goes on: the board runs and the player's points are still there.
@@ -123,7 +123,7 @@ void OnFullAndReadOnlyDisks(const std::string& dir, ChildChecks& c) {
         PixelBoardAccess::score(*board) = 4321;
         session->Pause(true);
         c.Check(ErrorLines(*session, "Data Save Error: ") == 1, "a save on a read-only disk is not one error line");
-        c.Check(GameFixture::ReadFile(save).find("\"score\":1234") != std::string::npos, "the last good file is gone");
+        c.Check(ReadDiskFile(save).find("\"score\":1234") != std::string::npos, "the last good file is gone");
         SceneObject* notice = session->GetEngine().Find("SaveErrorNotice");
         c.Check(notice && notice->ActiveInHierarchy(), "no notice over play");
         session->Pause(false);

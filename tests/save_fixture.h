@@ -15,6 +15,14 @@
 #include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
 
+// The whole of a file on the disk, as another process would find it.
+inline std::string ReadDiskFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 struct GameFixture : ::testing::Test {
     using CellState = PixelBoard::CellState;
 
@@ -29,13 +37,19 @@ struct GameFixture : ::testing::Test {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
     void WriteSave(const std::string& text) const { WriteFile(SavePath(), text); }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+    // The folder as the disk holds it once the session's writes have finished (a save reaches the
+    // disk a few milliseconds after its frame).
+    std::string ReadFile(const std::string& path) const {
+        FinishWrites();
+        return ReadDiskFile(path);
     }
-    bool Exists(const std::string& path) const { return std::filesystem::exists(path); }
+    bool Exists(const std::string& path) const {
+        FinishWrites();
+        return std::filesystem::exists(path);
+    }
+    void FinishWrites() const {
+        if (session) session->FinishWrites();
+    }
 
     // The scene loaded (the board starts, and loads, in the first frame); `frames` run.
     void Start(int frames = 1) {

@@ -57,7 +57,10 @@ int RowsFor(int i) { return 1 + (i * 37) % PixelBoard::numRows; }
             }
         PixelBoardAccess::score(*board) = i;
         board->SaveData();
-        if (i == 0 && write(readyFd, "s", 1) != 1) _exit(5);
+        if (i == 0) {
+            session->FinishWrites();  // the first save on the disk before the killing starts
+            if (write(readyFd, "s", 1) != 1) _exit(5);
+        }
     }
     _exit(0);
 }
@@ -93,7 +96,7 @@ TEST(SaveKill, AGameKilledWhileSavingAlwaysLeavesAFileThatLoads) {
 
         SavedGame saved;
         std::string error;
-        ASSERT_TRUE(ParseSavedGame(GameFixture::ReadFile(path), saved, error)) << error;
+        ASSERT_TRUE(ParseSavedGame(ReadDiskFile(path), saved, error)) << error;
         EXPECT_EQ(static_cast<int>(saved.cells.size()), RowsFor(saved.score) * PixelBoard::numCols) << saved.score;
         if (saved.score != lastScore) ++scoresSeen;
         lastScore = saved.score;
@@ -143,7 +146,7 @@ TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoadsAndEver
     // minute; each is killed at its own random moment after its first save.
     constexpr int kRounds = 200;
     constexpr int kAtOnce = 8;
-    const std::string script = GameFixture::ReadFile(dir.File("saves.jsonl"));
+    const std::string script = ReadDiskFile(dir.File("saves.jsonl"));
     int killedMidRun = 0;
     int mostSaves = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -173,7 +176,7 @@ TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoadsAndEver
             const std::string path = d.File("gamedata.json");
             // Once its log shows the saves under way, a random moment among them.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (GameFixture::ReadFile(d.File("log.txt")).find("Data saved to ") == std::string::npos &&
+            while (ReadDiskFile(d.File("log.txt")).find("Data saved to ") == std::string::npos &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
@@ -186,11 +189,11 @@ TEST(SaveKill, TheHeadlessGameKilledAmidItsPauseSavesLeavesAFileThatLoadsAndEver
 
             SavedGame saved;
             std::string error;
-            ASSERT_TRUE(ParseSavedGame(GameFixture::ReadFile(path), saved, error)) << error;
+            ASSERT_TRUE(ParseSavedGame(ReadDiskFile(path), saved, error)) << error;
             EXPECT_EQ(saved.score, 4242);
             EXPECT_EQ(saved.cells.size(), board.cells.size());
 
-            const int saves = CountLines(GameFixture::ReadFile(d.File("log.txt")), "Data saved to " + path);
+            const int saves = CountLines(ReadDiskFile(d.File("log.txt")), "Data saved to " + path);
             ASSERT_GE(saves, 1);
             mostSaves = std::max(mostSaves, saves);
             {

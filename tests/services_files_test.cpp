@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "services/BackgroundWriter.h"
 #include "services/LocalDataFolder.h"
 #include "tests/TestSupport.h"
 
@@ -112,6 +118,162 @@ TEST_F(LocalDataFolderTest, PrepareMakesNestedFoldersAndNamesAPathItCannotUse) {
         EXPECT_FALSE(LocalDataFolder::Prepare(bad, &error));
         EXPECT_NE(error.find("\"" + bad + "\""), std::string::npos) << error;
     }
+}
+
+// Holds the writer's thread on a job of its own, so that the writes handed over after it stay
+// pending until OpenSoon() lets it go a moment later.
+class Gate {
+public:
+    explicit Gate(BackgroundWriter& writer) {
+        writer.Submit({"gate", [opened = opened_.get_future().share()] {
+                           opened.wait();
+                           return std::string();
+                       }, {}, {}});
+    }
+    ~Gate() {
+        if (!released_) opened_.set_value();
+        if (thread_.joinable()) thread_.join();
+    }
+    // Lets the writer go from another thread after a short while: a caller that should wait for
+    // a pending write and does not finds the folder as it was before that write.
+    void OpenSoon() {
+        released_ = true;
+        thread_ = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            opened_.set_value();
+        });
+    }
+
+private:
+    std::promise<void> opened_;
+    std::thread thread_;
+    bool released_ = false;
+};
+
+std::map<std::string, std::string> Contents(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : Names(dir)) files[name] = ReadBytes(dir + "/" + name);
+    return files;
+}
+
+TEST(DeferredDataFolder, APendingWriteLooksFinishedToWhateverReadsSizesDeletesOrRenamesItsPath) {
+    struct Case {
+        const char* name;
+        const char* old;  // what save.json held before, or nothing
+        // Done while the writes of "one" then "two!" to save.json are still pending.
+        std::function<void(LocalDataFolder&, const std::string& path)> act;
+        std::map<std::string, std::string> after;
+    };
+    const std::vector<Case> cases{
+        {"read", "an old save", [](LocalDataFolder& f, const std::string& p) { EXPECT_EQ(f.ReadAll(p), "two!"); },
+         {{"save.json", "two!"}}},
+        {"size", "an old save", [](LocalDataFolder& f, const std::string& p) { EXPECT_EQ(f.Size(p), 4); },
+         {{"save.json", "two!"}}},
+        {"exists", nullptr, [](LocalDataFolder& f, const std::string& p) { EXPECT_TRUE(f.Exists(p)); },
+         {{"save.json", "two!"}}},
+        // A delete or rename that came first would be undone by the write's own rename into place.
+        {"delete", "an old save", [](LocalDataFolder& f, const std::string& p) { EXPECT_TRUE(f.Delete(p)); }, {}},
+        {"rename", "an old save", [](LocalDataFolder& f, const std::string& p) { EXPECT_TRUE(f.Rename(p, p + ".bad")); },
+         {{"save.json.bad", "two!"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TestLog log;
+        const std::string path = dir / "save.json";
+        {
+            BackgroundWriter writer;
+            LocalDataFolder files(dir.Path(), &writer, &log);
+            if (c.old) {
+                ASSERT_TRUE(files.WriteAll(path, c.old));
+            }
+            writer.Finish();
+            Gate gate(writer);
+            std::string error;
+            ASSERT_TRUE(files.WriteAll(path, "one", &error)) << error;
+            // Runs on the writer's thread between the two writes' turns: the older one, replaced
+            // by the newer before its turn came, is never put in place.
+            std::string between;
+            writer.Submit({"probe", [&] {
+                               between = ReadBytes(path);
+                               return std::string();
+                           }, {}, {}});
+            ASSERT_TRUE(files.WriteAll(path, "two!", &error)) << error;
+            // Both are written beside the file, and neither is in place yet.
+            EXPECT_EQ(Names(dir.Path()).size(), c.old ? 3u : 2u);
+            EXPECT_EQ(ReadBytes(path), c.old ? c.old : "");
+
+            gate.OpenSoon();
+            c.act(files, path);
+            writer.Finish();
+            // Only the newer write was renamed in; the older one's temporary file is gone too.
+            EXPECT_EQ(Contents(dir.Path()), c.after);
+            EXPECT_EQ(between, c.old ? c.old : "");
+        }
+        EXPECT_TRUE(log.Entries().empty());
+    }
+}
+
+TEST(DeferredDataFolder, ADeleteTakesTheNameAtOnceAndLeavesFoldersAndMissingFilesAlone) {
+    TempDir dir;
+    TestLog log;
+    std::ofstream(dir / "save.json") << "a finished game";
+    std::filesystem::create_directories(dir / "folder/inside");
+    BackgroundWriter writer;
+    LocalDataFolder files(dir.Path(), &writer, &log);
+    {
+        Gate gate(writer);  // the file itself is removed only once the writer is let go
+        EXPECT_TRUE(files.Delete(dir / "save.json"));
+        EXPECT_FALSE(files.Exists(dir / "save.json"));
+        EXPECT_EQ(files.ReadAll(dir / "save.json"), std::nullopt);
+        EXPECT_FALSE(files.Delete(dir / "save.json"));
+        EXPECT_FALSE(files.Delete(dir / "folder"));
+        EXPECT_FALSE(files.Delete(dir / "missing"));
+        gate.OpenSoon();
+    }
+    writer.Finish();
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"folder"});
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder/inside"));
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+// A log that notes which thread wrote each line.
+class ThreadLog final : public Logger {
+public:
+    void Write(LogLevel level, std::string text) override {
+        entries_.push_back({level, std::move(text), 0});
+        threads_.push_back(std::this_thread::get_id());
+    }
+    const std::vector<LogEntry>& Entries() const override { return entries_; }
+    const std::vector<std::thread::id>& Threads() const { return threads_; }
+
+private:
+    std::vector<LogEntry> entries_;
+    std::vector<std::thread::id> threads_;
+};
+
+TEST(DeferredDataFolder, AFailureMetAfterTheWriteReturnedIsLoggedOnceOnTheMainThreadAtTheNextPump) {
+    TempDir dir;
+    ThreadLog log;
+    const std::string path = dir / "save.json";
+    // A folder in the file's place: the bytes are written beside it, and only the rename fails.
+    std::filesystem::create_directories(path + "/inside");
+    BackgroundWriter writer;
+    LocalDataFolder files(dir.Path(), &writer, &log);
+    std::string error;
+    ASSERT_TRUE(files.WriteAll(path, "contents", &error)) << error;
+    writer.WaitFor(path);
+    EXPECT_TRUE(log.Entries().empty()) << "logged from the writer's thread";
+
+    writer.PumpEvents();
+    writer.PumpEvents();
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.Entries()[0].text.rfind("Data Save Error: cannot write \"" + path + "\": rename failed: ", 0), 0u)
+        << log.Entries()[0].text;
+    EXPECT_EQ(log.Threads()[0], std::this_thread::get_id());
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"save.json"});  // no temporary file left
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
 }
 
 }  // namespace

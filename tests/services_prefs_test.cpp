@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Scene.h"
+#include "services/BackgroundWriter.h"
 #include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
 
@@ -104,6 +105,42 @@ TEST_F(SqlitePrefsTest, WritesReachTheFileAtOnceAndSaveMakesThemDurable) {
     ASSERT_TRUE(copied) << error;
     EXPECT_EQ(copied->GetInt("Level"), 3);
     EXPECT_EQ(copied->GetString("Theme"), "dark");
+}
+
+TEST_F(SqlitePrefsTest, WithAWriterTheLogIsFoldedIntoTheFileOffTheGamesThreadAsItGrowsAndAtSave) {
+    // What the main file alone holds, as a copy of it without the write-ahead log beside it.
+    const auto mainFileAlone = [this] {
+        TempDir copy;
+        std::filesystem::copy_file(dir / "prefs.sqlite", copy / "prefs.sqlite");
+        TestLog quiet;
+        auto copied = SqlitePreferenceStore::Open(copy.Path(), quiet);
+        return copied ? copied->All() : std::map<std::string, PreferenceStore::Value>{};
+    };
+    BackgroundWriter writer;
+    std::string error;
+    auto store = SqlitePreferenceStore::Open(dir.Path(), log, &error, &writer);
+    ASSERT_TRUE(store) << error;
+
+    // Past 64 pages of log without a Save: the writer folds it in by itself.
+    int written = 0;
+    while (std::filesystem::file_size(dir / "prefs.sqlite-wal") < 70 * 4096 && written < 5000)
+        store->SetString("key" + std::to_string(written++), std::string(300, 'v'));
+    writer.Finish();
+    EXPECT_EQ(mainFileAlone().count("key0"), 1u) << written << " writes";
+
+    // Save asks for the rest, and the writer's Finish is when it is all in the file.
+    store->SetInt("Last", 1);
+    store->Save();
+    writer.Finish();
+    EXPECT_EQ(mainFileAlone(), store->All());
+
+    // A second reader sees every write at once still: they reach the database as they are made.
+    store->SetInt("Later", 2);
+    auto second = Open();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetInt("Later"), 2);
+    EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+    EXPECT_TRUE(log.Lines(LogLevel::Warning).empty());
 }
 
 // A real store file with enough rows to span many pages.
