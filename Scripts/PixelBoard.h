@@ -130,6 +130,8 @@ private:
     // Plays the grain's "Destroy" clip, at whose end it removes itself.
     static void Vanish(SceneObject& grain);
     static void Vanish(Animation* animation);
+    // Vanish for many grains, in this order.
+    static void Vanish(std::span<Animation* const> animations);
 
     // Helpers of the drop, settling and matching.
     // One turn of the fall: each grain of the block, last in the list first, a row down where the

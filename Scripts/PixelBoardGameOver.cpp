@@ -59,10 +59,15 @@ Routine PixelBoard::ReviveGame() {
     if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(false);
     if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayReviveSound();
     Trigger(Required(GameOverCeilingAnim, "GameOverCeilingAnim"), "Stop");
-    // The whole board, not only the top rows.
+    // The whole board, not only the top rows: thousands of grains, vanished together.
+    std::vector<Animation*> vanishing;
     for (int r = numRows - 1; r >= 0; --r)
         for (int c = 0; c < numCols; ++c)
-            if (cellStates[r][c] == CellState::Occupied) ClearCell(r, c, GrainExit::Vanish);
+            if (cellStates[r][c] == CellState::Occupied) {
+                vanishing.push_back(grainAnimations[r][c]);
+                ClearCell(r, c, GrainExit::Keep);
+            }
+    Vanish(vanishing);
     organizeIsPaused = false;
     fallingIsPaused = false;
     SaveData();

@@ -110,6 +110,8 @@ void PixelBoard::Vanish(Animation* animation) {
     animation->SetTrigger("Destroy");
 }
 
+void PixelBoard::Vanish(std::span<Animation* const> animations) { Animation::EnableAndTrigger(animations, "Destroy"); }
+
 void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const Vector3& origin) {
     SceneObject* grain = pixelsArr[fromRow][fromCol];
     // SetCellState twice, written out: the settling pass makes thousands of these moves a frame.

@@ -134,27 +134,94 @@ void BM_GameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrame)->Name("BM_GameFrame/busy")->Unit(benchmark::kMicrosecond);
 
+PixelBoard& BoardOf(GameSession& session) {
+    SceneObject* o = session.GetEngine().Find("PixelBoard");
+    PixelBoard* board = o ? o->GetComponent<PixelBoard>() : nullptr;
+    if (!board) std::abort();
+    return *board;
+}
+
+// 60 full rows, as a lost game leaves the board: 5,100 grains.
+void FillSixtyRows(PixelBoard& board) {
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < kCols; ++c) PixelBoardAccess::PlaceGrain(board, r, c, (r / 4) % 3);
+}
+
+// Runs the frames that free what earlier frames left behind, so that each iteration starts alike.
+void FreeLeftovers(GameSession& session) {
+    while (session.GetEngine().FreeingPending()) session.RunFrame();
+}
+
 // The frame that rebuilds the scene after a game over (the restart): the old scene's objects go,
-// with a board of 5,100 grains (60 full rows, as a lost game leaves it), and the new scene is built
-// and comes alive. The data folder is kept, so this is a returning player's reload.
-void BM_SceneReload(benchmark::State& state) {
+// with a board of 5,100 grains, and the new scene is built and comes alive. The data folder is
+// kept, so this is a returning player's reload. `/next` times the new scene's first frame instead,
+// where every behaviour starts; `/after` the 30 frames after that, in which the old grains are freed.
+void SceneReload(benchmark::State& state, int timed) {
     ScratchDir dir;
     auto session = NewSession(dir.Path());
     session->LoadScene();
     for (auto _ : state) {
         state.PauseTiming();
         session->RunFrames(2);  // the new scene's first frames, with their starts and saves
-        SceneObject* o = session->GetEngine().Find("PixelBoard");
-        PixelBoard* board = o ? o->GetComponent<PixelBoard>() : nullptr;
-        if (!board) std::abort();
-        for (int r = 0; r < 60; ++r)
-            for (int c = 0; c < kCols; ++c) PixelBoardAccess::PlaceGrain(*board, r, c, (r / 4) % 3);
-        state.ResumeTiming();
+        FreeLeftovers(*session);
+        FillSixtyRows(BoardOf(*session));
         session->GetEngine().Reload();
+        if (timed == 0) state.ResumeTiming();
         session->RunFrame();
+        if (timed == 1) state.ResumeTiming();
+        if (timed >= 1) session->RunFrame();
+        if (timed == 2) {
+            state.ResumeTiming();
+            session->RunFrames(30);
+        }
     }
 }
-BENCHMARK(BM_SceneReload)->Unit(benchmark::kMicrosecond);
+void BM_SceneReload(benchmark::State& state) { SceneReload(state, 0); }
+BENCHMARK(BM_SceneReload)->Iterations(60)->Unit(benchmark::kMicrosecond);
+void BM_SceneReloadNext(benchmark::State& state) { SceneReload(state, 1); }
+BENCHMARK(BM_SceneReloadNext)->Name("BM_SceneReload/next")->Iterations(60)->Unit(benchmark::kMicrosecond);
+void BM_SceneReloadAfter(benchmark::State& state) { SceneReload(state, 2); }
+BENCHMARK(BM_SceneReloadAfter)->Name("BM_SceneReload/after30")->Iterations(60)->Unit(benchmark::kMicrosecond);
+
+// These run a fixed number of times: an iteration spends far longer untimed (filling the board, the
+// frames in between) than timed.
+
+// A revive on a board of 5,100 grains. `/frame`: the revive's own frame, in which every grain
+// starts to vanish and the emptied board is saved; `/leave`: the frame a quarter second later in
+// which the vanished grains all leave the scene.
+void Revive(benchmark::State& state, bool leave) {
+    ScratchDir dir;
+    auto session = NewSession(dir.Path());
+    session->Prefs().SetInt("TutorialPassed", 1);
+    session->LoadScene();
+    session->GetEngine().Find("MainMenuCanvas")->SetActive(false);
+    session->GetEngine().Find("GameplayEssentials")->SetActive(true);
+    session->RunFrames(2);
+    PixelBoard& board = BoardOf(*session);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreeLeftovers(*session);
+        FillSixtyRows(board);
+        const std::size_t grains = board.Object().Children().size();
+        if (!leave) state.ResumeTiming();
+        board.StartRoutine(board.ReviveGame());
+        session->RunFrame();
+        if (!leave) state.PauseTiming();
+        session->RunFrames(6);
+        const std::size_t before = board.Object().Children().size();
+        state.ResumeTiming();
+        if (leave) session->RunFrame();
+        state.PauseTiming();
+        if (!leave) session->RunFrame();
+        if (before != grains || board.Object().Children().size() + 5000 > grains)
+            state.SkipWithError("the grains did not leave in the frame timed");
+        state.ResumeTiming();
+    }
+}
+void BM_ReviveFrame(benchmark::State& state) { Revive(state, false); }
+BENCHMARK(BM_ReviveFrame)->Name("BM_Revive/frame")->Iterations(60)->Unit(benchmark::kMicrosecond);
+void BM_ReviveLeave(benchmark::State& state) { Revive(state, true); }
+BENCHMARK(BM_ReviveLeave)->Name("BM_Revive/leave")->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 // Swallows the bot's lines.
 class NullBuffer : public std::streambuf {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Prefetch.h"
 
 namespace {
 const std::string kIdle;
@@ -25,6 +26,21 @@ bool Animation::HasTrigger(const std::string& trigger) const {
 void Animation::SetTrigger(const std::string& trigger) {
     if (std::find(pending_.begin(), pending_.end(), trigger) == pending_.end()) pending_.push_back(trigger);
     Touch();
+}
+
+void Animation::EnableAndTrigger(std::span<Animation* const> animations, const std::string& trigger) {
+    const std::size_t n = animations.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + prefetch::kFar < n) prefetch::Lines(animations[i + prefetch::kFar]);
+        if (i + prefetch::kNear < n) {
+            const Animation* near = animations[i + prefetch::kNear];
+            if (near && near->HasObject()) prefetch::Line(&near->Object());
+        }
+        if (Animation* a = animations[i]) {
+            a->SetEnabled(true);
+            a->SetTrigger(trigger);
+        }
+    }
 }
 
 bool Animation::IsTriggerPending(const std::string& trigger) const {

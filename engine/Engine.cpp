@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Prefetch.h"
+#include "platform/Audio.h"
 #include "platform/Button.h"
 #include "platform/FrameEvents.h"
 
@@ -14,7 +16,15 @@ Engine::Engine(Services services, const Screen& screen, std::string sceneName)
     SetServices(services);
 }
 
-Engine::~Engine() { ClearScene(); }
+Engine::~Engine() {
+    ClearScene();
+    buried_.clear();
+}
+
+bool Engine::IsPart(Component& c) {
+    // Audio sources stop their voices as they are freed, and buttons change what the router sees.
+    return c.AsBehaviour() || c.TypeKey() == TypeKeyOf<AudioSource>() || c.TypeKey() == TypeKeyOf<Button>();
+}
 
 void Engine::SetServices(const Services& services) {
     services_ = services;
@@ -47,6 +57,7 @@ void Engine::ClearScene() {
     timedDestroys_.clear();
     destroyQueue_.clear();
     mainCamera_ = nullptr;
+    for (auto& root : roots_) Bury(std::move(root));
     roots_.clear();
     fixedAccumulator_ = 0.0;
     NoteButtonsChanged();
@@ -57,6 +68,7 @@ SceneObject& Engine::Adopt(std::unique_ptr<SceneObject> object, SceneObject* par
     SceneObject& ref = *object;
     if (parent) {
         object->parent_ = parent;
+        if (ref.partsInTree_ > 0) parent->CountParts(ref.partsInTree_);
         parent->children_.push_back(std::move(object));
     } else {
         roots_.push_back(std::move(object));
@@ -79,13 +91,16 @@ std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
     for (const auto& c : original.components_) {
         if (auto cc = c->CloneComponent()) {
             if (cc->TypeKey() == TypeKeyOf<Button>()) NoteButtonsChanged();
+            if (IsPart(*cc)) ++copy->partsHere_;
             cc->object_ = copy.get();
             copy->Keep(std::move(cc));
         }
     }
+    copy->partsInTree_ = copy->partsHere_;
     for (const auto& child : original.children_) {
         auto cc = CloneTree(*child);
         cc->parent_ = copy.get();
+        copy->partsInTree_ += cc->partsInTree_;
         copy->children_.push_back(std::move(cc));
     }
     return copy;
@@ -125,7 +140,9 @@ void Engine::DestroyImmediate(SceneObject& object) {
     // shape's preview), the newest of a parent that may hold thousands of grains.
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
     auto it = std::find_if(list.rbegin(), list.rend(), [&](const auto& p) { return p.get() == &object; });
-    if (it != list.rend()) list.erase(std::next(it).base());  // frees the subtree
+    if (it == list.rend()) return;
+    if (object.parent_ && object.partsInTree_ > 0) object.parent_->CountParts(-object.partsInTree_);
+    list.erase(std::next(it).base());  // frees the subtree
 }
 
 Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
@@ -138,20 +155,24 @@ Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
         SceneObject* o = forgetStack_.back();
         forgetStack_.pop_back();
         o->removed_ = true;
-        for (auto& c : o->components_) {
-            if (Behaviour* b = c->AsBehaviour()) {
-                if (b->registryIndex_ >= 0) {
-                    behaviours_[static_cast<std::size_t>(b->registryIndex_)] = nullptr;
-                    b->registryIndex_ = -1;
+        // A grain has neither parts nor a running clip: its components need not be looked at.
+        if (o->partsHere_ > 0 || o->registeredAnimations_ > 0) {
+            for (auto& c : o->components_) {
+                if (Behaviour* b = c->AsBehaviour()) {
+                    if (b->registryIndex_ >= 0) {
+                        behaviours_[static_cast<std::size_t>(b->registryIndex_)] = nullptr;
+                        b->registryIndex_ = -1;
+                    }
+                } else if (c->TypeKey() == TypeKeyOf<Animation>()) {
+                    auto* a = static_cast<Animation*>(c.get());
+                    if (a->registryIndex_ >= 0) {
+                        animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
+                        a->registryIndex_ = -1;
+                        --o->registeredAnimations_;
+                    }
+                } else if (c->TypeKey() == TypeKeyOf<Button>()) {
+                    NoteButtonsChanged();
                 }
-            } else if (c->TypeKey() == TypeKeyOf<Animation>()) {
-                auto* a = static_cast<Animation*>(c.get());
-                if (a->registryIndex_ >= 0) {
-                    animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
-                    a->registryIndex_ = -1;
-                }
-            } else if (c->TypeKey() == TypeKeyOf<Button>()) {
-                NoteButtonsChanged();
             }
         }
         if (o->ownedRoutines_ > 0) StopRoutinesOf(*o);
@@ -204,6 +225,7 @@ void Engine::RegisterAnimation(Animation& a) {
     if (a.registryIndex_ >= 0) return;
     a.registryIndex_ = static_cast<int>(animations_.size());
     animations_.push_back(&a);
+    ++a.Object().registeredAnimations_;
 }
 
 void Engine::StartRoutine(SceneObject& owner, Routine routine) {
@@ -214,6 +236,12 @@ void Engine::StartRoutine(SceneObject& owner, Routine routine) {
     }
     Routine::Handle h = routine.Release();
     h.promise().clock = &clock_;
+    if (!owner.routineOwner_) {
+        // Its routines must end when it is disabled: the disabling walk has to visit it.
+        owner.routineOwner_ = true;
+        ++owner.partsHere_;
+        owner.CountParts(1);
+    }
     ++owner.ownedRoutines_;
     routines_.push_back({&owner, h});
     const std::size_t index = routines_.size() - 1;
@@ -294,12 +322,17 @@ void Engine::StepAnimations() {
     const double realStep = clock_.UnscaledDeltaTime();
     const std::size_t n = animations_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // A cleared region's grains lie all over memory: asking for those a few places ahead now
+        // hides the wait for each (their objects a little later, once the animation is in).
+        if (i + prefetch::kFar < n) prefetch::Lines(animations_[i + prefetch::kFar]);
+        if (i + prefetch::kNear < n && animations_[i + prefetch::kNear]) prefetch::Line(animations_[i + prefetch::kNear]->object_);
         Animation* a = animations_[i];
         if (!a || a->Object().destroyPending_ || !a->Object().ActiveInHierarchy()) continue;
         a->Advance(gameStep, realStep);
         if (!a->IsPlaying() && a->pending_.empty() && a->registryIndex_ >= 0) {
             animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
             a->registryIndex_ = -1;
+            --a->Object().registeredAnimations_;
         }
     }
 }
@@ -321,29 +354,112 @@ void Engine::FlushDestroys() {
     // so an OnDisable never meets a freed object.
     flushing_ = true;
     bool timedGone = false;
+    sweep_.clear();
+    bool sweepRoots = false;
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        if (i + prefetch::kFar < destroyQueue_.size()) prefetch::Line(destroyQueue_[i + prefetch::kFar]);
         SceneObject* o = destroyQueue_[i];
         if (!o || o->removed_) continue;
         if (o->ActiveInHierarchy()) o->HierarchyDeactivated();
         timedGone |= Forget(*o).timed;
+        leaving_.push_back(o);
+        // The parents that lose children; a big clear's grains all share one, which is noted once.
+        if (!o->parent_) sweepRoots = true;
+        else if (sweep_.empty() || sweep_.back() != o->parent_) sweep_.push_back(o->parent_);
     }
+    if (!leaving_.empty()) leavingSet_.Fill(leaving_);
+    leaving_.clear();
     if (timedGone) std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object->removed_; });
     // Then each parent drops its removed children in one pass (a big clear takes thousands of
     // grains from one board); an object under a removed parent goes with that parent.
-    sweep_.clear();
-    bool sweepRoots = false;
-    for (SceneObject* o : destroyQueue_) {
-        if (!o) continue;
-        if (!o->parent_) sweepRoots = true;
-        else if (!o->parent_->removed_) sweep_.push_back(o->parent_);
-    }
     std::sort(sweep_.begin(), sweep_.end());
     sweep_.erase(std::unique(sweep_.begin(), sweep_.end()), sweep_.end());
-    const auto removed = [](const std::unique_ptr<SceneObject>& p) { return p->removed_; };
-    for (SceneObject* parent : sweep_) std::erase_if(parent->children_, removed);
-    if (sweepRoots) std::erase_if(roots_, removed);
+    for (SceneObject* parent : sweep_)
+        if (!parent->removed_) SweepRemoved(parent->children_, parent);
+    if (sweepRoots) SweepRemoved(roots_, nullptr);
     destroyQueue_.clear();
     flushing_ = false;
+}
+
+void Engine::AddressSet::Fill(const std::vector<SceneObject*>& objects) {
+    std::size_t size = 16;
+    while (size < 2 * objects.size()) size *= 2;
+    slots_.assign(size, nullptr);
+    shift_ = 64;
+    for (std::size_t s = size; s > 1; s /= 2) --shift_;
+    for (SceneObject* o : objects)
+        for (std::size_t i = Slot(o);; i = (i + 1) & (slots_.size() - 1))
+            if (!slots_[i] || slots_[i] == o) {
+                slots_[i] = o;
+                break;
+            }
+}
+
+bool Engine::AddressSet::Contains(const SceneObject* o) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = Slot(o);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == o) return true;
+        if (!slots_[i]) return false;
+    }
+}
+
+std::size_t Engine::AddressSet::Slot(const SceneObject* o) const {
+    // Fibonacci hashing: the high bits of the product spread addresses that differ only low down.
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o));
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+void Engine::SweepRemoved(std::vector<std::unique_ptr<SceneObject>>& list, SceneObject* parent) {
+    int parts = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // Told by address, so that the children that stay (most of a board's grains) are not read.
+        if (leavingSet_.Contains(list[i].get())) {
+            parts += list[i]->partsInTree_;
+            Bury(std::move(list[i]));
+        } else {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    if (parent && parts > 0) parent->CountParts(-parts);
+}
+
+void Engine::Bury(std::unique_ptr<SceneObject> object) {
+    // A buried object's parent may be freed before it; nothing reads `parent_` of a buried object.
+    if (object->partsInTree_ == 0) {
+        buried_.push_back(std::move(object));
+        return;
+    }
+    auto& children = object->children_;
+    if (object->partsInTree_ == object->partsHere_) {
+        // No child has parts (a board's grains): they all wait, without one of them being read.
+        buried_.insert(buried_.end(), std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
+    } else {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (i + prefetch::kFar < children.size()) prefetch::Line(children[i + prefetch::kFar].get());
+            Bury(std::move(children[i]));
+        }
+    }
+    children.clear();
+}  // `object` and its parts are freed here
+
+void Engine::FreeBuried(std::size_t budget) {
+    while (budget > 0 && !buried_.empty()) {
+        const std::size_t n = buried_.size();
+        if (n > prefetch::kFar) prefetch::Line(buried_[n - 1 - prefetch::kFar].get());
+        if (n > prefetch::kNear) prefetch::Line(buried_[n - 1 - prefetch::kNear]->components_.data());
+        SceneObject& last = *buried_.back();
+        if (!last.children_.empty()) {
+            std::unique_ptr<SceneObject> child = std::move(last.children_.back());
+            last.children_.pop_back();
+            buried_.push_back(std::move(child));
+            continue;
+        }
+        buried_.pop_back();
+        --budget;
+    }
 }
 
 void Engine::CompactRegistries() {
@@ -392,6 +508,7 @@ void Engine::RunFrame(double realStep) {
         Build();
     }
     if (renderer_) renderer_(*this);
+    FreeBuried(kFreedPerFrame);
 }
 
 void Engine::SendPause(bool paused) {

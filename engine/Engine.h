@@ -13,13 +13,15 @@
 //   destroys     delayed destroys that are due, then every destroy queued this frame: last, so that
 //                nothing that ran this frame finds an object freed under it;
 //   reload       a scene reload asked for during the frame;
-//   render       the backend draws the scene.
+//   render       the backend draws the scene;
+//   freeing      a bounded number of objects that have left the scene are freed (see Bury).
 //
 // A frame's real step counts as at most EngineClock::kLongestFrame: a stall (a breakpoint, a
 // minimised window) moves both clocks by that much, and every fixed step owed for it runs. This is
 // the only cap; backends pass the real gap as it was.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +83,10 @@ public:
     // True while the scene builder runs: objects are assembled first and come alive together after,
     // so that every reference is set before the first create callback.
     bool Building() const { return building_; }
+    // True while objects that have left the scene still wait to be freed.
+    bool FreeingPending() const { return !buried_.empty(); }
+    // How many left objects the end of a frame frees at most.
+    static constexpr std::size_t kFreedPerFrame = 256;
 
     // Scene.
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr) override;
@@ -110,6 +116,8 @@ public:
     void RegisterAnimation(Animation& a);
     // Ends (at the next routine phase) every routine owned by this object.
     void StopRoutinesOf(SceneObject& owner);
+    // Whether a component is one of an object's parts (see SceneObject::partsHere_).
+    static bool IsPart(Component& c);
 
 private:
     struct RoutineEntry {
@@ -136,6 +144,26 @@ private:
     void ClearScene();
     void Build();
     void CompactRegistries();
+    // Takes an object that has left the scene. A subtree without parts has nothing left to say and
+    // waits in `buried_`, to be freed a little at a time at the ends of frames, so that neither a
+    // reload nor a big clear frees thousands of grains in one frame; objects with parts (and so
+    // their parents) are freed at once, children first, as before.
+    void Bury(std::unique_ptr<SceneObject> object);
+    // Frees up to `budget` buried objects, children before their parents.
+    void FreeBuried(std::size_t budget);
+    // Moves the removed objects out of `list` (a parent's children or the roots) into Bury.
+    void SweepRemoved(std::vector<std::unique_ptr<SceneObject>>& list, SceneObject* parent);
+    // The objects leaving in this flush, by address (open addressing; never holds null).
+    class AddressSet {
+    public:
+        void Fill(const std::vector<SceneObject*>& objects);
+        bool Contains(const SceneObject* o) const;
+
+    private:
+        std::size_t Slot(const SceneObject* o) const;
+        std::vector<SceneObject*> slots_;
+        int shift_ = 60;
+    };
     bool Eligible(const Behaviour& b) const;
     std::unique_ptr<SceneObject> CloneTree(const SceneObject& original);
     // Hangs a new object under `parent` (or at the root) and brings it alive unless the scene is being built.
@@ -160,6 +188,9 @@ private:
     std::vector<SceneObject*> destroyQueue_;
     std::vector<SceneObject*> forgetStack_;  // scratch of Forget
     std::vector<SceneObject*> sweep_;        // scratch of FlushDestroys: parents that lose children
+    std::vector<std::unique_ptr<SceneObject>> buried_;  // left the scene, not yet freed
+    std::vector<SceneObject*> leaving_;      // scratch of FlushDestroys: the objects it removes
+    AddressSet leavingSet_;
     Camera* mainCamera_ = nullptr;
     long long buttonChanges_ = 0;
     bool colorBlindLook_ = false;

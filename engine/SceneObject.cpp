@@ -60,17 +60,21 @@ void SceneObject::HierarchyActivated() {
 }
 
 void SceneObject::HierarchyDeactivated() {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Behaviour* b = components_[i]->AsBehaviour();
-        if (b && b->enabledCalled_) {
-            b->enabledCalled_ = false;
-            b->OnDisable();
+    // Only objects with parts have anything to do here; a board's thousands of grains have none and
+    // are not visited.
+    if (partsHere_ > 0)
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Behaviour* b = components_[i]->AsBehaviour();
+            if (b && b->enabledCalled_) {
+                b->enabledCalled_ = false;
+                b->OnDisable();
+            }
         }
-    }
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        SceneObject* child = children_[i].get();
-        if (child->activeSelf_) child->HierarchyDeactivated();
-    }
+    if (partsInTree_ > partsHere_)
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            SceneObject* child = children_[i].get();
+            if (child->activeSelf_ && child->partsInTree_ > 0) child->HierarchyDeactivated();
+        }
     // Routines end with their object, as on an inactive object nothing may run.
     EngineOf(*this).StopRoutinesOf(*this);
 }
@@ -109,10 +113,18 @@ float SceneObject::WorldAlpha() const {
     return a;
 }
 
+void SceneObject::CountParts(int delta) {
+    for (SceneObject* o = this; o; o = o->parent_) o->partsInTree_ += delta;
+}
+
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     if (c->TypeKey() == TypeKeyOf<Button>()) EngineOf(*this).NoteButtonsChanged();
     const bool behaviour = c->AsBehaviour() != nullptr;
+    if (Engine::IsPart(*c)) {
+        ++partsHere_;
+        CountParts(1);
+    }
     Keep(std::move(c));
     // A behaviour added to an object that is already live is created (and enabled) at once.
     if (behaviour && everActivated_ && !EngineOf(*this).Building() && ActiveInHierarchy()) HierarchyActivated();

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,6 +208,9 @@ public:
 
     void AddTrigger(std::string trigger, AnimationClipRef clip);
     void SetTrigger(const std::string& trigger);
+    // SetEnabled(true) and SetTrigger(trigger) on each of `animations` in turn (nulls are skipped),
+    // for thousands at once: a revive that vanishes the whole board.
+    static void EnableAndTrigger(std::span<Animation* const> animations, const std::string& trigger);
     void ResetTrigger(const std::string& trigger);
     bool HasTrigger(const std::string& trigger) const;
     // A trigger fired and not yet taken up by the next advance (or by enabling).
@@ -231,12 +235,13 @@ private:
     void ExitCurrent();
     void Touch();
 
-    std::shared_ptr<std::vector<Binding>> bindings_ = std::make_shared<std::vector<Binding>>();
-    std::vector<std::string> pending_;
-    AnimationClipRef current_;
+    // What every frame's advance reads first.
     float time_ = 0.0f;
     bool enabled_ = true;
     int registryIndex_ = -1;  // place in the engine's list of running animations
+    std::vector<std::string> pending_;
+    AnimationClipRef current_;
+    std::shared_ptr<std::vector<Binding>> bindings_ = std::make_shared<std::vector<Binding>>();
     friend class Engine;
 };
 
@@ -387,26 +392,37 @@ private:
     void Keep(std::unique_ptr<Component> c);
     void HierarchyActivated();
     void HierarchyDeactivated();
+    // Adds `delta` to the part counts of this subtree and of every subtree above it.
+    void CountParts(int delta);
 
+    // What the frame's passes read of every grain comes first, in one cache line where the object
+    // starts on one.
     Scene* scene_;
-    std::string name_;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool removed_ = false;  // out of every engine list, waiting to leave its parent with the rest of its batch
     bool everActivated_ = false;
     bool hasTimedDestroy_ = false;
+    bool routineOwner_ = false;  // has owned a routine at some time
     int ownedRoutines_ = 0;
+    // The parts that must hear of the object leaving the scene, or go with it at once: behaviours,
+    // audio sources, buttons and a routine owner's mark. A subtree without any (a board's grains)
+    // is passed over when its parent is disabled and freed a little at a time once it has left.
+    int partsHere_ = 0;
+    int partsInTree_ = 0;           // the same, over the object and everything below it
+    int registeredAnimations_ = 0;  // its animations in the engine's list of running ones
     SceneObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> children_;
-    ComponentList components_;
+    Vector3 localPosition_{};
+    Vector2 localScale_{1.0f, 1.0f};
+    float alpha_ = 1.0f;
     // The first components' type keys and addresses, held in the object itself: a lookup on a grain,
     // thousands a frame, then reads no component but the one it finds. Unused entries are null.
     static constexpr std::size_t kQuickComponents = 4;
     const void* quickKeys_[kQuickComponents] = {};
     Component* quickComponents_[kQuickComponents] = {};
-    Vector3 localPosition_{};
-    Vector2 localScale_{1.0f, 1.0f};
-    float alpha_ = 1.0f;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    ComponentList components_;
+    std::string name_;
 };
 
 // Game time runs at the time scale; real time always runs. All values are seconds.

@@ -227,6 +227,111 @@ TEST_F(EngineFixture, ReloadRebuildsEveryObject) {
     (void)before;
 }
 
+// A board's grains have no behaviours, sounds or buttons: the engine passes them over when their
+// parent is disabled and frees them a few hundred a frame once they have left. What the scene
+// shows must not change for it: a behaviour or a routine anywhere below such objects still hears
+// of the disabling, a sound stops as its object leaves, and every left object is freed in time.
+TEST_F(EngineFixture, ObjectsLeaveAtOnceThoughTheirMemoryIsFreedOverFrames) {
+    constexpr int kGrains = 3 * static_cast<int>(Engine::kFreedPerFrame) + 5;
+    AudioSource* voice = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        // First, so that it would be freed last of all if it were left to wait with the grains.
+        voice = &s.CreateObject("voice", &s.CreateObject("quiet")).AddComponent<AudioSource>();
+        SceneObject& board = s.CreateObject("board");
+        SceneObject& grain = s.CreateObject("grain", &board);
+        grain.AddComponent<SpriteView>();
+        grain.AddComponent<Animation>();
+        s.CreateObject("speck", &grain);  // a grain with a child of its own
+        for (int i = 0; i < kGrains; ++i) s.Clone(grain, &board, {});
+        SceneObject& mid = s.CreateObject("mid", &s.CreateObject("plain", &board));
+        s.CreateObject("deep", &mid).AddComponent<Recorder>().tag = "deep";
+    });
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "pop";
+    clip->samples.assign(44100, 0.0f);
+    voice->clip = clip;
+    voice->Play();
+    Frame();
+    g_events.clear();
+
+    // Half the grains go in one frame: they leave their parent then, and the rest stays whole.
+    SceneObject* board = engine->Find("board");
+    const std::size_t before = board->Children().size();
+    std::size_t destroyed = 0;
+    for (std::size_t i = 0; i < before; i += 2)
+        if (board->Children()[i]->Name() == "grain") {
+            engine->Destroy(*board->Children()[i]);
+            ++destroyed;
+        }
+    Frame();
+    EXPECT_EQ(board->Children().size(), before - destroyed);
+    for (const auto& child : board->Children()) EXPECT_FALSE(child->IsDestroyed());
+    EXPECT_TRUE(engine->FreeingPending());
+
+    g_events.clear();
+    engine->Reload();
+    Frame();
+    std::erase_if(g_events, [](const std::string& e) { return e == "deep.fixed" || e == "deep.tick"; });
+    EXPECT_EQ(g_events, (std::vector<std::string>{"deep.disable", "deep.create", "deep.enable"}));
+    ASSERT_FALSE(audio.Cues().empty());
+    EXPECT_TRUE(audio.Cues().back().stopped) << "the voice stops with the reload, not when it is freed";
+    EXPECT_EQ(engine->ObjectCount(), 2 * (kGrains + 1) + 6);
+    EXPECT_TRUE(engine->FreeingPending());
+    Frame(8);
+    EXPECT_FALSE(engine->FreeingPending()) << "a reload's leftovers are freed within a few frames";
+}
+
+// Whether a disabling walk may pass over a subtree is kept up as objects come and go; each case
+// changes the tree under a plain "top" and then hides it, and the behaviour (or routine) that is
+// left below must still be reached.
+TEST_F(EngineFixture, DisablingReachesEveryBehaviourAndRoutineBelowPlainObjects) {
+    enum class Change { Built, AddedLater, Cloned, SiblingDestroyed, SiblingDestroyedAtOnce, RoutineOnPlainObject };
+    for (Change change : {Change::Built, Change::AddedLater, Change::Cloned, Change::SiblingDestroyed,
+                          Change::SiblingDestroyedAtOnce, Change::RoutineOnPlainObject}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        SetUp();
+        SceneObject* top = nullptr;
+        SceneObject* leaf = nullptr;
+        engine->LoadScene([&](Scene& s) {
+            top = &s.CreateObject("top");
+            leaf = &s.CreateObject("leaf", &s.CreateObject("middle", top));
+            if (change != Change::AddedLater && change != Change::RoutineOnPlainObject)
+                leaf->AddComponent<Recorder>().tag = "leaf";
+            s.CreateObject("sibling", top).AddComponent<Recorder>().tag = "sibling";
+        });
+        Frame();
+        bool routineGone = false;
+        Stepper* stepper = nullptr;
+        switch (change) {
+            case Change::Built: break;
+            case Change::AddedLater: leaf->AddComponent<Recorder>().tag = "leaf"; break;
+            case Change::Cloned: {
+                SceneObject& copy = engine->Clone(*top->Children()[0], top, {});
+                engine->Destroy(*top->Children()[0]);
+                leaf = copy.Children()[0].get();
+                break;
+            }
+            case Change::SiblingDestroyed: engine->Destroy(*top->FindChild("sibling")); break;
+            case Change::SiblingDestroyedAtOnce: engine->DestroyImmediate(*top->FindChild("sibling")); break;
+            case Change::RoutineOnPlainObject:
+                stepper = &engine->CreateObject("stepper").AddComponent<Stepper>();
+                engine->StartRoutine(*leaf, stepper->Forever(&routineGone));
+                break;
+        }
+        Frame();
+        g_events.clear();
+        top->SetActive(false);
+        Frame();
+        if (change == Change::RoutineOnPlainObject) {
+            EXPECT_TRUE(routineGone);
+            EXPECT_EQ(engine->LiveRoutineCount(), 0);
+        } else {
+            EXPECT_NE(std::find(g_events.begin(), g_events.end(), "leaf.disable"), g_events.end()) << ::testing::PrintToString(g_events);
+        }
+        (void)stepper;
+    }
+}
+
 TEST_F(EngineFixture, CameraConvertsScreenPointsToWorldAndBack) {
     engine->LoadScene([](Scene& s) {
         SceneObject& c = s.CreateObject("cam");
