@@ -33,6 +33,14 @@ bool BackgroundWriter::Pending(const std::string& key) const {
     return PendingLocked(key);
 }
 
+std::optional<bool> BackgroundWriter::PendingLeavesFile(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
+        if (it->job.key == key) return it->job.leavesFile;
+    if (busy_ && running_ == key) return runningLeavesFile_;
+    return std::nullopt;
+}
+
 void BackgroundWriter::WaitFor(const std::string& key) const {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return !PendingLocked(key); });
@@ -70,6 +78,7 @@ void BackgroundWriter::Loop() {
         Queued next = std::move(queue_.front());
         queue_.pop_front();
         running_ = next.job.key;
+        runningLeavesFile_ = next.job.leavesFile;
         busy_ = true;
         lock.unlock();
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +30,8 @@ public:
         std::function<void()> drop;
         // On the main thread, at the next pump, with what `run` returned when that was not "".
         std::function<void(const std::string& error)> failed;
+        // Whether the key's file is there once the job is done (a write) or not (a delete).
+        bool leavesFile = true;
     };
 
     BackgroundWriter();
@@ -44,6 +47,9 @@ public:
     void WaitFor(const std::string& key) const;
     // True while a job with `key` is waiting or running.
     bool Pending(const std::string& key) const;
+    // While jobs with `key` are waiting or running, whether the newest of them leaves the file
+    // there; nothing when none is.
+    std::optional<bool> PendingLeavesFile(const std::string& key) const;
     // Forgets the failures of `key` not reported yet (their reporter is going away).
     void Forget(const std::string& key);
 
@@ -69,6 +75,7 @@ private:
     mutable std::condition_variable done_;   // the waiters: a job finished
     std::deque<Queued> queue_;
     std::string running_;                    // the key of the job running now
+    bool runningLeavesFile_ = true;
     bool busy_ = false;
     bool stop_ = false;
     std::vector<Failure> failures_;

@@ -162,7 +162,9 @@ bool LocalDataFolder::RenameNoReplace(const std::string& from, const std::string
 }
 
 bool LocalDataFolder::Exists(const std::string& path) const {
-    WaitFor(path);
+    // A pending write or delete answers for the path: the game over asks just after a save.
+    if (writer_)
+        if (const std::optional<bool> leaves = writer_->PendingLeavesFile(path)) return *leaves;
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
@@ -305,8 +307,23 @@ bool LocalDataFolder::WriteAll(const std::string& path, const std::string& conte
 }
 
 bool LocalDataFolder::Delete(const std::string& path) {
-    WaitFor(path);
     if (!writer_) return ::unlink(path.c_str()) == 0;
+    if (const std::optional<bool> leaves = writer_->PendingLeavesFile(path)) {
+        if (!*leaves) return false;  // already on its way out
+        // A write not yet in place: the delete follows it (or takes its place, if it has not
+        // started), and whatever stands at the path once the write is done goes.
+        BackgroundWriter::Job job;
+        job.key = path;
+        job.leavesFile = false;
+        job.run = [path] {
+            // Nothing there: the write failed, and said so itself.
+            return ::unlink(path.c_str()) == 0 || errno == ENOENT ? std::string()
+                                                                   : "cannot remove " + Quoted(path) + ": " + ErrnoText(errno);
+        };
+        if (log_) job.failed = [log = log_](const std::string& why) { log->Warning("Data folder: " + why); };
+        writer_->Submit(std::move(job));
+        return true;
+    }
     // Freeing a file's blocks takes the better part of a millisecond on a busy disk; the frame only
     // takes the name away (to a temporary one, which a later start removes if this run is killed
     // first) and the writer removes the file.
@@ -316,6 +333,7 @@ bool LocalDataFolder::Delete(const std::string& path) {
     if (!RenameNoReplace(path, trash)) return ::unlink(path.c_str()) == 0;
     BackgroundWriter::Job job;
     job.key = trash;
+    job.leavesFile = false;
     job.run = [trash] { return ::unlink(trash.c_str()) == 0 ? std::string() : "cannot remove " + Quoted(trash) + ": " + ErrnoText(errno); };
     if (log_) job.failed = [log = log_](const std::string& why) { log->Warning("Data folder: " + why); };
     writer_->Submit(std::move(job));

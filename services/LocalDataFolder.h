@@ -14,8 +14,9 @@ public:
     // Without a writer every write is whole and durable when WriteAll returns. With one, WriteAll
     // writes the bytes to the temporary file (so a full or read-only disk is still seen at once) and
     // hands the flush, the rename into place and the folder's flush to `writer`; a newer write of
-    // the same path replaces one not renamed in yet. Whatever reads, sizes, deletes or renames a
-    // path waits for that path's write first, so the folder always looks as if it had finished. A
+    // the same path replaces one not renamed in yet. The folder always looks as if its writes had
+    // finished: Exists and Delete answer from a path's pending write without waiting for it (a
+    // delete follows the write), and whatever reads, sizes or renames the path waits for it. A
     // failure the writer meets is logged as an error in `log` at its next pump. Both must outlive
     // the folder.
     explicit LocalDataFolder(std::string path, BackgroundWriter* writer = nullptr, Logger* log = nullptr);

@@ -445,6 +445,14 @@ std::string SqlitePreferenceStore::Checkpoint() {
     if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
         return sqlite3_errmsg(checkpointDb_);
     if (logFrames < 0) return "the file has no write-ahead log to fold";
+    if (logFrames > 0 && copied == logFrames) {
+        // A wholly folded log starts again from its beginning at the next write, and that write
+        // flushes the log's new header to the disk: made here, with a write that changes nothing,
+        // it is not one of the game's.
+        const std::string touch = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        if (sqlite3_exec(checkpointDb_, touch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return sqlite3_errmsg(checkpointDb_);
+    }
     return {};
 }
 

@@ -349,7 +349,7 @@ TEST_F(SaveBoard, ASaveThatFailsAfterItsFrameIsLoggedOnceAtTheNextFrame) {
     std::filesystem::create_directories(SavePath() + "/in-the-way");
     board->SaveData();
     EXPECT_EQ(LogCount("Data saved to " + SavePath()), 1);
-    session->Files().Exists(SavePath());  // returns once the write has finished
+    session->Files().Size(SavePath());  // returns once the write has finished
     EXPECT_EQ(FindLog("Data Save Error: ", LogLevel::Error), "");
     Frames(1);
     const std::string logged = FindLog("Data Save Error: ", LogLevel::Error);

@@ -229,10 +229,22 @@ TEST(DeferredDataFolder, ADeleteTakesTheNameAtOnceAndLeavesFoldersAndMissingFile
         EXPECT_FALSE(files.Delete(dir / "save.json"));
         EXPECT_FALSE(files.Delete(dir / "folder"));
         EXPECT_FALSE(files.Delete(dir / "missing"));
+
+        // A write still pending is deleted as if it had finished, and a newer one comes back.
+        const std::string next = dir / "next.json";
+        ASSERT_TRUE(files.WriteAll(next, "saved, then deleted"));
+        EXPECT_TRUE(files.Exists(next));
+        EXPECT_TRUE(files.Delete(next));
+        EXPECT_FALSE(files.Exists(next));
+        EXPECT_FALSE(files.Delete(next));
+        ASSERT_TRUE(files.WriteAll(next, "saved again"));
+        EXPECT_TRUE(files.Exists(next));
         gate.OpenSoon();
+        EXPECT_EQ(files.ReadAll(next), "saved again");
     }
     writer.Finish();
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"folder"});
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"folder", "next.json"}));
+    EXPECT_EQ(ReadBytes(dir / "next.json"), "saved again");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder/inside"));
     EXPECT_TRUE(log.Entries().empty());
 }
