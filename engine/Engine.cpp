@@ -65,6 +65,7 @@ void Engine::ClearScene() {
 }
 
 SceneObject& Engine::Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
+    NoteActivityChanged();
     SceneObject& ref = *object;
     if (parent) {
         object->parent_ = parent;
@@ -126,6 +127,7 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
 void Engine::DestroyImmediate(SceneObject& object) {
     // Inside the end-of-frame flush the object leaves with the batch being flushed, which is just as
     // soon for the game and keeps the batch's lists whole.
+    NoteActivityChanged();
     if (flushing_) {
         Destroy(object);
         return;
@@ -321,13 +323,28 @@ void Engine::StepAnimations() {
     const double gameStep = clock_.DeltaTime();
     const double realStep = clock_.UnscaledDeltaTime();
     const std::size_t n = animations_.size();
+    // Thousands of grains share one parent: whether that parent's chain is active is read once and
+    // kept for as long as nothing has shown, hidden, added or destroyed an object since.
+    const SceneObject* knownParent = nullptr;
+    bool knownParentActive = false;
+    std::uint64_t knownGeneration = activityGeneration_;
+    const auto activeInHierarchy = [&](const SceneObject& o) {
+        if (!o.activeSelf_) return false;
+        if (!o.parent_) return true;
+        if (o.parent_ != knownParent || knownGeneration != activityGeneration_) {
+            knownParent = o.parent_;
+            knownParentActive = o.parent_->ActiveInHierarchy();
+            knownGeneration = activityGeneration_;
+        }
+        return knownParentActive;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         // A cleared region's grains lie all over memory: asking for those a few places ahead now
         // hides the wait for each (their objects a little later, once the animation is in).
         if (i + prefetch::kFar < n) prefetch::Lines(animations_[i + prefetch::kFar]);
         if (i + prefetch::kNear < n && animations_[i + prefetch::kNear]) prefetch::Line(animations_[i + prefetch::kNear]->object_);
         Animation* a = animations_[i];
-        if (!a || a->Object().destroyPending_ || !a->Object().ActiveInHierarchy()) continue;
+        if (!a || a->Object().destroyPending_ || !activeInHierarchy(a->Object())) continue;
         a->Advance(gameStep, realStep);
         if (!a->IsPlaying() && a->pending_.empty() && a->registryIndex_ >= 0) {
             animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;

@@ -83,6 +83,9 @@ public:
     // True while the scene builder runs: objects are assembled first and come alive together after,
     // so that every reference is set before the first create callback.
     bool Building() const { return building_; }
+    // Counts every change that can alter which objects are active in the hierarchy (an object shown
+    // or hidden, one added or destroyed at once): what was found active stays so while it stands.
+    void NoteActivityChanged() { ++activityGeneration_; }
     // True while objects that have left the scene still wait to be freed.
     bool FreeingPending() const { return !buried_.empty(); }
     // How many left objects the end of a frame frees at most.
@@ -197,5 +200,6 @@ private:
     double fixedAccumulator_ = 0.0;
     bool reloadPending_ = false;
     bool building_ = false;
+    std::uint64_t activityGeneration_ = 0;
     bool flushing_ = false;
 };

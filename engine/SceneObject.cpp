@@ -26,6 +26,7 @@ bool SceneObject::ActiveInHierarchy() const {
 
 void SceneObject::SetActive(bool active) {
     if (active == activeSelf_) return;
+    EngineOf(*this).NoteActivityChanged();
     if (EngineOf(*this).Building()) {
         activeSelf_ = active;
         return;

@@ -435,6 +435,34 @@ TEST_F(EngineFixture, RealTimeClipsRunAtTimeScaleZeroAndGameTimeClipsWait) {
     EXPECT_FALSE(game->IsPlaying());
 }
 
+// Grains under one parent share one look at whether that parent is shown; a clip that hides the
+// parent part-way through the frame's pass must still stop its later siblings that same frame.
+TEST_F(EngineFixture, AClipThatHidesItsParentStopsTheSiblingsAfterItInTheSameFrame) {
+    std::vector<Animation*> anims;
+    SceneObject* parent = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        parent = &s.CreateObject("board");
+        for (int i = 0; i < 3; ++i) {
+            auto clip = std::make_shared<AnimationClip>();
+            clip->name = "Play";
+            clip->length = 1.0f;
+            if (i == 1)
+                clip->sample = [](SceneObject& o, float t) {
+                    if (t > 0.0f) o.Parent()->SetActive(false);
+                };
+            auto& a = s.CreateObject("grain" + std::to_string(i), parent).AddComponent<Animation>();
+            a.AddTrigger("Play", clip);
+            anims.push_back(&a);
+        }
+    });
+    for (Animation* a : anims) a->SetTrigger("Play");
+    Frame();
+    EXPECT_GT(anims[0]->StateTime(), 0.0f);
+    EXPECT_GT(anims[1]->StateTime(), 0.0f);
+    EXPECT_EQ(anims[2]->StateTime(), 0.0f) << "advanced under a parent hidden earlier in the same pass";
+    EXPECT_FALSE(parent->ActiveSelf());
+}
+
 TEST_F(EngineFixture, AClipThatHidesAtItsEndHidesOnlyWhenItRunsOut) {
     Animation* anim = nullptr;
     engine->LoadScene([&](Scene& s) {
