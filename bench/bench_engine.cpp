@@ -17,27 +17,39 @@ public:
     int row = 0, col = 0, colorNum = 0;
 };
 
+// An engine holding a board and its hidden grain template, the way the game's scene has them.
+struct GrainBoard {
+    FixedScreen screen;
+    RecordingAudio audio;
+    Services services;
+    std::unique_ptr<Engine> engine;
+    SceneObject* board = nullptr;
+    SceneObject* grain = nullptr;
+
+    GrainBoard() {
+        services.audio = &audio;
+        engine = std::make_unique<Engine>(services, screen);
+        engine->LoadScene([this](Scene& s) {
+            board = &s.CreateObject("PixelBoard");
+            grain = &s.CreateObject("pixel", board);
+            grain->AddComponent<SpriteView>();
+            grain->AddComponent<Animation>();
+            grain->AddComponent<GrainMark>();
+            grain->SetActive(false);
+        });
+    }
+};
+
 // A board of `kGrains` grains cloned from a template, as the game makes them; each iteration
 // destroys `state.range(0)` of them spread over the board (every other grain and more) and runs
 // the frame whose end removes them.
 void BM_DestroyGrains(benchmark::State& state) {
     constexpr int kGrains = 6000;
     const int doomed = static_cast<int>(state.range(0));
-    FixedScreen screen;
-    RecordingAudio audio;
-    Services services;
-    services.audio = &audio;
-    Engine engine(services, screen);
-    SceneObject* board = nullptr;
-    SceneObject* grain = nullptr;
-    engine.LoadScene([&](Scene& s) {
-        board = &s.CreateObject("PixelBoard");
-        grain = &s.CreateObject("pixel", board);
-        grain->AddComponent<SpriteView>();
-        grain->AddComponent<Animation>();
-        grain->AddComponent<GrainMark>();
-        grain->SetActive(false);
-    });
+    GrainBoard world;
+    Engine& engine = *world.engine;
+    SceneObject* board = world.board;
+    SceneObject* grain = world.grain;
     std::vector<SceneObject*> grains;
     for (auto _ : state) {
         state.PauseTiming();
@@ -67,21 +79,10 @@ BENCHMARK(BM_DestroyGrains)->Arg(3400)->Unit(benchmark::kMillisecond);
 void BM_PreviewGrains(benchmark::State& state) {
     constexpr int kSettled = 5000;
     const int shape = static_cast<int>(state.range(0));
-    FixedScreen screen;
-    RecordingAudio audio;
-    Services services;
-    services.audio = &audio;
-    Engine engine(services, screen);
-    SceneObject* board = nullptr;
-    SceneObject* grain = nullptr;
-    engine.LoadScene([&](Scene& s) {
-        board = &s.CreateObject("PixelBoard");
-        grain = &s.CreateObject("pixel", board);
-        grain->AddComponent<SpriteView>();
-        grain->AddComponent<Animation>();
-        grain->AddComponent<GrainMark>();
-        grain->SetActive(false);
-    });
+    GrainBoard world;
+    Engine& engine = *world.engine;
+    SceneObject* board = world.board;
+    SceneObject* grain = world.grain;
     for (int i = 0; i < kSettled; ++i) engine.Clone(*grain, board, Vector3{}).SetActive(true);
     std::vector<SceneObject*> preview;
     for (auto _ : state) {
