@@ -115,17 +115,16 @@ private:
     void ClearCell(int row, int col, GrainExit exit);
     // Moves the settled grain of (fromRow, fromCol) to the Empty cell (toRow, toCol) and draws it
     // there. The cell left behind becomes Empty but keeps naming the grain, as nothing reads an Empty
-    // cell's entry; the grain's `row` and `col` are not touched. `origin` is the board's world
-    // position as Object().WorldPosition() gives it, which a pass of many moves takes once.
-    void MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const Vector3& origin);
+    // cell's entry; the grain's `row` and `col` are not touched. `board` is the board's ChildFrame,
+    // which a pass of many moves takes once.
+    void MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const ChildFrame& board);
     // One row down for a grain `p` of the falling block, whose cells are not in the cell states: it
     // is drawn on the Empty cell below and named by it, and the cell it leaves stops naming it unless
-    // another grain has taken that entry meanwhile. `origin` as for MoveGrain.
-    void LowerFallingGrain(SceneObject& grain, Pixel& p, const Vector3& origin);
-    // Draws `grain`, a child of the board, on cell (row, col): SetWorldPosition without the walk up
-    // the tree, for the board whose world position is `origin`.
-    void DrawGrainOn(SceneObject& grain, int row, int col, const Vector3& origin) const {
-        grain.SetLocalPosition(Vector3(cellCoordinates[row][col]) - origin);
+    // another grain has taken that entry meanwhile. `board` as for MoveGrain.
+    void LowerFallingGrain(SceneObject& grain, Pixel& p, const ChildFrame& board);
+    // Draws `grain`, a child of the board, on cell (row, col), through the board's ChildFrame.
+    void DrawGrainOn(SceneObject& grain, int row, int col, const ChildFrame& board) const {
+        board.SetWorld(grain, Vector3(cellCoordinates[row][col]));
     }
     // Plays the grain's "Destroy" clip, at whose end it removes itself.
     static void Vanish(SceneObject& grain);

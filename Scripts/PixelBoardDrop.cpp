@@ -59,7 +59,7 @@ Routine PixelBoard::ShapeFalling(GrainList pixelList) {
 
 bool PixelBoard::LowerBlock(const GrainList& pixelList) {
     auto& grains = *pixelList;
-    const Vector3 origin = Object().WorldPosition();
+    const ChildFrame board(Object());
     for (std::size_t n = grains.size(); n-- > 0;) {
         SceneObject* grain = grains[n];
         Pixel& p = PixelOf(grain);
@@ -72,7 +72,7 @@ bool PixelBoard::LowerBlock(const GrainList& pixelList) {
             LandBlock(pixelList);
             return true;
         }
-        if (r >= 1 && cellStates[r - 1][col] == CellState::Empty) LowerFallingGrain(*grain, p, origin);
+        if (r >= 1 && cellStates[r - 1][col] == CellState::Empty) LowerFallingGrain(*grain, p, board);
     }
     return false;
 }

@@ -112,7 +112,7 @@ void PixelBoard::Vanish(Animation* animation) {
 
 void PixelBoard::Vanish(std::span<Animation* const> animations) { Animation::EnableAndTrigger(animations, "Destroy"); }
 
-void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const Vector3& origin) {
+void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const ChildFrame& board) {
     SceneObject* grain = pixelsArr[fromRow][fromCol];
     // SetCellState twice, written out: the settling pass makes thousands of these moves a frame.
     cellStates[fromRow][fromCol] = CellState::Empty;
@@ -130,13 +130,13 @@ void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const
     // Both cells now name the grain in `pixelsArr` and in the remembered numbers, so the rows still
     // compare equal for the region search's quick path.
     MoveColorNum(fromRow, fromCol, toRow, toCol);
-    if (grain) DrawGrainOn(*grain, toRow, toCol, origin);
+    if (grain) DrawGrainOn(*grain, toRow, toCol, board);
 }
 
-void PixelBoard::LowerFallingGrain(SceneObject& grain, Pixel& p, const Vector3& origin) {
+void PixelBoard::LowerFallingGrain(SceneObject& grain, Pixel& p, const ChildFrame& board) {
     const int r = p.row;
     const int col = p.col;
-    DrawGrainOn(grain, r - 1, col, origin);
+    DrawGrainOn(grain, r - 1, col, board);
     p.row = r - 1;
     if (pixelsArr[r][col] == &grain) pixelsArr[r][col] = nullptr;
     pixelsArr[r - 1][col] = &grain;

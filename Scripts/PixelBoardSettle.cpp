@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "Scripts/PixelBoard.h"
 
@@ -93,7 +94,7 @@ Routine PixelBoard::OrganizePixels() {
 
 bool PixelBoard::SettlePass() {
     bool moved = false;
-    Vector3 origin{};  // the board's world position, taken at the first move: a resting board makes none
+    std::optional<ChildFrame> board;  // taken at the first move: a resting board makes none
     // Rows are skipped whole where no grain can move, which leaves the pass exactly as a cell-by-cell
     // visit would; a board at rest then costs a look at one flag a row. A row stands as it was when
     // the pass began until its own turn: grains only ever move into the row below, which has had its
@@ -127,8 +128,8 @@ bool PixelBoard::SettlePass() {
                 } else {
                     continue;
                 }
-                if (!moved) origin = Object().WorldPosition();
-                MoveGrain(k, j, k - 1, target, origin);
+                if (!board) board.emplace(Object());
+                MoveGrain(k, j, k - 1, target, *board);
                 moved = true;
             }
         }

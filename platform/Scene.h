@@ -449,8 +449,6 @@ public:
     }
     // child.SetWorldPosition(p), for a child of the parent.
     void SetWorld(SceneObject& child, Vector3 p) const { child.SetLocalPosition(p - base_); }
-    // The parent's own world position.
-    Vector3 Origin() const { return base_; }
 
 private:
     static constexpr int kDepth = 8;

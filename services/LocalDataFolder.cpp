@@ -312,16 +312,8 @@ bool LocalDataFolder::Delete(const std::string& path) {
         if (!*leaves) return false;  // already on its way out
         // A write not yet in place: the delete follows it (or takes its place, if it has not
         // started), and whatever stands at the path once the write is done goes.
-        BackgroundWriter::Job job;
-        job.key = path;
-        job.leavesFile = false;
-        job.run = [path] {
-            // Nothing there: the write failed, and said so itself.
-            return ::unlink(path.c_str()) == 0 || errno == ENOENT ? std::string()
-                                                                   : "cannot remove " + Quoted(path) + ": " + ErrnoText(errno);
-        };
-        if (log_) job.failed = [log = log_](const std::string& why) { log->Warning("Data folder: " + why); };
-        writer_->Submit(std::move(job));
+        // Nothing there once it is done: the write failed, and said so itself.
+        SubmitRemoval(path, true);
         return true;
     }
     // Freeing a file's blocks takes the better part of a millisecond on a busy disk; the frame only
@@ -331,13 +323,20 @@ bool LocalDataFolder::Delete(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     const std::string trash = TemporaryName(path);
     if (!RenameNoReplace(path, trash)) return ::unlink(path.c_str()) == 0;
+    SubmitRemoval(trash, false);
+    return true;
+}
+
+void LocalDataFolder::SubmitRemoval(const std::string& file, bool missingIsFine) {
     BackgroundWriter::Job job;
-    job.key = trash;
+    job.key = file;
     job.leavesFile = false;
-    job.run = [trash] { return ::unlink(trash.c_str()) == 0 ? std::string() : "cannot remove " + Quoted(trash) + ": " + ErrnoText(errno); };
+    job.run = [file, missingIsFine] {
+        if (::unlink(file.c_str()) == 0 || (missingIsFine && errno == ENOENT)) return std::string();
+        return "cannot remove " + Quoted(file) + ": " + ErrnoText(errno);
+    };
     if (log_) job.failed = [log = log_](const std::string& why) { log->Warning("Data folder: " + why); };
     writer_->Submit(std::move(job));
-    return true;
 }
 
 bool LocalDataFolder::Rename(const std::string& from, const std::string& to) {

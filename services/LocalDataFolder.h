@@ -56,6 +56,9 @@ public:
 
 private:
     static std::string TemporaryName(const std::string& path);
+    // Hands the removal of `file` to the writer, as the job of that path; a file already gone is no
+    // failure when `missingIsFine`.
+    void SubmitRemoval(const std::string& file, bool missingIsFine);
     void WaitFor(const std::string& path) const;
 
     std::string path_;
