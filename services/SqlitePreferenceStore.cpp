@@ -25,6 +25,10 @@ constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)";
 // SQLite keeps a store's recent writes and locks beside it under these names; they belong to the file.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, sval = excluded.sval";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -95,6 +99,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     const std::string path = dataDir + "/" + kFileName;
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, log));
     store->writer_ = writer;
+    store->writesKey_ = path + "#writes";
 
     // A pipe, a folder or a link to nowhere is left exactly as it is: opening it would block, fail,
     // or create a file wherever the link points.
@@ -178,11 +183,16 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, Logger& log) : pa
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (writer_) {
+        // The handed writes first: their commits may ask for a fold.
+        writer_->WaitFor(writesKey_);
         writer_->WaitFor(path_);
         // Whoever would log them may be gone by now; the session reports everything before that.
+        writer_->Forget(writesKey_);
         writer_->Forget(path_);
     }
-    sqlite3_close_v2(checkpointDb_);
+    sqlite3_finalize(writerUpsert_);
+    sqlite3_finalize(writerDelete_);
+    sqlite3_close_v2(writerDb_);
     Detach(false);
 }
 
@@ -215,6 +225,10 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Attach() {
     bool fresh = false;
     Attempt attempt = Load(&fresh);
     if (attempt.outcome == Outcome::Ok) attempt = Configure(fresh);
+    // Opened and ready: from here on, a write that finds the file locked goes to the writer
+    // instead of waiting for the lock (the writer holds it through a flush to the disk when it
+    // restarts the log; another copy of the game may hold it longer).
+    if (attempt.outcome == Outcome::Ok && writer_ && !inMemory_) sqlite3_busy_timeout(db_, 0);
     if (attempt.outcome != Outcome::Ok) {
         // A file about to be set aside is left exactly as it was found.
         Detach(attempt.outcome == Outcome::Unreadable);
@@ -324,12 +338,8 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Configure(bool fresh) {
             return failed(rc);
         }
     }
-    const char* upsert =
-        "INSERT INTO prefs(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, sval = excluded.sval";
-    if (int rc = sqlite3_prepare_v2(db_, upsert, -1, &upsert_, nullptr); rc != SQLITE_OK) return failed(rc);
-    if (int rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr); rc != SQLITE_OK)
-        return failed(rc);
+    if (int rc = sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr); rc != SQLITE_OK) return failed(rc);
+    if (int rc = sqlite3_prepare_v2(db_, kDelete, -1, &delete_, nullptr); rc != SQLITE_OK) return failed(rc);
     return {Outcome::Ok, {}};
 }
 
@@ -346,46 +356,129 @@ void SqlitePreferenceStore::Detach(bool keepFileAsIs) {
 
 void SqlitePreferenceStore::SetInt(const std::string& key, int value) {
     cache_[key] = value;
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    sqlite3_bind_int(upsert_, 2, kKindInt);
-    sqlite3_bind_int(upsert_, 3, value);
-    Write(upsert_, key);
+    Write({Change::Kind::Int, key, value, {}});
 }
 
 void SqlitePreferenceStore::SetString(const std::string& key, const std::string& value) {
     cache_[key] = value;
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    sqlite3_bind_int(upsert_, 2, kKindString);
-    sqlite3_bind_text64(upsert_, 4, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    Write(upsert_, key);
+    Write({Change::Kind::String, key, 0, value});
 }
 
 void SqlitePreferenceStore::DeleteKey(const std::string& key) {
     cache_.erase(key);
-    sqlite3_reset(delete_);
-    Write(delete_, key);
+    Write({Change::Kind::Delete, key, 0, {}});
 }
 
-// Binds the key as ?1 and runs the statement. The memory copy already holds the change, so the
-// game goes on correctly for this run even when the disk refuses it; the log says that it did.
-void SqlitePreferenceStore::Write(sqlite3_stmt* statement, const std::string& key) {
-    sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+// The memory copy already holds the change, so the game goes on correctly for this run even when
+// the disk refuses it; the log says that it did.
+void SqlitePreferenceStore::Write(const Change& change) {
+    // Behind writes still waiting on the writer, a write waits there too, so that none overtakes
+    // an older one.
+    if (writer_ && HandOver(change, false)) return;
+    const int rc = Apply(db_, upsert_, delete_, change);
+    if (writer_ && (rc & 0xFF) == SQLITE_BUSY) {
+        // Nothing was written: the writer makes it once the lock is free.
+        HandOver(change, true);
+        return;
+    }
+    if (rc != SQLITE_DONE) {
+        ReportFailure("could not store " + Quoted(change.key), sqlite3_errmsg(db_));
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    failing_ = false;
+}
+
+int SqlitePreferenceStore::Apply(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* remove, const Change& change) {
+    sqlite3_stmt* statement = change.kind == Change::Kind::Delete ? remove : upsert;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    sqlite3_bind_text64(statement, 1, change.key.data(), change.key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (change.kind == Change::Kind::Int) {
+        sqlite3_bind_int(statement, 2, kKindInt);
+        sqlite3_bind_int(statement, 3, change.number);
+    } else if (change.kind == Change::Kind::String) {
+        sqlite3_bind_int(statement, 2, kKindString);
+        sqlite3_bind_text64(statement, 4, change.text.data(), change.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     if ((rc & 0xFF) == SQLITE_FULL) {
         // The write-ahead log may be what fills the disk: folding it into the file and cutting it
         // back frees its space, and the write may fit then.
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         rc = sqlite3_step(statement);
         sqlite3_reset(statement);
     }
-    if (rc != SQLITE_DONE) {
-        ReportFailure("could not store " + Quoted(key), sqlite3_errmsg(db_));
-        return;
+    return rc;
+}
+
+std::size_t SqlitePreferenceStore::HandedWrites() const {
+    std::lock_guard lock(mutex_);
+    return handed_.size();
+}
+
+bool SqlitePreferenceStore::HandOver(const Change& change, bool evenIfNone) {
+    {
+        std::lock_guard lock(mutex_);
+        if (handed_.empty() && !evenIfNone) return false;
+        handed_.push_back(change);
+        // A job already there takes this one too; it keeps its place until it is in the file.
+        if (handed_.size() > 1) return true;
     }
-    failing_ = false;
+    BackgroundWriter::Job job;
+    job.key = writesKey_;
+    job.run = [this] { return WriteHanded(); };
+    job.failed = [this](const std::string&) { ReportHandedFailures(); };
+    writer_->Submit(std::move(job));
+    return true;
+}
+
+std::string SqlitePreferenceStore::WriteHanded() {
+    const std::string opened = OpenWriterConnection();
+    std::string firstError;
+    for (;;) {
+        Change change;
+        {
+            std::lock_guard lock(mutex_);
+            if (handed_.empty()) return firstError;
+            change = handed_.front();
+        }
+        std::string error = opened;
+        if (error.empty() && !writerUpsert_) {
+            if (sqlite3_prepare_v2(writerDb_, kUpsert, -1, &writerUpsert_, nullptr) != SQLITE_OK ||
+                sqlite3_prepare_v2(writerDb_, kDelete, -1, &writerDelete_, nullptr) != SQLITE_OK) {
+                error = sqlite3_errmsg(writerDb_);
+                sqlite3_finalize(writerUpsert_);
+                sqlite3_finalize(writerDelete_);
+                writerUpsert_ = writerDelete_ = nullptr;
+            }
+        }
+        // The connection waits for a lock here, as the game's did before it handed the write over.
+        if (error.empty() && Apply(writerDb_, writerUpsert_, writerDelete_, change) != SQLITE_DONE)
+            error = sqlite3_errmsg(writerDb_);
+
+        std::lock_guard lock(mutex_);
+        handed_.pop_front();
+        // Writes end in the order they were made, here or on the game's thread, so that one line
+        // a run of failures still holds across the two.
+        if (error.empty()) {
+            failing_ = false;
+        } else if (!failing_) {
+            failing_ = true;
+            handedFailures_.push_back(FailureLine("could not store " + Quoted(change.key), error));
+            if (firstError.empty()) firstError = error;
+        }
+    }
+}
+
+void SqlitePreferenceStore::ReportHandedFailures() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(mutex_);
+        lines.swap(handedFailures_);
+    }
+    for (const std::string& line : lines) log_.Error(line);
 }
 
 void SqlitePreferenceStore::Save() {
@@ -401,6 +494,7 @@ void SqlitePreferenceStore::Save() {
         ReportFailure("could not save", sqlite3_errmsg(db_));
         return;
     }
+    std::lock_guard lock(mutex_);
     failing_ = false;
 }
 
@@ -417,47 +511,62 @@ void SqlitePreferenceStore::QueueCheckpoint() {
     writer_->Submit(std::move(job));
 }
 
-std::string SqlitePreferenceStore::Checkpoint() {
-    if (!checkpointDb_) {
-        // Never creates the file: the game's connection made it, and a file gone since stays gone.
-        const int rc = sqlite3_open_v2(path_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string why = checkpointDb_ ? sqlite3_errmsg(checkpointDb_) : sqlite3_errstr(rc);
-            sqlite3_close_v2(checkpointDb_);
-            checkpointDb_ = nullptr;
-            return why;
-        }
-        sqlite3_busy_timeout(checkpointDb_, 2000);
-        // A first read opens the write-ahead log for this connection; until then it has none to fold.
-        if (sqlite3_exec(checkpointDb_, "PRAGMA journal_size_limit=262144; SELECT count(*) FROM sqlite_master", nullptr,
-                         nullptr, nullptr) != SQLITE_OK) {
-            std::string why = sqlite3_errmsg(checkpointDb_);
-            sqlite3_close_v2(checkpointDb_);
-            checkpointDb_ = nullptr;
-            return why;
-        }
+std::string SqlitePreferenceStore::OpenWriterConnection() {
+    if (writerDb_) return {};
+    // Never creates the file: the game's connection made it, and a file gone since stays gone.
+    const int rc = sqlite3_open_v2(path_.c_str(), &writerDb_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = writerDb_ ? sqlite3_errmsg(writerDb_) : sqlite3_errstr(rc);
+        sqlite3_close_v2(writerDb_);
+        writerDb_ = nullptr;
+        return why;
     }
+    sqlite3_extended_result_codes(writerDb_, 1);
+    sqlite3_busy_timeout(writerDb_, 2000);
+    // Its commits (the handed writes) grow the log as the game's do, and ask for a fold alike; the
+    // hook also stands in for SQLite's own folding at 1000 pages.
+    sqlite3_wal_hook(writerDb_, &SqlitePreferenceStore::LogGrew, this);
+    // A first read opens the write-ahead log for this connection; until then it has none to fold.
+    if (sqlite3_exec(writerDb_, "PRAGMA journal_size_limit=262144; SELECT count(*) FROM sqlite_master", nullptr,
+                     nullptr, nullptr) != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(writerDb_);
+        sqlite3_close_v2(writerDb_);
+        writerDb_ = nullptr;
+        return why;
+    }
+    return {};
+}
+
+std::string SqlitePreferenceStore::Checkpoint() {
+    if (std::string why = OpenWriterConnection(); !why.empty()) return why;
     // Passive: the fold never holds up the game's own writes, which go on into the log meanwhile;
     // a log that is wholly folded starts again from its beginning at the next write, and is cut back
     // to the size limit then.
     int logFrames = 0;
     int copied = 0;
-    if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
-        return sqlite3_errmsg(checkpointDb_);
+    if (sqlite3_wal_checkpoint_v2(writerDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
+        return sqlite3_errmsg(writerDb_);
     if (logFrames < 0) return "the file has no write-ahead log to fold";
     if (logFrames > 0 && copied == logFrames) {
         // A wholly folded log starts again from its beginning at the next write, and that write
         // flushes the log's new header to the disk: made here, with a write that changes nothing,
         // it is not one of the game's.
         const std::string touch = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-        if (sqlite3_exec(checkpointDb_, touch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return sqlite3_errmsg(checkpointDb_);
+        if (sqlite3_exec(writerDb_, touch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return sqlite3_errmsg(writerDb_);
     }
     return {};
 }
 
 void SqlitePreferenceStore::ReportFailure(const std::string& what, const std::string& message) {
-    if (failing_) return;  // one line per run of failures, not one per write
-    failing_ = true;
-    log_.Error("Preferences: " + what + " in " + Quoted(path_) + ": " + message);
+    {
+        std::lock_guard lock(mutex_);
+        if (failing_) return;  // one line per run of failures, not one per write
+        failing_ = true;
+    }
+    log_.Error(FailureLine(what, message));
+}
+
+std::string SqlitePreferenceStore::FailureLine(const std::string& what, const std::string& message) const {
+    return "Preferences: " + what + " in " + Quoted(path_) + ": " + message;
 }

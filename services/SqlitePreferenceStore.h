@@ -3,12 +3,18 @@
 // loses nothing, and Save() also pushes it through to the disk. With a background writer, that push
 // (the fold of the write-ahead log into the file, with its flushes) runs on the writer's thread
 // with a connection of its own, when Save() asks and whenever the log passes 64 pages, so that no
-// write of the game waits on the disk.
+// write of the game waits on the disk. Nor does a write wait on the writer: one that finds the file
+// locked (by the writer's fold, or by another copy of the game) is handed to the writer, which
+// makes it a moment later on its own connection, in order with every write after it, so such a
+// write reaches the file a few milliseconds after its call rather than within it.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "services/CachedPreferenceStore.h"
 
@@ -41,12 +47,21 @@ public:
     const std::string& FilePath() const { return path_; }
     // True when the file could not be used and the values live in memory for this run only.
     bool InMemory() const { return inMemory_; }
+    // How many writes are handed to the writer and not yet in the file.
+    std::size_t HandedWrites() const;
 
 private:
     enum class Outcome { Ok, Unreadable, Failed };
     struct Attempt {
         Outcome outcome = Outcome::Failed;
         std::string reason;
+    };
+    // One write, as the file takes it: a value of either kind, or the key's removal.
+    struct Change {
+        enum class Kind { Int, String, Delete } kind = Kind::Int;
+        std::string key;
+        int number = 0;
+        std::string text;
     };
 
     SqlitePreferenceStore(std::string path, Logger& log);
@@ -56,12 +71,24 @@ private:
     // Fills the memory copy from the file, opened read-only; false when nothing could be read.
     bool ReadOnlyCopy();
     void Detach(bool keepFileAsIs);
-    void Write(sqlite3_stmt* statement, const std::string& key);
+    void Write(const Change& change);
+    // Runs `change` through the upsert or delete of `db`; SQLITE_DONE or the error.
+    static int Apply(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* remove, const Change& change);
+    // Appends `change` to the writes handed to the writer when some are already waiting there (or
+    // always, with `evenIfNone`); false when it was not handed over.
+    bool HandOver(const Change& change, bool evenIfNone);
+    // On the writer's thread: makes the handed writes in order; "" or, when some failed, why.
+    std::string WriteHanded();
+    // On the main thread: logs the failures of handed writes that WriteHanded kept.
+    void ReportHandedFailures();
     void ReportFailure(const std::string& what, const std::string& message);
+    std::string FailureLine(const std::string& what, const std::string& message) const;
     // Hands the fold of the log into the file to the writer.
     void QueueCheckpoint();
     // On the writer's thread: folds what the log holds into the file; "" or what went wrong.
     std::string Checkpoint();
+    // On the writer's thread: opens its connection once; "" or what went wrong.
+    std::string OpenWriterConnection();
     static int LogGrew(void* store, sqlite3* db, const char* name, int pages);
 
     std::string path_;
@@ -70,8 +97,19 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     BackgroundWriter* writer_ = nullptr;
-    sqlite3* checkpointDb_ = nullptr;  // the writer's own connection, used only on its thread
+    std::string writesKey_;  // the writer's key for the handed writes (the fold's is path_)
+    // The writer's own connection and its statements, used only on its thread.
+    sqlite3* writerDb_ = nullptr;
+    sqlite3_stmt* writerUpsert_ = nullptr;
+    sqlite3_stmt* writerDelete_ = nullptr;
     int skippedRows_ = 0;
     bool inMemory_ = false;
+
+    // Shared by the game's thread and the writer's.
+    mutable std::mutex mutex_;
+    // Handed to the writer, oldest first; the front stays until it is in the file, so that no later
+    // write overtakes it.
+    std::deque<Change> handed_;
+    std::vector<std::string> handedFailures_;  // lines for the main thread to log
     bool failing_ = false;  // the last write failed and was reported; quiet until one succeeds
 };

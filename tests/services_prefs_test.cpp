@@ -4,14 +4,19 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -141,6 +146,201 @@ TEST_F(SqlitePrefsTest, WithAWriterTheLogIsFoldedIntoTheFileOffTheGamesThreadAsI
     EXPECT_EQ(second->GetInt("Later"), 2);
     EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
     EXPECT_TRUE(log.Lines(LogLevel::Warning).empty());
+}
+
+// A connection of the test's own to a store's file.
+class Connection {
+public:
+    explicit Connection(const std::string& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK); }
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Run(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
+    // What the file holds for every reader now.
+    std::map<std::string, PreferenceStore::Value> Rows() {
+        std::map<std::string, PreferenceStore::Value> rows;
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, "SELECT key, kind, ival, sval FROM prefs", -1, &query, nullptr), SQLITE_OK);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+            if (sqlite3_column_int(query, 1) == 0) rows[key] = sqlite3_column_int(query, 2);
+            else rows[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 3)));
+        }
+        sqlite3_finalize(query);
+        return rows;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Holds a store's write lock from another thread, as the writer does while it restarts the log,
+// until Release() or, at the latest, half a second: a store that waited for the lock instead of
+// handing its write over would then make that write itself, and show it.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path, std::string thenRun = {}) {
+        std::promise<void> held;
+        std::future<void> isHeld = held.get_future();
+        thread_ = std::thread([this, path, thenRun, held = std::move(held)]() mutable {
+            Connection connection(path);
+            connection.Run(("BEGIN IMMEDIATE; " + thenRun).c_str());
+            held.set_value();
+            release_.get_future().wait_for(std::chrono::milliseconds(500));
+            connection.Run("COMMIT");
+        });
+        isHeld.wait();
+    }
+    ~LockHolder() { Release(); }
+    void Release() {
+        if (!thread_.joinable()) return;
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> release_;
+    std::thread thread_;
+};
+
+// Holds the writer's thread on a job of its own until Open(), so that what is handed to it after
+// stays waiting.
+class WriterGate {
+public:
+    explicit WriterGate(BackgroundWriter& writer) {
+        writer.Submit({"gate", [opened = opened_.get_future().share()] {
+                           opened.wait();
+                           return std::string();
+                       }, {}, {}});
+    }
+    ~WriterGate() { Open(); }
+    void Open() {
+        if (!open_) opened_.set_value();
+        open_ = true;
+    }
+
+private:
+    std::promise<void> opened_;
+    bool open_ = false;
+};
+
+// One call on the store: a value (int or text) for a key, or, with nothing, the key's removal.
+struct Call {
+    std::string key;
+    std::optional<PreferenceStore::Value> value;
+    void On(PreferenceStore& store) const {
+        if (!value) store.DeleteKey(key);
+        else if (const int* number = std::get_if<int>(&*value)) store.SetInt(key, *number);
+        else store.SetString(key, std::get<std::string>(*value));
+    }
+    // The same on a plain map, as the file should hold it.
+    void On(std::map<std::string, PreferenceStore::Value>& values) const {
+        if (value) values[key] = *value;
+        else values.erase(key);
+    }
+};
+
+TEST_F(SqlitePrefsTest, AWriteThatFindsTheFileLockedIsHandedToTheWriterAndReachesTheFileInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Call> before;  // with the file free
+        std::vector<Call> locked;  // while another connection holds the file's write lock
+        std::vector<Call> after;   // once it is free again, with the handed writes still waiting
+    };
+    const std::vector<Case> cases{
+        {"the same key set twice", {{"Gems", 1}}, {{"Gems", 2}, {"Gems", 3}}, {}},
+        {"a set, then its delete", {{"Gems", 1}}, {{"Gems", 5}, {"Gems", {}}}, {{"Theme", "dark"}}},
+        {"a delete, then the key back as text", {{"Gems", 1}}, {{"Gems", {}}}, {{"Gems", "back"}}},
+        {"another kind, after the lock", {}, {{"Mode", "text"}, {"Level", 2}}, {{"Mode", 7}, {"Level", {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        TestLog caseLog;
+        BackgroundWriter writer;
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(folder.Path(), caseLog, &error, &writer);
+        ASSERT_TRUE(store) << error;
+        Connection reader(store->FilePath());
+        for (const Call& call : c.before) call.On(*store);
+        writer.Finish();
+        const auto atFirst = reader.Rows();
+        EXPECT_EQ(atFirst, store->All());
+
+        std::size_t handed = 0;
+        {
+            WriterGate gate(writer);
+            {
+                LockHolder holder(store->FilePath());
+                // Each call returns with nothing written: the writer has them, and the store
+                // answers with them meanwhile.
+                for (const Call& call : c.locked) call.On(*store);
+                handed = c.locked.size();
+                EXPECT_EQ(store->HandedWrites(), handed);
+                std::map<std::string, PreferenceStore::Value> sofar;
+                for (const auto* calls : {&c.before, &c.locked})
+                    for (const Call& call : *calls) call.On(sofar);
+                EXPECT_EQ(store->All(), sofar);
+            }
+            // The file is free, yet these go behind the ones still waiting, never before them.
+            for (const Call& call : c.after) call.On(*store);
+            EXPECT_EQ(store->HandedWrites(), handed + c.after.size());
+            EXPECT_EQ(reader.Rows(), atFirst);
+        }
+        writer.Finish();
+        EXPECT_EQ(store->HandedWrites(), 0u);
+        std::map<std::string, PreferenceStore::Value> expected;
+        for (const auto* calls : {&c.before, &c.locked, &c.after})
+            for (const Call& call : *calls) call.On(expected);
+        EXPECT_EQ(reader.Rows(), expected);
+
+        // With nothing waiting, a write goes to the file at once again, even with the writer held.
+        {
+            WriterGate gate(writer);
+            store->SetInt("Direct", 9);
+            EXPECT_EQ(store->HandedWrites(), 0u);
+            EXPECT_EQ(reader.Rows(), store->All());
+        }
+        writer.Finish();
+        EXPECT_TRUE(caseLog.Lines(LogLevel::Error).empty());
+        EXPECT_TRUE(caseLog.Lines(LogLevel::Warning).empty());
+
+        // Nothing handed over is lost at the end either.
+        Call{"Last", "one"}.On(*store);
+        {
+            LockHolder holder(store->FilePath());
+            Call{"Last", "two"}.On(*store);
+            EXPECT_EQ(store->HandedWrites(), 1u);
+        }
+        store.reset();
+        EXPECT_EQ(reader.Rows().at("Last"), PreferenceStore::Value("two"));
+    }
+}
+
+TEST_F(SqlitePrefsTest, AHandedWriteThatFailsIsLoggedOnceOnTheMainThread) {
+    BackgroundWriter writer;
+    std::string error;
+    auto store = SqlitePreferenceStore::Open(dir.Path(), log, &error, &writer);
+    ASSERT_TRUE(store) << error;
+    {
+        LockHolder holder(store->FilePath(), "DROP TABLE prefs");
+        store->SetInt("Gems", 1);
+        store->SetString("Theme", "dark");
+        ASSERT_EQ(store->HandedWrites(), 2u);
+    }
+    // Both fail on the writer's thread; the line waits for the main thread's next pump.
+    writer.Submit({"after them", [] { return std::string(); }, {}, {}});
+    writer.WaitFor("after them");
+    EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+    writer.PumpEvents();
+    // The game's own next write fails too, in the same run of failures: no second line.
+    store->SetInt("Gems", 2);
+    writer.Finish();
+    const std::vector<std::string> expected{"Preferences: could not store \"Gems\" in \"" + store->FilePath() +
+                                            "\": no such table: prefs"};
+    EXPECT_EQ(log.Lines(LogLevel::Error), expected);
+    EXPECT_EQ(store->GetInt("Gems"), 2);
 }
 
 // A real store file with enough rows to span many pages.
