@@ -3,10 +3,11 @@
 // loses nothing, and Save() also pushes it through to the disk. With a background writer, that push
 // (the fold of the write-ahead log into the file, with its flushes) runs on the writer's thread
 // with a connection of its own, when Save() asks and whenever the log passes 64 pages, so that no
-// write of the game waits on the disk. Nor does a write wait on the writer: one that finds the file
-// locked (by the writer's fold, or by another copy of the game) is handed to the writer, which
-// makes it a moment later on its own connection, in order with every write after it, so such a
-// write reaches the file a few milliseconds after its call rather than within it.
+// write of the game waits on the disk. Nor does a write wait for the writer: one that finds the
+// file locked (by the writer restarting the log, or by another copy of the game) is handed to the
+// writer, which makes it on its own connection once the lock is free, followed there in order by
+// every write made until none is left waiting. Such a write reaches the file a few milliseconds
+// after its call instead of within it, so a process killed in between loses it.
 #pragma once
 
 #include <deque>
