@@ -346,7 +346,7 @@ void Engine::StepAnimations() {
         Animation* a = animations_[i];
         if (!a || a->Object().destroyPending_ || !activeInHierarchy(a->Object())) continue;
         a->Advance(gameStep, realStep);
-        if (!a->IsPlaying() && a->pending_.empty() && a->registryIndex_ >= 0) {
+        if (!a->IsPlaying() && a->pending_.Empty() && a->registryIndex_ >= 0) {
             animations_[static_cast<std::size_t>(a->registryIndex_)] = nullptr;
             a->registryIndex_ = -1;
             --a->Object().registeredAnimations_;

@@ -14,6 +14,7 @@
 // order in which the scene builder created them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -204,6 +205,9 @@ public:
     struct Binding {
         std::string trigger;
         AnimationClipRef clip;
+        // False for a name fired before any clip was given to it: kept so that the firing is
+        // remembered by its place in the list, and plays if a clip comes before the next advance.
+        bool declared = true;
     };
 
     void AddTrigger(std::string trigger, AnimationClipRef clip);
@@ -229,9 +233,36 @@ public:
     Animation() = default;
 
 private:
+    using Bindings = std::vector<Binding>;
+
+    // Fired triggers in the order fired, each once, as places in the binding list: a cleared
+    // region gives thousands of grains one each in a frame, so the first few live in the animation
+    // itself and nothing is allocated or copied for them.
+    class PendingTriggers {
+    public:
+        bool Empty() const { return count_ == 0; }
+        bool Contains(std::uint16_t binding) const;
+        void Add(std::uint16_t binding);
+        void Remove(std::uint16_t binding);
+        std::size_t Size() const { return count_; }
+        std::uint16_t At(std::size_t i) const { return i < kInline ? inline_[i] : (*more_)[i - kInline]; }
+
+    private:
+        static constexpr std::size_t kInline = 3;
+        std::array<std::uint16_t, kInline> inline_{};
+        std::uint16_t count_ = 0;
+        std::unique_ptr<std::vector<std::uint16_t>> more_;  // beyond the first three
+    };
+
     // A clone's: shares the original's bindings instead of making an empty list first.
-    explicit Animation(std::shared_ptr<std::vector<Binding>> bindings) : bindings_(std::move(bindings)) {}
-    void Enter(const AnimationClipRef& clip);
+    explicit Animation(std::shared_ptr<Bindings> bindings) : bindings_(std::move(bindings)) {}
+    // The binding named `trigger`, or -1.
+    int FindBinding(const std::string& trigger) const;
+    // The bindings, this animation's own from now on (a clone shares its original's until then).
+    Bindings& OwnBindings();
+    void Fire(std::uint16_t binding);
+    const AnimationClip* ClipAt(std::uint16_t binding) const;
+    void Enter(const AnimationClip* clip);
     void ExitCurrent();
     void Touch();
 
@@ -239,10 +270,13 @@ private:
     float time_ = 0.0f;
     bool enabled_ = true;
     int registryIndex_ = -1;  // place in the engine's list of running animations
-    // Fired triggers; from the scene's free lists, as thousands of grains get one in a big clear.
-    std::vector<std::string, SceneAllocator<std::string>> pending_;
-    AnimationClipRef current_;
-    std::shared_ptr<std::vector<Binding>> bindings_ = std::make_shared<std::vector<Binding>>();
+    PendingTriggers pending_;
+    // The clip playing: one of the bindings' clips, which the bindings keep alive. A clip replaced
+    // while it plays is kept in `replaced_` until it ends.
+    const AnimationClip* current_ = nullptr;
+    const AnimationClip* exiting_ = nullptr;  // the clip whose state exits are being called
+    AnimationClipRef replaced_;
+    std::shared_ptr<Bindings> bindings_ = std::make_shared<Bindings>();
     friend class Engine;
 };
 

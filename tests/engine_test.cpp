@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -501,6 +502,145 @@ TEST_F(EngineFixture, AClipThatHidesAtItsEndHidesOnlyWhenItRunsOut) {
     Frame(2);
     EXPECT_FALSE(offer.ActiveSelf());
     EXPECT_FALSE(anim->IsPlaying());
+}
+
+// Records each clip's entry (its pose at 0) and each state exit, in order.
+class ExitRecorder : public AnimationStateBehaviour {
+public:
+    void OnStateExit(Animation&, const std::string& state, int) override { g_events.push_back(state + ".exit"); }
+};
+
+AnimationClipRef RecordedClip(const std::string& name, float length = 1.0f) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = name;
+    clip->length = length;
+    clip->sample = [name](SceneObject&, float t) {
+        if (t == 0.0f) g_events.push_back(name + ".enter");
+    };
+    clip->stateBehaviours.push_back(std::make_shared<ExitRecorder>());
+    return clip;
+}
+
+// Fired triggers are taken up at the next advance in the order fired, each once; a name fired before
+// it has a clip plays if one comes first; reset takes a trigger back wherever it stands in the list.
+TEST_F(EngineFixture, TriggersPlayInTheOrderFiredEachOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Animation&)> fire;
+        std::vector<std::string> events;
+        std::string state;
+    };
+    const std::vector<Case> cases = {
+        {"two in turn", [](Animation& a) { a.SetTrigger("A"); a.SetTrigger("B"); },
+         {"A.enter", "A.exit", "B.enter"}, "B"},
+        {"the same twice", [](Animation& a) { a.SetTrigger("A"); a.SetTrigger("A"); }, {"A.enter"}, "A"},
+        {"five, two reset", [](Animation& a) {
+             for (const char* t : {"A", "B", "C", "D", "E"}) a.SetTrigger(t);
+             a.ResetTrigger("B");
+             a.ResetTrigger("D");
+             a.SetTrigger("A");  // still once, still first
+         },
+         {"A.enter", "A.exit", "C.enter", "C.exit", "E.enter"}, "E"},
+        {"reset past the first three, then fired again", [](Animation& a) {
+             for (const char* t : {"A", "B", "C", "D"}) a.SetTrigger(t);
+             a.ResetTrigger("A");
+             a.SetTrigger("A");
+         },
+         {"B.enter", "B.exit", "C.enter", "C.exit", "D.enter", "D.exit", "A.enter"}, "A"},
+        {"a name given its clip after it was fired", [](Animation& a) {
+             a.SetTrigger("Late");
+             EXPECT_FALSE(a.HasTrigger("Late"));
+             EXPECT_TRUE(a.IsTriggerPending("Late"));
+             a.AddTrigger("Late", RecordedClip("Late"));
+             EXPECT_TRUE(a.HasTrigger("Late"));
+         },
+         {"Late.enter"}, "Late"},
+        {"a name that never gets a clip", [](Animation& a) {
+             a.SetTrigger("Nothing");
+             a.SetTrigger("B");
+         },
+         {"B.enter"}, "B"},
+        {"fired while disabled, played once enabled", [](Animation& a) {
+             a.SetEnabled(false);
+             a.SetTrigger("C");
+         },
+         {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Animation* anim = nullptr;
+        engine->LoadScene([&](Scene& s) {
+            anim = &s.CreateObject("player").AddComponent<Animation>();
+            for (const char* t : {"A", "B", "C", "D", "E"}) anim->AddTrigger(t, RecordedClip(t));
+        });
+        Frame(1);
+        g_events.clear();
+        c.fire(*anim);
+        Frame(1);
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(anim->CurrentState(), c.state);
+        EXPECT_FALSE(anim->IsTriggerPending("A"));
+    }
+    // The last case's trigger waited for the enabling.
+    Animation* anim = engine->Find("player")->GetComponent<Animation>();
+    EXPECT_TRUE(anim->IsTriggerPending("C"));
+    anim->SetEnabled(true);
+    Frame(1);
+    EXPECT_EQ(anim->CurrentState(), "C");
+}
+
+// A clone shares its original's clips until either changes them; a clip given another in its place
+// while it plays (or while it is leaving) plays on to its end.
+TEST_F(EngineFixture, ClonesKeepTheirOwnTriggersAndAReplacedClipPlaysOut) {
+    Animation* original = nullptr;
+    Animation* solo = nullptr;
+    engine->LoadScene([&](Scene& s) {
+        original = &s.CreateObject("grain").AddComponent<Animation>();
+        original->AddTrigger("A", RecordedClip("A", 0.1f));
+        solo = &s.CreateObject("solo").AddComponent<Animation>();
+        solo->AddTrigger("A", RecordedClip("A", 0.1f));
+    });
+    Animation* copy = engine->Clone(original->Object(), nullptr, {0, 0, 0}).GetComponent<Animation>();
+    copy->SetTrigger("Unknown");
+    copy->AddTrigger("B", RecordedClip("B", 0.1f));
+    EXPECT_FALSE(original->IsTriggerPending("Unknown"));
+    EXPECT_FALSE(original->HasTrigger("Unknown"));
+    EXPECT_FALSE(original->HasTrigger("B"));
+    EXPECT_TRUE(copy->HasTrigger("A"));
+
+    // Replaced while playing, with nothing else holding the old clip: it runs out, its exit the old
+    // one's; the new clip plays the next time.
+    solo->SetTrigger("A");
+    Frame(1);
+    solo->AddTrigger("A", RecordedClip("A2", 0.1f));
+    EXPECT_EQ(solo->CurrentState(), "A");
+    g_events.clear();
+    Frame(4);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"A.exit"}));
+    solo->SetTrigger("A");
+    g_events.clear();
+    Frame(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"A2.enter"}));
+    Frame(4);
+
+    // Replaced by its own state exit: the exit runs to its end on the clip it began with.
+    struct Swap : AnimationStateBehaviour {
+        void OnStateExit(Animation& a, const std::string& state, int) override {
+            a.AddTrigger("S", RecordedClip("S2", 0.1f));
+            g_events.push_back(state + ".swapped");
+        }
+    };
+    auto swapping = std::make_shared<AnimationClip>(*RecordedClip("S", 0.1f));
+    swapping->stateBehaviours.insert(swapping->stateBehaviours.begin(), std::make_shared<Swap>());
+    solo->AddTrigger("S", std::move(swapping));
+    solo->SetTrigger("S");
+    g_events.clear();
+    Frame(5);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"S.enter", "S.swapped", "S.exit"}));
+    solo->SetTrigger("S");
+    g_events.clear();
+    Frame(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"S2.enter"}));
 }
 
 TEST(EngineStalls, ALongFrameCountsAtMostAQuarterSecondAndRunsEveryStepItOwes) {
