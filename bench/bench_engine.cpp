@@ -38,6 +38,12 @@ struct GrainBoard {
             grain->SetActive(false);
         });
     }
+    // A shown grain on the board, cloned from the template as the game clones them.
+    SceneObject& AddGrain() {
+        SceneObject& g = engine->Clone(*grain, board, Vector3{});
+        g.SetActive(true);
+        return g;
+    }
 };
 
 // A board of `kGrains` grains cloned from a template, as the game makes them; each iteration
@@ -48,16 +54,10 @@ void BM_DestroyGrains(benchmark::State& state) {
     const int doomed = static_cast<int>(state.range(0));
     GrainBoard world;
     Engine& engine = *world.engine;
-    SceneObject* board = world.board;
-    SceneObject* grain = world.grain;
     std::vector<SceneObject*> grains;
     for (auto _ : state) {
         state.PauseTiming();
-        while (static_cast<int>(grains.size()) < kGrains) {
-            SceneObject& g = engine.Clone(*grain, board, Vector3{});
-            g.SetActive(true);
-            grains.push_back(&g);
-        }
+        while (static_cast<int>(grains.size()) < kGrains) grains.push_back(&world.AddGrain());
         engine.RunFrame(kHeadlessFrameSeconds);
         std::vector<SceneObject*> kept;
         std::vector<SceneObject*> gone;
@@ -81,14 +81,11 @@ void BM_PreviewGrains(benchmark::State& state) {
     const int shape = static_cast<int>(state.range(0));
     GrainBoard world;
     Engine& engine = *world.engine;
-    SceneObject* board = world.board;
-    SceneObject* grain = world.grain;
-    for (int i = 0; i < kSettled; ++i) engine.Clone(*grain, board, Vector3{}).SetActive(true);
+    for (int i = 0; i < kSettled; ++i) world.AddGrain();
     std::vector<SceneObject*> preview;
     for (auto _ : state) {
         for (int i = 0; i < shape; ++i) {
-            SceneObject& g = engine.Clone(*grain, board, Vector3{});
-            g.SetActive(true);
+            SceneObject& g = world.AddGrain();
             g.GetComponent<GrainMark>()->col = i;
             preview.push_back(&g);
         }

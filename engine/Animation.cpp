@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/Prefetch.h"
@@ -162,8 +163,7 @@ void Animation::Advance(double gameStep, double realStep) {
     if (!enabled_) return;
     if (!pending_.Empty()) {
         // Taken out first: a state exit may fire triggers for the next advance.
-        const PendingTriggers fired = std::move(pending_);
-        pending_ = PendingTriggers{};
+        const PendingTriggers fired = std::exchange(pending_, {});
         for (std::size_t i = 0; i < fired.Size(); ++i) {
             const std::uint16_t b = fired.At(i);
             if (!ClipAt(b)) continue;

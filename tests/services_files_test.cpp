@@ -5,18 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "services/BackgroundWriter.h"
+#include "tests/WriterGate.h"
 #include "services/LocalDataFolder.h"
 #include "tests/TestSupport.h"
 
@@ -120,36 +119,6 @@ TEST_F(LocalDataFolderTest, PrepareMakesNestedFoldersAndNamesAPathItCannotUse) {
     }
 }
 
-// Holds the writer's thread on a job of its own, so that the writes handed over after it stay
-// pending until OpenSoon() lets it go a moment later.
-class Gate {
-public:
-    explicit Gate(BackgroundWriter& writer) {
-        writer.Submit({"gate", [opened = opened_.get_future().share()] {
-                           opened.wait();
-                           return std::string();
-                       }, {}, {}});
-    }
-    ~Gate() {
-        if (!released_) opened_.set_value();
-        if (thread_.joinable()) thread_.join();
-    }
-    // Lets the writer go from another thread after a short while: a caller that should wait for
-    // a pending write and does not finds the folder as it was before that write.
-    void OpenSoon() {
-        released_ = true;
-        thread_ = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            opened_.set_value();
-        });
-    }
-
-private:
-    std::promise<void> opened_;
-    std::thread thread_;
-    bool released_ = false;
-};
-
 std::map<std::string, std::string> Contents(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const std::string& name : Names(dir)) files[name] = ReadBytes(dir + "/" + name);
@@ -188,7 +157,7 @@ TEST(DeferredDataFolder, APendingWriteLooksFinishedToWhateverReadsSizesDeletesOr
                 ASSERT_TRUE(files.WriteAll(path, c.old));
             }
             writer.Finish();
-            Gate gate(writer);
+            WriterGate gate(writer);
             std::string error;
             ASSERT_TRUE(files.WriteAll(path, "one", &error)) << error;
             // Runs on the writer's thread between the two writes' turns: the older one, replaced
@@ -222,7 +191,7 @@ TEST(DeferredDataFolder, ADeleteTakesTheNameAtOnceAndLeavesFoldersAndMissingFile
     BackgroundWriter writer;
     LocalDataFolder files(dir.Path(), &writer, &log);
     {
-        Gate gate(writer);  // the file itself is removed only once the writer is let go
+        WriterGate gate(writer);  // the file itself is removed only once the writer is let go
         EXPECT_TRUE(files.Delete(dir / "save.json"));
         EXPECT_FALSE(files.Exists(dir / "save.json"));
         EXPECT_EQ(files.ReadAll(dir / "save.json"), std::nullopt);

@@ -21,6 +21,7 @@
 
 #include "platform/Scene.h"
 #include "services/BackgroundWriter.h"
+#include "tests/WriterGate.h"
 #include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
 
@@ -202,27 +203,6 @@ public:
 private:
     std::promise<void> release_;
     std::thread thread_;
-};
-
-// Holds the writer's thread on a job of its own until Open(), so that what is handed to it after
-// stays waiting.
-class WriterGate {
-public:
-    explicit WriterGate(BackgroundWriter& writer) {
-        writer.Submit({"gate", [opened = opened_.get_future().share()] {
-                           opened.wait();
-                           return std::string();
-                       }, {}, {}});
-    }
-    ~WriterGate() { Open(); }
-    void Open() {
-        if (!open_) opened_.set_value();
-        open_ = true;
-    }
-
-private:
-    std::promise<void> opened_;
-    bool open_ = false;
 };
 
 // One call on the store: a value (int or text) for a key, or, with nothing, the key's removal.
