@@ -54,6 +54,9 @@ public:
 
     // Public operations for other classes and button bindings.
     void SaveData();
+    // Saves a board that has come to rest after a move (settling and matching done), so that a
+    // killed app loses at most the move in progress. A bought bomb stays bought: the game goes on.
+    void SaveAtRest();
     Routine ReviveGame();
     void SetBombBoughtFlag(bool flag);
     // A bought bomb waits for its throw.
@@ -198,6 +201,7 @@ private:
     void LoadData();
     void DeleteGameDataFile();
     GameData MakeGameData() const;
+    void WriteSaveFile();  // the board as it stands, to the file, with the log line or the error
     void SaveFallingShape(GameData& data) const;
     bool ReadGameDataFile(GameData& data, std::string& error) const;
     bool CheckGameData(const GameData& data, std::string& error) const;
@@ -260,6 +264,8 @@ private:
     std::string vibrationToggleKey = "VibrationToggle";
     int score = 0;
     bool saveErrorNoticeShown = false;  // once per game: the log and standard error have every failure
+    // A move changed the board since it was last saved: the next time it comes to rest, it is saved.
+    bool restSaveDue = false;
     Grid<CellState> cellStates{};
     Grid<Vector2> cellCoordinates{};
     Grid<SceneObject*> pixelsArr{};

@@ -119,6 +119,7 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
     if (auto* shake = ComponentOn<CameraShake>(Required(mainCamera, "mainCamera"))) shake->TriggerShake();
 
     const int scoreBefore = score;
+    restSaveDue = true;
     for (int r = GetLowestEmptyRow(); r >= 0; --r) {
         for (int col = 0; col < numCols; ++col) {
             if (cellStates[r][col] != CellState::Occupied) continue;

@@ -41,6 +41,7 @@ void PixelBoard::CreateTetromino(const std::vector<std::vector<int>>& shape, flo
     }
 
     tempShapePixelsList->clear();
+    restSaveDue = true;
     StartRoutine(ShapeFalling(shapePixelsList));
 }
 

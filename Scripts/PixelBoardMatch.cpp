@@ -42,6 +42,8 @@ Routine PixelBoard::CheckForMatchingRows() {
             }
             ++NoRowsMatchCounter;
         }
+        // Nothing more to clear: unless a block or a bomb is still on its way, the move is over.
+        if (shapePixelsList->empty() && !isBombFalling && !isBombActive && !startBombFall) SaveAtRest();
         co_await WaitForFrame{};
         co_return;
     }

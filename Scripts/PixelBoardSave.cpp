@@ -76,6 +76,16 @@ void PixelBoard::SaveData() {
     // A bomb waiting for its throw has no place in the file, and the game may never come back to
     // this scene: rather than lose the purchase, it is undone and paid back, once.
     RefundBoughtBomb();
+    WriteSaveFile();
+}
+
+void PixelBoard::SaveAtRest() {
+    if (filePath.empty() || !restSaveDue || gameOverFlag) return;
+    restSaveDue = false;
+    WriteSaveFile();
+}
+
+void PixelBoard::WriteSaveFile() {
     std::string text;
     GetScene().SavedGames().Write(MakeGameData(), text);
     std::string error;

@@ -24,6 +24,10 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     if (!PrepareDataFolder(config.dataDir, error, &unwritable)) return nullptr;
 
     std::unique_ptr<GameSession> s(new GameSession());
+    // Claimed before anything in the folder is touched: a second copy must not turn the running
+    // one's log over or take its temporary files for leftovers.
+    std::string claimWarning;
+    if (!ClaimDataFolder(config.dataDir, s->folderClaim_, error, &claimWarning)) return nullptr;
     s->dataDir_ = config.dataDir;
     s->screen_ = config.screen ? config.screen : &s->fixedScreen_;
     s->engine_ = std::make_unique<Engine>(Services{}, *s->screen_);
@@ -34,6 +38,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     // Without its file the log still keeps every line in memory and sends warnings to standard error.
     if (!log.OpenFile(config.dataDir + "/log.txt", &logError)) log.Warning(logError);
     if (!unwritable.empty()) log.Warning(unwritable + "; the game is not saved until it can be");
+    if (!claimWarning.empty()) log.Warning(claimWarning);
 
     if (!OpenPlatformStores(config.dataDir, log, s->stores_, error)) return nullptr;
     s->random_ = std::make_unique<SeededRandom>(config.seed);

@@ -93,6 +93,8 @@ public:
 private:
     GameSession() = default;
 
+    // First, so that it goes last: the folder stays this session's until its last write is done.
+    FolderClaim folderClaim_;
     std::string dataDir_;
     std::function<void()> afterFrame_;
     FixedScreen fixedScreen_;

@@ -3,6 +3,7 @@
 
 #include "platform/Scene.h"
 #include "services/BackgroundWriter.h"
+#include "services/DataFolderClaim.h"
 #include "services/InterfaceReachability.h"
 #include "services/LocalDataFolder.h"
 #include "services/SaveCodec.h"
@@ -10,6 +11,13 @@
 
 bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* writeProblem) {
     return LocalDataFolder::Prepare(dir, error, writeProblem);
+}
+
+bool ClaimDataFolder(const std::string& dir, FolderClaim& claim, std::string* error, std::string* warning) {
+    std::shared_ptr<DataFolderClaim> taken = DataFolderClaim::Take(dir, error, warning);
+    if (!taken) return false;
+    claim = std::move(taken);
+    return true;
 }
 
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error) {

@@ -29,6 +29,12 @@ struct PlatformStores {
 // cannot be created, or cannot be written and `writeProblem` is null. With `writeProblem`, a folder
 // that is there but refuses writes (read-only, a full disk) is true, with the reason in it.
 bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* writeProblem = nullptr);
+// One running game a data folder: claims the prepared folder `dir` for this process, to be held for
+// as long as the session runs. False with `error` when another copy of the game holds it; a claim
+// that cannot be made for want of a lock (a read-only folder) is true with `warning` saying so. The
+// browser build claims nothing here: its page lets one tab at a time write.
+using FolderClaim = std::shared_ptr<void>;
+bool ClaimDataFolder(const std::string& dir, FolderClaim& claim, std::string* error, std::string* warning);
 // Opens the stores of the prepared folder `dir`, logging what a player's support would want to
 // know (a store set aside, leftovers removed); false with `error` when a store cannot be opened.
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error);

@@ -75,6 +75,11 @@ bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* 
     return LocalDataFolder::Prepare(dir, error, writeProblem);
 }
 
+bool ClaimDataFolder(const std::string&, FolderClaim& claim, std::string*, std::string*) {
+    claim.reset();
+    return true;
+}
+
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string*) {
     out.files = std::make_unique<PortableDataFolder>(dir, StorageFlush(log));
     out.prefs = std::make_unique<TextPreferenceStore>(std::make_unique<BrowserEntries>(), log);

@@ -48,6 +48,9 @@ int RunWindowMode(const Options& o) {
     auto session = GameSession::Create(config, &error);
     if (!session) {
         std::cerr << "grainline: " << error << "\n";
+        // Started from a launcher, nobody reads standard error: the player is told on screen.
+        const std::string text = "Grainline cannot start: " + error;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grainline", text.c_str(), nullptr);
         return 1;
     }
     Engine& engine = session->GetEngine();

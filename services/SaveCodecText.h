@@ -73,8 +73,14 @@ inline std::string MissingCellKey(unsigned seen, std::size_t index) {
     return Place{"", index}.Text() + " has no \"" + missing + "\"";
 }
 
-// The checks made before the text is parsed at all: too large, or nothing but white space.
-inline bool Precheck(std::string_view text, std::string& error) {
+// The checks made before the text is parsed at all: too large, or nothing but white space; and a
+// byte-order mark (or several) in front, taken off `text`.
+inline bool Precheck(std::string_view& text, std::string& error) {
+    // A UTF-8 byte-order mark, which an editor may put in front of the text, is no part of the
+    // record: both readers pass over it, so that they judge what follows alike.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    // Every one of them: the streaming reader's library passes over one more by itself.
+    while (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     if (text.size() > kSavedGameMaxBytes) {
         error = "the file holds " + std::to_string(text.size()) + " bytes, more than a saved game can (" +
                 std::to_string(kSavedGameMaxBytes) + ")";

@@ -334,8 +334,10 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Configure(bool fresh) {
         const std::string create = std::string("BEGIN; ") + kCreateTable + "; PRAGMA user_version=" +
                                    std::to_string(kSchemaVersion) + "; COMMIT;";
         if (int rc = run(create.c_str()); rc != SQLITE_OK) {
+            // The reason before the rollback, which would otherwise leave its own ("not an error").
+            const Attempt failure = failed(rc);
             run("ROLLBACK");
-            return failed(rc);
+            return failure;
         }
     }
     if (int rc = sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr); rc != SQLITE_OK) return failed(rc);

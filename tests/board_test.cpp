@@ -18,6 +18,7 @@ struct BoardFixture : ::testing::Test {
     PixelBoard* board = nullptr;
 
     void Start() {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         session->RunFrames(1);
         board = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");

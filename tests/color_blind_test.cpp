@@ -164,6 +164,7 @@ private:
 class ColorBlindDrawing : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         ASSERT_TRUE(session);
         session->RunFrames(2);

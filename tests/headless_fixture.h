@@ -53,6 +53,7 @@ struct HeadlessScript : ::testing::Test {
         config.seed = seed;
         if (configure) configure(config);
         std::string error;
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = GameSession::Create(config, &error);
         ASSERT_TRUE(session) << error;
         ScriptRunner runner(*session, errors);

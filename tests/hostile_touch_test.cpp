@@ -69,6 +69,7 @@ struct Hostile : ::testing::Test {
         SessionConfig config;
         config.dataDir = dir->Path();
         std::string error;
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = GameSession::Create(config, &error);
         ASSERT_TRUE(session) << error;
         session->Prefs().SetInt("TutorialSeen", 1);

@@ -13,7 +13,10 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct DragFixture : PlayFixture {
+    // A new game each time: the board a case before left (saved when it came to rest) is not restored.
     void StartWithHolders(bool tutorialPassed = true) {
+        session.reset();
+        std::filesystem::remove(dir.File("gamedata.json"));
         Start(tutorialPassed);
         WaitForHolders();
     }

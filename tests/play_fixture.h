@@ -22,6 +22,7 @@ struct PlayFixture : ::testing::Test {
 
     // The game after its first frame; a passed tutorial unless told otherwise, so colours vary.
     void Start(bool tutorialPassed = true, unsigned long long seed = 1) {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path(), seed);
         ASSERT_TRUE(session);
         if (tutorialPassed) session->Prefs().SetInt("TutorialPassed", 1);

@@ -26,6 +26,7 @@ struct HolderFixture : PlayFixture {
 };
 
 TEST_F(HolderFixture, EmptyHoldersRefillOneByOneOnRealTime) {
+    session.reset();  // a folder has one running game: the last one lets it go first
     session = StartSession(dir.Path());
     ASSERT_TRUE(session);
     session->Prefs().SetInt("TutorialPassed", 1);

@@ -22,6 +22,7 @@ struct SandBoard : ::testing::Test {
     PixelBoard* board = nullptr;
 
     void SetUp() override {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         ASSERT_TRUE(session);
         session->RunFrames(1);
@@ -39,6 +40,8 @@ struct SandBoard : ::testing::Test {
     void Fresh() {
         session.reset();
         board = nullptr;
+        // The last case's board was saved when it came to rest; a fresh board starts without it.
+        std::filesystem::remove(dir.File("gamedata.json"));
         SetUp();
     }
 

@@ -95,6 +95,7 @@ TEST_F(SaveBoard, PreviousMilestoneIsDerivedFromTheNextOne) {
         std::string text = kExampleSave;
         text.replace(text.find("25000"), 5, std::to_string(c.next));
         WriteSave(text);
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         session->Prefs().SetInt("CurrentMilestone", 5);
         session->RunFrames(1);
@@ -109,6 +110,7 @@ TEST_F(SaveBoard, PreviousMilestoneIsDerivedFromTheNextOne) {
     std::string text = kExampleSave;
     text.replace(text.find("25000"), 5, "100000");
     WriteFile(fresh.File("gamedata.json"), text);
+    session.reset();  // a folder has one running game: the last one lets it go first
     session = StartSession(fresh.Path());
     session->RunFrames(1);
     EXPECT_EQ(EventCount("Saved_Start"), 1);
@@ -177,6 +179,7 @@ TEST_F(SaveBoard, ABadFileGivesACleanNewGameAndIsKeptAside) {
         SCOPED_TRACE(c.name);
         TempDir caseDir;
         WriteFile(caseDir.File("gamedata.json"), c.text);
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(caseDir.Path());
         session->Prefs().SetInt("TutorialPassed", 1);
         session->RunFrames(1);
@@ -380,6 +383,7 @@ TEST_F(SaveBoard, PauseAndQuitSaveDuringPlayButNotAfterGameOver) {
 
 TEST_F(SaveBoard, NothingBeforeTheBoardHasStartedWritesOverTheSavedGame) {
     WriteSave(kExampleSave);
+    session.reset();  // a folder has one running game: the last one lets it go first
     session = StartSession(dir.Path());
     board = FindComponent<PixelBoard>(GetScene(), "PixelBoard");
     ASSERT_NE(board, nullptr);

@@ -57,7 +57,7 @@ TEST(SaveCodec, FullBoardRoundTrips) {
 
 TEST(SaveCodec, ReadsWhatACarefulWriterMightWrite) {
     const SavedGame expected = ExampleGame();
-    const char* const texts[] = {
+    const std::string texts[] = {
         // keys in another order, cells too
         R"({"cells":[{"colorNum":1,"state":"Occupied","col":0,"row":0},{"state":"Occupied","row":0,"colorNum":1,"col":1}],)"
         R"("nextScoreTargetG":25000,"seventhColorUnlocked":false,"sixthColorUnlocked":false,"fifthColorUnlocked":false,)"
@@ -67,13 +67,15 @@ TEST(SaveCodec, ReadsWhatACarefulWriterMightWrite) {
         "  \"sixthColorUnlocked\": false, \"seventhColorUnlocked\": false, \"nextScoreTargetG\": 25000,\n"
         "  \"cells\": [ { \"row\": 0, \"col\": 0, \"state\": \"Occupied\", \"colorNum\": 1 },\n"
         "             { \"row\": 0, \"col\": 1, \"state\": \"Occupied\", \"colorNum\": 1 } ]\n}\n  ",
+        // a byte-order mark in front, as an editor may save it
+        std::string("\xEF\xBB\xBF") + kExampleSave,
         // keys it does not know, anywhere, of any type; an escaped key
         R"({"version":3,"score":1234,"notes":{"a":[1,2,{"b":null}]},"playerLife":2,"fourthColorUnlocked":false,)"
         R"("fifthColorUnlocked":false,"sixthColorUnlocked":false,"seventhColorUnlocked":false,"nextScoreTargetG":25000,)"
         R"("cells":[{"row":0,"col":0,"state":"Occupied","colorNum":1,"shade":0.8},{"r\u006fw":0,"col":1,"state":"Occupied","colorNum":1}]})",
     };
     for (const auto& reader : kReaders)
-        for (const char* text : texts) {
+        for (const std::string& text : texts) {
             SavedGame got;
             std::string error;
             EXPECT_TRUE(reader.parse(text, got, error)) << reader.name << ": " << error << "\n" << text;
@@ -122,6 +124,12 @@ TEST(SaveCodec, RefusesTextThatIsNotASavedGameWithAReason) {
         {ExampleWith(R"("colorNum":1}])", R"("colorNum":1,"colorNum":{"a":1}}],"x":[)"), "not valid JSON"},
         {ExampleWith(R"("colorNum":1}])", R"("colorNum":1,"colorNum":2}])"), "cells[1].colorNum appears twice"},
         {"17", "must be a JSON object, not an integer"},
+        // a byte-order mark in front (found by fuzzing: one reader passed over it, the other called the
+        // text broken); both now judge what follows it
+        {"\xEF\xBB\xBF" "17", "must be a JSON object, not an integer"},
+        {"\xEF\xBB\xBF", "empty"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", R"(has no "score")"},
+        {" \xEF\xBB\xBF{}", "not valid JSON"},
         // NUL bytes after a whole record (found by fuzzing: one reader took them for the end of the text)
         {std::string(kExampleSave) + std::string(8, '\0'), "not valid JSON"},
         {ExampleWith(R"("score":1234,)", R"("score":1234,"score":5,)") + std::string(3, '\0'), "not valid JSON"},

@@ -53,6 +53,7 @@ struct GameFixture : ::testing::Test {
 
     // The scene loaded (the board starts, and loads, in the first frame); `frames` run.
     void Start(int frames = 1) {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         ASSERT_TRUE(session);
         session->Prefs().SetInt("TutorialPassed", 1);

@@ -11,6 +11,7 @@ namespace {
 struct ScoreDisplay : GameFixture {
     // The board started and its own start-up count-up over.
     void StartWithHighScore(int stored) {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         session->Prefs().SetInt("TutorialPassed", 1);
         session->Prefs().SetInt("HighScore", stored);

@@ -26,6 +26,7 @@ protected:
         config.dataDir = dir.Path();
         config.audio = mixer.get();
         std::string error;
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = GameSession::Create(config, &error);
         ASSERT_TRUE(session) << error;
         mixer->SetLog(&session->GetEngine().Logs());

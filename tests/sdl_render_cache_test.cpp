@@ -24,6 +24,7 @@ Rgb Of(Color c) { return {To255(c.r), To255(c.g), To255(c.b)}; }
 class SdlRenderCache : public ::testing::Test {
 protected:
     void SetUp() override {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         ASSERT_TRUE(session);
         session->RunFrames(2);  // the holders fill

@@ -31,6 +31,7 @@ bool IsShadeOf(Rgb px, Color c) {
 class SdlRender : public ::testing::Test {
 protected:
     void SetUp() override {
+        session.reset();  // a folder has one running game: the last one lets it go first
         session = StartSession(dir.Path());
         ASSERT_TRUE(session);
         session->RunFrames(2);

@@ -455,6 +455,23 @@ TEST_F(SqlitePrefsTest, AStoreThatCannotBeUsedIsLeftAloneAndTheRunKeepsItsValues
     }
 }
 
+// A fresh store whose first write (making its table) finds the file locked by another program: the
+// run goes on in memory, and the warning gives the real reason, not the rollback's "not an error".
+TEST_F(SqlitePrefsTest, AFreshStoreThatCannotMakeItsTableSaysWhy) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->InMemory());
+    const auto warnings = log.Lines(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("database is locked"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("not an error"), std::string::npos) << warnings[0];
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
 TEST_F(SqlitePrefsTest, UnwritableFolderGivesAnErrorNamingThePath) {
     // A folder below a plain file cannot be made, even by root.
     WriteBytes(dir / "file", "x");

@@ -3,10 +3,10 @@
 # and scripting, and links the module the page loads: grainline.js and grainline.wasm, with the
 # sounds packed beside them in grainline.data.
 
-# services/: all but those on SQLite, simdjson and the interface list.
+# services/: all but those on SQLite, simdjson, the interface list and the folder lock.
 file(GLOB WEB_SERVICE_SOURCES CONFIGURE_DEPENDS services/*.cpp)
 list(FILTER WEB_SERVICE_SOURCES EXCLUDE REGEX
-     ".*/(SqlitePreferenceStore|SaveCodec|SaveCodecBaseline|InterfaceReachability)\\.cpp$")
+     ".*/(SqlitePreferenceStore|SaveCodec|SaveCodecBaseline|InterfaceReachability|DataFolderClaim)\\.cpp$")
 add_library(grainline_services STATIC ${WEB_SERVICE_SOURCES})
 target_include_directories(grainline_services PRIVATE ${GRAINLINE_LAYER_ROOTS}/services)
 target_link_libraries(grainline_services PUBLIC grainline_platform PRIVATE nlohmann_json::nlohmann_json)
