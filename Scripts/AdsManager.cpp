@@ -252,7 +252,6 @@ void AdsManager::InterstitialOnAdClosedEvent() {
         AddGems(5);
         GetScene().Analytics().LogEvent("Ad_Break_award");
     }
-    if (board) board->SetBlockControlFlag(false);
 }
 
 void AdsManager::RewardedVideoOnAdReadyEvent() { Show(GemAwardButton, true); }

@@ -15,8 +15,9 @@ void CameraShake::OnFrameTick() {
         cameraTransform->SetLocalPosition(originalPos + GetScene().Random().InsideUnitSphere() * shakeAmount);
         currentShakeDuration -= Time().UnscaledDeltaTime() * decreaseFactor;
     } else {
-        // The glide back runs on game time, so a stopped game leaves the camera where it was.
-        const float t = std::clamp(Time().DeltaTime() * lerpSpeed, 0.0f, 1.0f);
+        // The glide back runs on real time like the shake: a screen that stops the game (a
+        // milestone, an ad) must not leave the board and the walls shifted off the screen.
+        const float t = std::clamp(Time().UnscaledDeltaTime() * lerpSpeed, 0.0f, 1.0f);
         const Vector3 p = cameraTransform->LocalPosition();
         cameraTransform->SetLocalPosition(p + (originalPos - p) * t);
     }

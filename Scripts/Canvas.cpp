@@ -5,10 +5,12 @@
 
 #include "Scripts/AdsManager.h"
 #include "Scripts/Gems.h"
+#include "Scripts/IARManager.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
+#include "platform/Overlays.h"
 #include "platform/Audio.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
@@ -77,11 +79,14 @@ void Canvas::SetMenuCurrentMilestone() {
 
 void Canvas::PlayButtonPressed() {
     Show(Required(MainMenuCanvas, "MainMenuCanvas"), false);
+    // The review prompt belongs to the menu: it does not stay over the game.
+    if (auto* review = ComponentOn<::IARManager>(Required(IARManager, "IARManager"))) review->DismissWithTheMenu();
     if (Prefs().HasKey("TutorialSeen")) {
         Show(Required(GameplayEssentials, "GameplayEssentials"), true);
     } else {
         StartRoutine(EnableContinueButtonAfter6Seconds());
         Show(Required(TutorialObject, "TutorialObject"), true);
+        Cover(TutorialObject, true);
     }
     GetScene().Analytics().LogEvent("Start");
 }
@@ -106,7 +111,7 @@ void Canvas::TutorialContinueButton() {
              {HelpBtn, "HelpBtn"},
              {GameplayEssentials, "GameplayEssentials"}},
             true);
-    BlockBoard(false);
+    Cover(TutorialObject, false);
     ShowAll({{BuyBombButton, "BuyBombButton"}, {GemAwardBtnHolder, "GemAwardBtnHolder"}, {SettingsBtn, "SettingsBtn"}}, true);
 }
 
@@ -120,7 +125,7 @@ void Canvas::HelpButton() {
             false);
     Show(Required(TutorialObject, "TutorialObject"), true);
     Show(Required(TutorialContinueBtn, "TutorialContinueBtn"), true);
-    BlockBoard(true);
+    Cover(TutorialObject, true);
     ShowAll({{BuyBombButton, "BuyBombButton"}, {GemAwardBtnHolder, "GemAwardBtnHolder"}, {SettingsBtn, "SettingsBtn"}}, false);
 }
 
@@ -128,14 +133,14 @@ void Canvas::EnableSettingScreen() {
     PlayClick();
     Show(Required(SettingsScreen, "SettingsScreen"), true);
     Show(Required(SettingsBtn, "SettingsBtn"), false);
-    BlockBoard(true);
+    Cover(SettingsScreen, true);
 }
 
 void Canvas::CloseSettingsScreen() {
     PlayClick();
     Show(Required(SettingsScreen, "SettingsScreen"), false);
     Show(Required(SettingsBtn, "SettingsBtn"), true);
-    BlockBoard(false);
+    Cover(SettingsScreen, false);
 }
 
 void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(Required(ColorUnlockScreen, "ColorUnlockScreen")); }
@@ -148,7 +153,7 @@ void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     if (slide && slide->CurrentState() == "SlideOut") return;
     PlayClick();
     Time().SetTimeScale(1.0f);
-    BlockBoard(false);
+    Cover(screen, false);
     if (slide) slide->SetTrigger("SlideOut");
     if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(false);
     auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
@@ -177,7 +182,7 @@ void Canvas::BuyBomb() {
     SceneObject* objects = BombThrowScreen ? BombThrowScreen->FindChild("Throw Screen Objects") : nullptr;
     if (auto* anim = ComponentOn<Animation>(objects)) anim->SetTrigger("Start");
     Show(Required(HelpBtn, "HelpBtn"), false);
-    board->SetBlockControlFlag(true);
+    Cover(BombThrowScreen, true);
     Log().Info("Bomb Bought");
     board->SetBombBoughtFlag(true);
     gems->IncrementGems(-bombCost);
@@ -206,8 +211,8 @@ void Canvas::PlayClick() {
     if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayButtonClickSound();
 }
 
-void Canvas::BlockBoard(bool blocked) {
-    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->SetBlockControlFlag(blocked);
+void Canvas::Cover(SceneObject* screen, bool open) {
+    if (screen) GetScene().Overlays().Set(*screen, open);
 }
 
 void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color color, int comboCount) {
@@ -316,6 +321,7 @@ std::vector<SceneReference> Canvas::SceneReferences() const {
             Ref("ComboPraiseTxt", ComboPraiseTxt),
             Ref("PixelBoard", PixelBoard),
             Ref("AdsManager", AdsManager),
+            Ref("IARManager", IARManager),
             Ref("ReviveScreen", ReviveScreen),
             Ref("ColorUnlockScreen", ColorUnlockScreen),
             Ref("ScoreReachedScreen", ScoreReachedScreen),

@@ -82,6 +82,7 @@ public:
     TextLabel* ComboPraiseTxt = nullptr;
     SceneObject* PixelBoard = nullptr;
     SceneObject* AdsManager = nullptr;
+    SceneObject* IARManager = nullptr;  // the review prompt, which sits on the main menu
     SceneObject* ReviveScreen = nullptr;
     SceneObject* ColorUnlockScreen = nullptr;
     SceneObject* ScoreReachedScreen = nullptr;
@@ -99,7 +100,8 @@ private:
     Routine EnableContinueButtonAfter6Seconds();
     void PlayClick();
     void ContinueFromMilestoneScreen(SceneObject* screen);
-    void BlockBoard(bool blocked);
+    // Opens or closes `screen` as one of the overlays that cover the board (platform/Overlays.h).
+    void Cover(SceneObject* screen, bool open);
     // Shows or hides each of `objects`, naming any the scene left unset.
     void ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>> objects, bool shown);
 

@@ -28,6 +28,13 @@ void Gems::OnStart() {
     if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(GemsCountInt);
 }
 
+void Gems::OnEnable() {
+    ++counterGeneration;  // a routine that somehow survived stops writing the label
+    counterRunning = false;
+    shownCount = GemsCountInt;
+    if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(GemsCountInt);
+}
+
 void Gems::IncrementGems(int newGemsAmount) {
     const int old = GemsCountInt;
     GemsCountInt = Bounded(static_cast<long long>(old) + newGemsAmount);

@@ -14,6 +14,9 @@ public:
     std::vector<SceneReference> SceneReferences() const override;
     // Loads the stored count (a fresh install starts with 0, stored at once) and shows it.
     void OnStart() override;
+    // Shown again (the help screen hides the purse): a count that was running went with the hiding,
+    // and gems paid while hidden started none, so the label shows the true count at once.
+    void OnEnable() override;
 
     // Adds `newGemsAmount` gems (a negative amount spends them), stores the new count at once and
     // counts the label over to it: up one by one after a 2-second pause with a ting each, down two

@@ -1,5 +1,6 @@
 #include "Scripts/IARManager.h"
 
+#include "platform/Overlays.h"
 #include "platform/Preferences.h"
 
 namespace {
@@ -14,17 +15,30 @@ void IARManager::OnStart() {
         return;
     }
     const int n = Prefs().GetInt(launchNumKey);
-    if (n > 5 && !Prefs().HasKey(playerRatedKey)) Trigger(InGameReviewScreen, "SlideIn");
+    // Only over the menu: a scene that goes straight into play (a restart) has no menu to ask on.
+    const bool onMenu = Required(MainMenuCanvas, "MainMenuCanvas") && MainMenuCanvas->ActiveInHierarchy();
+    if (n > 5 && !Prefs().HasKey(playerRatedKey) && onMenu) {
+        Trigger(InGameReviewScreen, "SlideIn");
+        if (InGameReviewScreen) GetScene().Overlays().Open(*InGameReviewScreen);
+    }
     Prefs().SetInt(launchNumKey, n + 1);
 }
 
 void IARManager::RateButton() {
     StartRoutine(RequestReviews());
     Trigger(InGameReviewScreen, "SlideOut");
+    if (InGameReviewScreen) GetScene().Overlays().Close(*InGameReviewScreen);
     Prefs().SetInt(playerRatedKey, 1);
 }
 
-void IARManager::LaterButton() { Trigger(InGameReviewScreen, "SlideOut"); }
+void IARManager::DismissWithTheMenu() {
+    if (InGameReviewScreen && GetScene().Overlays().IsOpen(*InGameReviewScreen)) LaterButton();
+}
+
+void IARManager::LaterButton() {
+    Trigger(InGameReviewScreen, "SlideOut");
+    if (InGameReviewScreen) GetScene().Overlays().Close(*InGameReviewScreen);
+}
 
 Routine IARManager::RequestReviews() {
     Log().Info("IAR Manager");
@@ -48,4 +62,6 @@ Routine IARManager::RequestReviews() {
     co_await WaitForFrame{};
 }
 
-std::vector<SceneReference> IARManager::SceneReferences() const { return {Ref("InGameReviewScreen", InGameReviewScreen)}; }
+std::vector<SceneReference> IARManager::SceneReferences() const {
+    return {Ref("InGameReviewScreen", InGameReviewScreen), Ref("MainMenuCanvas", MainMenuCanvas)};
+}

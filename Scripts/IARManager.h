@@ -18,10 +18,13 @@ public:
     void RateButton();
     // The review screen's later button: closes the screen until the next scene start.
     void LaterButton();
+    // Play leaves the menu the screen sits on: it slides away as after Later, if it is up.
+    void DismissWithTheMenu();
     // Asks the review service for a flow and launches the store's dialog with it.
     Routine RequestReviews();
 
     SceneObject* InGameReviewScreen = nullptr;
+    SceneObject* MainMenuCanvas = nullptr;  // the screen it sits on: a scene that starts in play shows none
 
 private:
     ReviewService* _reviewManager = nullptr;

@@ -1,5 +1,6 @@
 // The board's life: creation, the start sequence, the fixed-step and frame-tick order, the app hooks.
 #include "Scripts/PixelBoard.h"
+#include "platform/Overlays.h"
 
 #include "Scripts/MilestoneProgressBar.h"
 #include "Scripts/NumberFormat.h"
@@ -22,7 +23,15 @@ void PixelBoard::VibratePopIfOn() {
         GetScene().Vibration().VibratePop();
 }
 
+PixelBoard::~PixelBoard() {
+    if (overlaysListener && HasObject()) GetScene().Overlays().changed.Unsubscribe(overlaysListener);
+}
+
 void PixelBoard::OnCreate() {
+    // The controls are blocked exactly while a screen, a dialog or an ad covers the board.
+    OverlayStack& overlays = GetScene().Overlays();
+    overlaysListener = overlays.changed.Subscribe([this] { BlockControlsFlag = GetScene().Overlays().Covers(); });
+    BlockControlsFlag = overlays.Covers();
     StoreOriginalShapesHolderPos();
     UpdateUIBasedOnAspectRatio();
 }

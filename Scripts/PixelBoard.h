@@ -45,6 +45,7 @@ public:
     PixelBoard();
 
     // Engine callbacks.
+    ~PixelBoard() override;
     void OnCreate() override;
     void OnStart() override;
     void OnFixedStep() override;
@@ -69,7 +70,6 @@ public:
     bool IsInternetAvailable();
     std::string CalculatePeopleStat(double x);
     void UpdateProgressBarMilestones();
-    void SetBlockControlFlag(bool flag) { BlockControlsFlag = flag; }
     int GetCurrentScore() const { return score; }
 
     // Grid lookups.
@@ -327,6 +327,7 @@ public:
 
 private:
     bool BlockControlsFlag = false;
+    int overlaysListener = 0;  // the subscription that keeps BlockControlsFlag on the scene's overlays
     int prevScoreTarget = 0;
     int nextScoreTarget = 25000;
     int nextScoreTargetInc = 25000;

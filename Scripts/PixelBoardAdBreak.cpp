@@ -2,6 +2,7 @@
 #include "Scripts/AdsManager.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
+#include "platform/Overlays.h"
 
 namespace {
 void Trigger(SceneObject* o, const char* trigger) {
@@ -10,16 +11,18 @@ void Trigger(SceneObject* o, const char* trigger) {
 }
 }  // namespace
 
+// An ad break waits until nothing covers the board: one that began under the help or the settings
+// screen would take that screen's taps and, when its ad closed, unblock the board beneath it.
 void PixelBoard::CheckAdbreak() {
     auto* ads = ComponentOn<::AdsManager>(AdsManager);
     if (!ads) return;
 
     if (ads->CanShowAdBreak() && ads->IsInterstitialReady() && !isOrganizing && !isBombActive && !isBombFalling &&
         !adBreakActive && !milestoneScreenOn && Time().TimeScale() > 0.0f && !gameOverFlag &&
-        !(GameOverScreen && GameOverScreen->ActiveInHierarchy())) {
+        !(GameOverScreen && GameOverScreen->ActiveInHierarchy()) && !GetScene().Overlays().Covers()) {
         Trigger(AdBreakScreen, "SlideIn");
         if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayAdBreakSound();
-        BlockControlsFlag = true;
+        if (AdBreakScreen) GetScene().Overlays().Open(*AdBreakScreen);
         adBreakTimer = static_cast<float>(Time().RealTime());
         adBreakActive = true;
         adBreakSlideOut = false;
@@ -29,6 +32,7 @@ void PixelBoard::CheckAdbreak() {
         ads->ShowInterstitial(false);
         Trigger(AdBreakScreen, "SlideOut");
         adBreakSlideOut = true;
-        BlockControlsFlag = false;
+        // The ad itself covers the board from here on, as the ad service's own screen.
+        if (AdBreakScreen) GetScene().Overlays().Close(*AdBreakScreen);
     }
 }

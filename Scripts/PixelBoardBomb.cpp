@@ -5,6 +5,7 @@
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
+#include "platform/Overlays.h"
 #include "Scripts/Sounds.h"
 #include "platform/FloatText.h"
 #include "platform/Random.h"
@@ -94,7 +95,7 @@ void PixelBoard::ThrowBoughtBomb() {
     bombCol = findClosestColNumber(w.x);
     bombRow = findClosestRowNumber(w.y);
     Show(Required(HelpBtn, "HelpBtn"), true);
-    BlockControlsFlag = false;
+    if (BombThrowScreen) GetScene().Overlays().Close(*BombThrowScreen);
 }
 
 void PixelBoard::RefundBoughtBomb() {
@@ -102,7 +103,7 @@ void PixelBoard::RefundBoughtBomb() {
     bombBought = false;
     Show(Required(BombThrowScreen, "BombThrowScreen"), false);
     Show(Required(HelpBtn, "HelpBtn"), true);
-    BlockControlsFlag = false;
+    if (BombThrowScreen) GetScene().Overlays().Close(*BombThrowScreen);
     if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->RefundBoughtBomb();
 }
 

@@ -4,6 +4,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
+#include "platform/Overlays.h"
 #include "platform/DateTime.h"
 #include "platform/Preferences.h"
 
@@ -31,7 +32,7 @@ void PixelBoard::ColorUnlockCheck() {
         Trigger(Required(ColorUnlockScreen, "ColorUnlockScreen"), "SlideIn");
         if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
         shownFlag = true;
-        BlockControlsFlag = true;
+        if (ColorUnlockScreen) GetScene().Overlays().Open(*ColorUnlockScreen);
         GetScene().Analytics().LogEvent(event);
     };
 
@@ -62,7 +63,7 @@ void PixelBoard::ScoreReachedCheck() {
             Time().SetTimeScale(0.0f);
             Trigger(Required(ScoreReachedScreen, "ScoreReachedScreen"), "SlideIn");
             if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
-            BlockControlsFlag = true;
+            if (ScoreReachedScreen) GetScene().Overlays().Open(*ScoreReachedScreen);
         }
         // The step follows the score at the moment the milestone is reached, not the milestone.
         if (score > 999999) nextScoreTargetInc = 100000;

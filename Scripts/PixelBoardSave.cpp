@@ -73,6 +73,10 @@ void PixelBoard::SaveData() {
     // Until the start-up has run there is no path and no restored game: saving then (a pause before
     // the first frame) would write an empty board over the game that is waiting to be loaded.
     if (filePath.empty()) return;
+    // A game that is over is never saved, whatever asks (Home from the game-over screen did): the
+    // next start would bring the finished game back and end it a second time. A revive lowers the
+    // flag before it saves the emptied board.
+    if (gameOverFlag) return;
     // A bomb waiting for its throw has no place in the file, and the game may never come back to
     // this scene: rather than lose the purchase, it is undone and paid back, once.
     RefundBoughtBomb();

@@ -86,9 +86,14 @@ const std::vector<Button*>& ButtonRouter::Listed() const {
 
 Button* ButtonRouter::ButtonAt(Vector2 screen) const {
     const Screen& s = engine_.GetScreen();
+    // While screens cover the board, a tap reaches only the one on top: nothing under it is
+    // pressed through it.
+    const OverlayStack& overlays = engine_.Overlays();
+    const int top = overlays.TopLayer();
     Button* hit = nullptr;
     for (Button* button : Listed()) {
         if (!button->onPress) continue;
+        if (top > 0 && OverlayStack::LayerOf(button->Object()) != top) continue;
         const auto box = ImageBox(button->Object(), s);
         if (!box) continue;
         // Later in the scene draws on top, so the last hit is the one the player sees.

@@ -46,6 +46,8 @@ void Engine::Build() {
 }
 
 void Engine::ClearScene() {
+    // Nothing of the old scene covers the new one; told while its objects are still there.
+    overlays_.Clear();
     // Objects leave as in a scene unload: disabled while the tree is still whole, then freed.
     for (auto& root : roots_)
         if (root->ActiveInHierarchy()) root->HierarchyDeactivated();
@@ -384,6 +386,14 @@ void Engine::FlushDestroys() {
         if (!o->parent_) sweepRoots = true;
         else if (sweep_.empty() || sweep_.back() != o->parent_) sweep_.push_back(o->parent_);
     }
+    // An open screen that is leaving the scene (itself or with what holds it) covers nothing; asked
+    // while the tree is still whole.
+    if (overlays_.Covers())
+        overlays_.Forget([](const SceneObject* o) {
+            for (const SceneObject* at = o; at; at = at->Parent())
+                if (at->removed_) return true;
+            return false;
+        });
     if (!leaving_.empty()) leavingSet_.Fill(leaving_);
     leaving_.clear();
     if (timedGone) std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object->removed_; });

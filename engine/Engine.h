@@ -31,6 +31,7 @@
 #include "engine/EngineClock.h"
 #include "engine/GameLog.h"
 #include "engine/TouchQueue.h"
+#include "platform/Overlays.h"
 #include "platform/Scene.h"
 
 class FrameEventSource;
@@ -109,6 +110,8 @@ public:
     const Screen& GetScreen() const override { return screen_; }
     const Services& GetServices() const override { return services_; }
     void StartRoutine(SceneObject& owner, Routine routine) override;
+    OverlayStack& Overlays() override { return overlays_; }
+    const OverlayStack& Overlays() const override { return overlays_; }
 
     // Engine side, used by components.
     // Counts every time a button comes into the scene or leaves it, so that the button router
@@ -181,6 +184,7 @@ private:
     Renderer renderer_;
     TouchQueue touches_;
     ButtonRouter buttons_{*this};
+    OverlayStack overlays_;
     std::vector<FrameEventSource*> eventSources_;
 
     std::vector<std::unique_ptr<SceneObject>> roots_;

@@ -32,3 +32,11 @@ struct CanvasFit {
         return {0.5f * size.x * scale.x * pixelsPerUnit, 0.5f * size.y * scale.y * pixelsPerUnit};
     }
 };
+
+// The order UI items are drawn in, canvas by canvas: the open overlay an item lies in first (0 for
+// none; platform/Overlays.h), so that the screen on top of the stack is drawn over every other, then
+// its canvas's sort order. Draw orders then order the items of one key.
+inline int UiSortKey(int overlayLayer, int canvasSortOrder) {
+    constexpr int kLayerStride = 1 << 16;
+    return overlayLayer * kLayerStride + canvasSortOrder;
+}

@@ -94,6 +94,7 @@ void BuildGameScene(Scene& scene) {
     canvas.soundsObject = &soundsObj;
     canvas.PixelBoard = &board.Object();
     canvas.AdsManager = &adsObj;
+    canvas.IARManager = &iar.Object();
     canvas.GameplayEssentials = &essentials;
 
     BuildHud(scene, canvasObj, board, canvas, ads);
@@ -108,6 +109,7 @@ void BuildGameScene(Scene& scene) {
     BuildTutorialScreen(scene, canvasObj, canvas);
     BuildSettingsScreen(scene, canvasObj, canvas);
     BuildReviewScreen(scene, canvasObj, iar);
+    iar.MainMenuCanvas = canvas.MainMenuCanvas;
 
     // A reference the builders left unset would otherwise show only as a feature that quietly
     // does nothing.

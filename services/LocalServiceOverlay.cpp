@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Button.h"
+#include "platform/Overlays.h"
 #include "services/LocalAdService.h"
 #include "services/LocalReviewService.h"
 #include "services/StoredPermissions.h"
@@ -65,7 +66,7 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, LocalAdService& ad
                                                 LocalReviewService* review) {
     SceneObject& root = scene.CreateObject("ServiceOverlay");
     auto& canvas = root.AddComponent<UiCanvas>();
-    canvas.sortOrder = 100;  // above every screen of the game
+    canvas.sortOrder = 100;  // the banner above every screen of the game; the rest as overlays
     auto& overlay = root.AddComponent<LocalServiceOverlay>(ads, permissions, review);
 
     // The banner keeps to the strip below the game's bottom buttons, so they stay usable.
@@ -112,9 +113,16 @@ void LocalServiceOverlay::OnFrameTick() { Sync(); }
 
 void LocalServiceOverlay::Sync() {
     banner_->SetActive(ads_->IsBannerShown());
+    // The ad and the dialogs cover the board like the game's own screens: each is one of the
+    // scene's overlays while it is up, drawn over whatever opened before it and alone in taking taps.
+    OverlayStack& overlays = GetScene().Overlays();
+    const auto show = [&overlays](SceneObject& o, bool shown) {
+        o.SetActive(shown);
+        overlays.Set(o, shown);
+    };
 
     const LocalAdService::OnScreen showing = ads_->Showing();
-    ad_->SetActive(showing != LocalAdService::OnScreen::None);
+    show(*ad_, showing != LocalAdService::OnScreen::None);
     if (showing != LocalAdService::OnScreen::None) {
         const bool rewarded = showing == LocalAdService::OnScreen::Rewarded;
         const double left = ads_->CountdownLeft();
@@ -127,8 +135,8 @@ void LocalServiceOverlay::Sync() {
 
     if (prompt_) {
         const std::string& pending = permissions_->PendingPrompt();
-        prompt_->SetActive(!pending.empty());
+        show(*prompt_, !pending.empty());
         if (!pending.empty()) promptText_->text = PromptText(pending);
     }
-    if (reviewPlaceholder_) reviewPlaceholder_->SetActive(review_->PlaceholderShown());
+    if (reviewPlaceholder_) show(*reviewPlaceholder_, review_->PlaceholderShown());
 }

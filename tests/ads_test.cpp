@@ -11,6 +11,7 @@
 #include "services/SqlitePreferenceStore.h"
 #include "services/LocalAdService.h"
 #include "services/VirtualDateTime.h"
+#include "platform/Overlays.h"
 #include "tests/headless_fixture.h"
 
 namespace {
@@ -224,9 +225,13 @@ TEST_F(AdsScript, AnAdBreakOnAnIdleBoardAnnouncesBlocksShowsAfterTwoSecondsAndPa
 
     Frames(60);  // two seconds of real time since the banner came in, and a little more
     EXPECT_EQ(Service().Showing(), LocalAdService::OnScreen::Interstitial);
-    EXPECT_FALSE(PixelBoardAccess::BlockControlsFlag(Board()));
+    // The banner has gone; the ad now covers the board, and the controls stay blocked until it closes.
+    EXPECT_TRUE(PixelBoardAccess::BlockControlsFlag(Board()));
+    EXPECT_EQ(GetScene().Overlays().Top(), GetScene().Find("AdPlaceholder"));
     EXPECT_EQ(GetScene().Find("AdBreakScreen")->GetComponent<Animation>()->CurrentState(), "SlideOut");
     Service().Complete();
+    Frames(1);
+    EXPECT_FALSE(PixelBoardAccess::BlockControlsFlag(Board()));
     EXPECT_EQ(Gems(), 5);
     EXPECT_EQ(EventCount("Ad_Break_award"), 1);
     EXPECT_FALSE(Board().adBreakActive);
@@ -271,6 +276,42 @@ TEST_F(AdsScript, NoAdBreakStartsWhileTheBoardIsBusyAndOneStartsOnceItIsIdle) {
 
     Frames(1);
     EXPECT_TRUE(board.adBreakActive);
+}
+
+// A screen over the board (help, settings) when an ad break is due: the break waits for it to close,
+// however long it is open, rather than take its taps and unblock the board under it when its ad closes.
+TEST_F(AdsScript, AnAdBreakWaitsUntilNoScreenCoversTheBoard) {
+    struct Screen {
+        const char* open;
+        const char* close;
+    };
+    for (const Screen& sc : {Screen{"HelpButton", "TutorialContinueButton"}, Screen{"EnableSettingScreen", "CloseSettingsScreen"}}) {
+        SCOPED_TRACE(sc.open);
+        Run(std::string(R"(
+{"pref": {"key": "TutorialPassed", "int": 1}}
+{"frames": 2}
+{"wallclock": 150}
+{"frames": 35}
+{"press": ")") + sc.open + R"("}
+{"wallclock": 60}
+{"frames": 90}
+)");
+        ASSERT_EQ(errorCount, 0) << errors.str();
+        ASSERT_TRUE(Service().IsInterstitialReady());
+        EXPECT_FALSE(Board().adBreakActive);
+        EXPECT_TRUE(PixelBoardAccess::BlockControlsFlag(Board()));
+        EXPECT_FALSE(Service().IsShowing());
+        session->GetEngine().Buttons().QueuePress(sc.close);
+        Frames(1);
+        EXPECT_TRUE(Board().adBreakActive) << "due, and nothing covers the board any more";
+        // The ad's close leaves the board playable, with nothing left over it.
+        Frames(70);
+        ASSERT_TRUE(Service().IsShowing());
+        Service().Complete();
+        Frames(1);
+        EXPECT_FALSE(PixelBoardAccess::BlockControlsFlag(Board()));
+        EXPECT_FALSE(GetScene().Overlays().Covers());
+    }
 }
 
 TEST_F(AdsScript, EveryShownAdReportsItsImpressionWithTheConfiguredPlatform) {

@@ -10,6 +10,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "platform/Preferences.h"
 #include "services/LoggedVibration.h"
+#include "platform/Overlays.h"
 #include "tests/sand_fixture.h"
 
 namespace {
@@ -284,8 +285,8 @@ TEST_F(Bomb, FreeBombPicksAColumnAwayFromTheWallsAndARowInsideThePile) {
 struct BoughtBomb : Bomb {
     void Buy() {
         board->SetBombBoughtFlag(false);  // marks the bomb whatever the argument
-        PixelBoardAccess::BlockControlsFlag(*board) = true;
         board->BombThrowScreen->SetActive(true);
+        GetScene().Overlays().Open(*board->BombThrowScreen);
         board->HelpBtn->SetActive(false);
     }
     void Release(Vector2 world) {

@@ -1,4 +1,5 @@
-// The camera shake on the real scene: its countdown runs on real time, its glide back on game time.
+// The camera shake on the real scene: its countdown and its glide back both run on real time, so a
+// screen that stops the game (a milestone, an ad) never leaves the board shifted half off the screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 
 float Distance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
-TEST(CameraShakeTiming, AStoppedGameEndsTheShakeOnRealTimeButHoldsTheCameraUntilGameTimeRuns) {
+TEST(CameraShakeTiming, AStoppedGameEndsTheShakeAndBringsTheCameraBackOnRealTime) {
     TempDir dir;
     auto session = StartSession(dir.Path());
     ASSERT_TRUE(session);
@@ -29,14 +30,11 @@ TEST(CameraShakeTiming, AStoppedGameEndsTheShakeOnRealTimeButHoldsTheCameraUntil
     session->RunFrames(3);
     EXPECT_GT(Distance(camera.LocalPosition(), rest), 0.0f) << "shaking while the game is stopped";
     session->RunFrames(14);  // 17 frames: past the half second of real time
-    const Vector3 held = camera.LocalPosition();
-    session->RunFrames(10);
-    EXPECT_EQ(camera.LocalPosition(), held) << "the shake is over and the glide waits for game time";
-    EXPECT_LE(Distance(held, rest), 0.7f + 1e-5f);
-
-    engine.Time().SetTimeScale(1.0f);
+    EXPECT_LE(Distance(camera.LocalPosition(), rest), 0.7f + 1e-5f);
+    // Time still stopped (a milestone screen is up): the camera glides back all the same.
     session->RunFrames(60);
     EXPECT_LT(Distance(camera.LocalPosition(), rest), 1e-3f);
+    EXPECT_EQ(engine.Time().TimeScale(), 0.0f);
 }
 
 }  // namespace

@@ -88,6 +88,23 @@ TEST_F(GameOver, AtExactly10000NoOfferAndTheScreenAfterThreeSeconds) {
     EXPECT_FALSE(Exists(SavePath()));
 }
 
+// Settings, then Home, from the game-over screen: the finished game is not saved on the way out, so
+// the next Play starts a new game instead of restoring it and ending it a second time.
+TEST_F(GameOver, HomeFromTheGameOverScreenDoesNotSaveTheFinishedGame) {
+    PlaceGrain(0, 0, 1);
+    EndGame(5000);
+    ASSERT_GT(FramesUntilGameOverScreen(), 0);
+    ASSERT_FALSE(Exists(SavePath()));
+    session->GetEngine().Buttons().QueuePress("EnableSettingScreen");
+    Frames(1);
+    session->GetEngine().Buttons().QueuePress("HomeButton");
+    Frames(2);
+    EXPECT_FALSE(Exists(SavePath())) << "the finished game came back";
+    EXPECT_EQ(LogCount("Data saved to " + SavePath()), 0);
+    session->Pause(true);
+    EXPECT_FALSE(Exists(SavePath()));
+}
+
 TEST_F(GameOver, AboveTenThousandWithALifeANetworkAndAnAdTheOfferWaitsFiveSeconds) {
     LoadRewardedAd();
     EndGame(10001);

@@ -144,6 +144,36 @@ TEST_F(GemPurse, BackToBackChangesEndOnTheTrueCount) {
     }
 }
 
+// The purse hidden by the help screen while its label counts (gems 15, label stuck on "9"), or while
+// gems are paid (an ad break's reward): shown again, the label is the true count.
+TEST_F(GemPurse, TheLabelEndsOnTheTrueCountWhateverWasHiddenMeanwhile) {
+    struct Case {
+        const char* what;
+        int framesBeforeHelp;  // after +10
+        int paidWhileHidden;
+    };
+    const Case cases[] = {
+        {"help pressed while the label counts up", 63, 0},
+        {"help pressed before the count starts, then a reward", 10, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        HaveGems(5);
+        Purse().IncrementGems(10);
+        Frames(c.framesBeforeHelp);
+        Screens().HelpButton();
+        Frames(2);
+        if (c.paidWhileHidden) Purse().IncrementGems(c.paidWhileHidden);
+        Frames(90);
+        Screens().TutorialContinueButton();
+        Frames(1);
+        const int total = 15 + c.paidWhileHidden;
+        EXPECT_EQ(Purse().GetGemsCount(), total);
+        EXPECT_EQ(Label(), std::to_string(total));
+    }
+}
+
 TEST_F(GemPurse, TheSumStopsAtItsBoundInsteadOfWrapping) {
     struct Case {
         int stored;

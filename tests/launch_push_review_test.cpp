@@ -21,8 +21,10 @@ struct Launches : HeadlessScript {
         SceneObject* screen = session->GetEngine().Find("InGameReviewScreen");
         return screen ? screen->GetComponent<Animation>()->CurrentState() : "?";
     }
-    // One launch of the app: a new session on the same data folder, the scene started.
-    void Launch(const std::string& extra = "") { Run("{\"frames\": 2}\n" + extra); }
+    // One launch of the app: a new session on the same data folder, the scene started on its main
+    // menu, where the review screen sits (Play takes it away with the menu).
+    void Launch(const std::string& extra = "") { OnMenu("{\"frames\": 2}\n" + extra); }
+    void OnMenu(const std::string& script) { Run(script, 1, false); }
 };
 
 TEST_F(Launches, TheStartCounterAdvancesByTwoAndAsksForThePermissionOnEveryThirdCount) {
@@ -59,7 +61,7 @@ TEST_F(Launches, AFreshInstallAsksOnItsFirstStartAndTheReviewScreenFirstSlidesIn
 }
 
 TEST_F(Launches, TheRateButtonOpensTheStoreDialogAndTheScreenNeverReturnsEvenIfTheStoreFailed) {
-    Run(R"(
+    OnMenu(R"(
 {"pref": {"key": "LaunchNumber", "int": 6}}
 {"review": {"launch": "error"}}
 {"frames": 20}
@@ -78,14 +80,14 @@ TEST_F(Launches, TheRateButtonOpensTheStoreDialogAndTheScreenNeverReturnsEvenIfT
         EXPECT_EQ(ReviewState(), "");
     }
     // A request that fails never launches.
-    Run(R"(
+    OnMenu(R"(
 {"pref": {"key": "LaunchNumber", "int": 6}}
 {"pref": {"key": "PlayerRatedKey", "int": 0}}
 {"frames": 2}
 )");
     EXPECT_EQ(ReviewState(), "");  // only the key's existence counts
     session->Prefs().DeleteKey("PlayerRatedKey");
-    Run(R"(
+    OnMenu(R"(
 {"review": {"request": "error"}}
 {"frames": 20}
 {"press": "RateButton"}
@@ -97,7 +99,7 @@ TEST_F(Launches, TheRateButtonOpensTheStoreDialogAndTheScreenNeverReturnsEvenIfT
 }
 
 TEST_F(Launches, TheLaterButtonClosesTheScreenUntilTheNextSceneStart) {
-    Run(R"(
+    OnMenu(R"(
 {"pref": {"key": "LaunchNumber", "int": 6}}
 {"frames": 20}
 {"press": "LaterButton"}

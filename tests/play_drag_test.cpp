@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/Overlays.h"
 #include "tests/play_fixture.h"
 
 namespace {
@@ -303,7 +304,10 @@ TEST_F(DragFixture, AScreenThatBlocksTheControlsEndsTheDrag) {
     MoveTo(1, {2.5f, 3.0f});
     ASSERT_TRUE(PreviewShown());
     const float previewX = MiddleGrain()->WorldPosition().x;
-    board->SetBlockControlFlag(true);
+    // A screen opens over the board (the settings screen, say).
+    SceneObject& settings = *GetScene().Find("SettingsScreen");
+    GetScene().Overlays().Open(settings);
+    EXPECT_TRUE(PixelBoardAccess::BlockControlsFlag(*board));
     Frames(1);
     MoveTo(1, {1.0f, 3.0f});
     EXPECT_FALSE(input->IsTouchDown()) << "the finger is dropped";
@@ -313,7 +317,8 @@ TEST_F(DragFixture, AScreenThatBlocksTheControlsEndsTheDrag) {
     EXPECT_TRUE(PreviewShown());
     EXPECT_TRUE(MarkerShown());
     EXPECT_FLOAT_EQ(MiddleGrain()->WorldPosition().x, previewX);
-    board->SetBlockControlFlag(false);
+    GetScene().Overlays().Close(settings);
+    EXPECT_FALSE(PixelBoardAccess::BlockControlsFlag(*board));
     Frames(1);
     ExpectNoDragLeft("after the block");
     Lift(1, {1.0f, 3.0f});

@@ -80,7 +80,7 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
                                static_cast<float>(gameHeight) * view.scale};
 
     for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr);
+        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
     Projection proj;
     if (camera) {
         SortWorld();
@@ -123,8 +123,9 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
     if (frame_ % 60 == 0) Sweep();
 }
 
-void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas) {
+void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
     position = position + object.LocalPosition();
+    layer = std::max(layer, object.OverlayLayer());
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};
     alpha *= object.Alpha();
@@ -162,12 +163,12 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
             const auto& img = *static_cast<const UiImage*>(c.get());
             if (!img.shown) continue;
             const colorblind::Look look = colorblind::LookOf(img, colorBlindLook_, patterned_);
-            ui_.push_back({canvas->sortOrder, img.drawOrder, sequence_++, &img, nullptr, position.xy(), scale, alpha,
+            ui_.push_back({UiSortKey(layer, canvas->sortOrder), img.drawOrder, sequence_++, &img, nullptr, position.xy(), scale, alpha,
                            canvas->referenceSize, look.picture, look.color});
         } else if (key == kLabel && canvas) {
             const auto& label = *static_cast<const TextLabel*>(c.get());
             if (!label.shown || label.text.empty()) continue;
-            ui_.push_back({canvas->sortOrder, label.drawOrder, sequence_++, nullptr, &label, position.xy(), scale, alpha,
+            ui_.push_back({UiSortKey(layer, canvas->sortOrder), label.drawOrder, sequence_++, nullptr, &label, position.xy(), scale, alpha,
                            canvas->referenceSize, nullptr, kWhite});
         }
     }
@@ -178,7 +179,7 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
         const SceneObject& child = *children[i];
-        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha, canvas);
+        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha, canvas, layer);
     }
 }
 

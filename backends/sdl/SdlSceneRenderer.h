@@ -125,7 +125,7 @@ private:
         float cy = 0.0f;
     };
 
-    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas);
+    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
     void SortWorld();
     void BuildRuns(const Projection& proj);
     void PaintLayer(const Layer& layer);

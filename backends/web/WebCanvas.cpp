@@ -32,8 +32,9 @@ const std::uint32_t* WebCanvas::PicturePixels(int id) const {
     return it == byId_.end() || it->second->pixels.empty() ? nullptr : it->second->pixels.data();
 }
 
-void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas) {
+void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
     position = position + object.LocalPosition();
+    layer = std::max(layer, object.OverlayLayer());
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};
     alpha *= object.Alpha();
@@ -54,16 +55,16 @@ void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 sca
         } else if (const auto* img = dynamic_cast<const UiImage*>(c.get()); img && canvas) {
             if (!img->shown) continue;
             const colorblind::Look look = colorblind::LookOf(*img, colorBlindLook_, patterned_);
-            ui_.push_back({canvas->sortOrder, img->drawOrder, sequence_++, img, nullptr, position.xy(), scale, alpha,
+            ui_.push_back({UiSortKey(layer, canvas->sortOrder), img->drawOrder, sequence_++, img, nullptr, position.xy(), scale, alpha,
                            canvas->referenceSize, look.picture, look.color});
         } else if (const auto* label = dynamic_cast<const TextLabel*>(c.get()); label && canvas) {
             if (label->shown && !label->text.empty())
-                ui_.push_back({canvas->sortOrder, label->drawOrder, sequence_++, nullptr, label, position.xy(), scale,
+                ui_.push_back({UiSortKey(layer, canvas->sortOrder), label->drawOrder, sequence_++, nullptr, label, position.xy(), scale,
                                alpha, canvas->referenceSize, nullptr, kWhite});
         }
     }
     for (const auto& child : object.Children())
-        if (child->ActiveSelf() && !child->IsDestroyed()) Collect(*child, position, scale, alpha, canvas);
+        if (child->ActiveSelf() && !child->IsDestroyed()) Collect(*child, position, scale, alpha, canvas, layer);
 }
 
 void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int outWidth, int outHeight) {
@@ -102,7 +103,7 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
     commands_.insert(commands_.end(), {ox, oy, gw * scale, gh * scale});
 
     for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr);
+        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
 
     if (camera) {
         std::stable_sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) { return a.drawOrder < b.drawOrder; });

@@ -65,7 +65,7 @@ private:
         int id;
     };
 
-    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas);
+    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
     int IdOf(const PictureRef& picture);
     void Colour(Color c, float alpha);
 
