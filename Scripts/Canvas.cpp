@@ -186,6 +186,8 @@ void Canvas::BuyBomb() {
     Log().Info("Bomb Bought");
     board->SetBombBoughtFlag(true);
     gems->IncrementGems(-bombCost);
+    // Kept until the bomb is thrown or paid back, so that a kill meanwhile loses no gems.
+    Prefs().SetInt(kWaitingBombCostKey, bombCost);
     GetScene().Analytics().LogEvent("BombBought", {{"score", FormatPlain(board->GetCurrentScore())}});
 }
 
@@ -197,6 +199,7 @@ void Canvas::GemRewardButton() {
 void Canvas::RefundBoughtBomb() {
     auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
     if (!gems) return;
+    Prefs().DeleteKey(kWaitingBombCostKey);
     gems->IncrementGems(bombCost);
     Log().Info("Bomb refunded: " + FormatPlain(bombCost));
 }

@@ -24,6 +24,16 @@ void Gems::OnStart() {
         Prefs().SetInt(gemKey, 0);
         GemsCountInt = 0;
     }
+    // A bomb that was waiting for its throw when the app was killed: no game holds it any more.
+    if (Prefs().HasKey(kWaitingBombCostKey)) {
+        const int cost = Prefs().GetInt(kWaitingBombCostKey);
+        Prefs().DeleteKey(kWaitingBombCostKey);
+        if (cost > 0) {
+            GemsCountInt = Bounded(static_cast<long long>(GemsCountInt) + cost);
+            Prefs().SetInt(gemKey, GemsCountInt);
+            Log().Info("Bomb refunded: " + FormatPlain(cost));
+        }
+    }
     shownCount = GemsCountInt;
     if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(GemsCountInt);
 }

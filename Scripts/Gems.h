@@ -5,6 +5,10 @@
 
 #include "platform/Scene.h"
 
+// The cost of a bomb bought and not yet thrown, kept in the preference store from the purchase to the
+// throw or the refund. A start that finds it (the app was killed while the bomb waited) pays it back.
+inline constexpr const char* kWaitingBombCostKey = "WaitingBombCost";
+
 class Gems : public BehaviourOf<Gems> {
 public:
     // The most gems a purse holds: a sum stops here rather than wrap, far enough inside the int

@@ -100,7 +100,9 @@ void PixelBoard::OnFrameTick() {
 }
 
 void PixelBoard::OnPause(bool paused) {
-    if (paused && !gameOverFlag) SaveData();
+    // The app comes back to this game: a bomb bought and waiting for its throw stays bought, its
+    // throw screen up (a kill meanwhile pays it back at the next start, as Gems does).
+    if (paused && !gameOverFlag && !filePath.empty()) WriteSaveFile();
 }
 
 void PixelBoard::OnQuit() {

@@ -4,8 +4,10 @@
 
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
+#include "Scripts/Gems.h"
 #include "Scripts/PixelBoard.h"
 #include "platform/Overlays.h"
+#include "platform/Preferences.h"
 #include "Scripts/Sounds.h"
 #include "platform/FloatText.h"
 #include "platform/Random.h"
@@ -91,6 +93,7 @@ void PixelBoard::ThrowBoughtBomb() {
     Log().Info("Bomb Thow " + Decimal(w.x) + " " + Decimal(w.y));
     Show(Required(BombThrowScreen, "BombThrowScreen"), false);
     bombBought = false;
+    Prefs().DeleteKey(kWaitingBombCostKey);  // thrown: nothing left to pay back
     startBombFall = true;
     bombCol = findClosestColNumber(w.x);
     bombRow = findClosestRowNumber(w.y);

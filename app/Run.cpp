@@ -52,7 +52,9 @@ int RunHeadless(const Options& o) {
     config.seed = o.seed;
     config.wallclock = o.wallclock;
     config.launchExtras = o.launchExtras;
-    FixedScreen screen(o.screenWidth, o.screenHeight);
+    // The game is laid out in its frame; the screenshots are of the whole screen asked for.
+    const FrameSize frame = GameFrameFor(o.screenWidth, o.screenHeight);
+    FixedScreen screen(frame.width, frame.height);
     config.screen = &screen;
     // A script that is not JSON lines is refused before anything of the game runs.
     Script script;
@@ -80,8 +82,8 @@ int RunHeadless(const Options& o) {
         exitCode = RunBot(*session, bot, std::cout, std::cerr);
     } else {
         ScriptRunner runner(*session, std::cerr);
-        runner.SetScreenshotWriter([&session](const std::string& path, std::string* why) {
-            return WriteScreenshot(session->GetEngine(), session->GetScreen(), path, why) == 0;
+        runner.SetScreenshotWriter([&session, &o](const std::string& path, std::string* why) {
+            return WriteScreenshot(session->GetEngine(), session->GetScreen(), path, why, o.screenWidth, o.screenHeight) == 0;
         });
         runner.Run(script);
         if (runner.ErrorCount() > 0) exitCode = 1;
@@ -95,7 +97,8 @@ int RunHeadless(const Options& o) {
         exitCode = 1;
     }
     if (!o.screenshot.empty()) {
-        const int written = WriteScreenshot(session->GetEngine(), session->GetScreen(), o.screenshot, &error);
+        const int written = WriteScreenshot(session->GetEngine(), session->GetScreen(), o.screenshot, &error, o.screenWidth,
+                                            o.screenHeight);
         if (written != 0) {
             std::cerr << "grainline: " << error << "\n";
             return written;

@@ -6,7 +6,9 @@
 class Engine;
 class Screen;
 
-// Draws the scene as it stands into an offscreen picture of the screen's size and writes it to
-// `path`. Returns 0 when written, 2 when no usable font exists (the message names the package to
-// install), 1 for any other failure; `error` says why.
-int WriteScreenshot(const Engine& engine, const Screen& screen, const std::string& path, std::string* error);
+// Draws the scene as it stands into an offscreen picture and writes it to `path`: the game's screen
+// letterboxed in a picture of outputWidth × outputHeight (the screen's own size when 0). Returns 0
+// when written, 2 when no usable font exists (the message names the package to install), 1 for any
+// other failure; `error` says why.
+int WriteScreenshot(const Engine& engine, const Screen& screen, const std::string& path, std::string* error,
+                    int outputWidth = 0, int outputHeight = 0);

@@ -280,23 +280,39 @@ TEST_F(GemPurse, NoSecondPurchaseWhileABombWaitsFallsOrBlasts) {
     EXPECT_TRUE(Bought());
 }
 
-TEST_F(GemPurse, ABombBoughtAndNotThrownIsRefundedWhenTheGameIsSaved) {
-    HaveGems(100);
-    Screens().BuyBomb();
-    ASSERT_EQ(Purse().GetGemsCount(), 20);
-    session->Pause(true);
-    EXPECT_EQ(Purse().GetGemsCount(), 100);
-    EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), 100);
-    EXPECT_EQ(LogCount("Bomb refunded: 80"), 1);
-    // The purchase is undone as a whole: no bomb waits and play is free again.
-    EXPECT_FALSE(Bought());
-    EXPECT_FALSE(ThrowScreenUp());
-    EXPECT_TRUE(board->HelpBtn->ActiveSelf());
-    EXPECT_FALSE(PixelBoardAccess::BlockControlsFlag(*board));
-    session->Pause(false);
-    session->Quit();
-    EXPECT_EQ(LogCount("Bomb refunded: 80"), 1) << "once";
-    EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), 100);
+// A pause and a resume come back to the same game: the bought bomb still waits, its throw screen up.
+// A quit, or a kill and the next start, pays it back once: gems plus the waiting bomb's cost stay the same.
+TEST_F(GemPurse, ABombBoughtAndNotThrownSurvivesAPauseAndIsPaidBackOnceAfterAQuitOrAKill) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "quit");
+        Fresh();
+        HaveGems(100);
+        Screens().BuyBomb();
+        ASSERT_EQ(Purse().GetGemsCount(), 20);
+        session->Pause(true);
+        session->Pause(false);
+        Frames(2);
+        EXPECT_TRUE(Bought());
+        EXPECT_TRUE(ThrowScreenUp());
+        EXPECT_TRUE(PixelBoardAccess::BlockControlsFlag(*board));
+        EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), 20);
+        EXPECT_EQ(LogCount("Bomb refunded: 80"), 0);
+        if (!killed) {
+            session->Quit();
+            EXPECT_EQ(LogCount("Bomb refunded: 80"), 1);
+            EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), 100);
+        }
+        // The next start (after a kill: no quit ran) finds no bomb waiting and the gems whole.
+        session.reset();
+        auto next = StartSession(dir.Path());
+        next->RunFrames(1);
+        EXPECT_EQ(next->Prefs().GetInt("Gems"), 100);
+        int refunds = 0;
+        for (const auto& e : next->GetEngine().Logs().Entries()) refunds += e.text == "Bomb refunded: 80";
+        EXPECT_EQ(refunds, killed ? 1 : 0);
+        EXPECT_FALSE(next->Prefs().HasKey("WaitingBombCost"));
+        next.reset();
+    }
 }
 
 TEST_F(GemPurse, ABombStillWaitingAtGameOverIsRefunded) {

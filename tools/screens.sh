@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Headless screenshots of the screens a player opens from play, each from a fresh data folder, for
 # looking at after a change to what they draw: the settings screen with its three switches on and
-# with all three off, and the throw screen of a bought bomb.
+# with all three off, and the throw screen of a bought bomb; then, on four shapes of screen (9:16,
+# a 20:9 phone, a 3:4 tablet and a narrow window), the menu, play on a saved board, the review
+# prompt over the menu and the milestone and colour-unlock screens that one clear opens together.
 #
 #   tools/screens.sh [BINARY] [OUT_DIR]    (defaults: build-test/grainline, build-test/screens)
 set -euo pipefail
@@ -29,9 +31,33 @@ shoot() {
     echo "{\"screenshot\": \"$out/$name.png\"}"
   } >"$work/$name.jsonl"
   mkdir -p "$work/$name"
+  [ -z "${save:-}" ] || cp "$save" "$work/$name/gamedata.json"
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/$name" --script "$work/$name.jsonl" \
-    || { echo "screens: $name failed" >&2; exit 1; }
+    ${size:+--screen "$size"} || { echo "screens: $name failed" >&2; exit 1; }
   echo "screens: $out/$name.png"
+}
+
+# The menu as the game opens on it ($1 the name, $2 script lines first, $3 once it has run a while).
+shoot_menu() {
+  local name=$1
+  { [ -z "$2" ] || echo "$2"; echo '{"frames": 40}'; echo "$3"; echo "{\"screenshot\": \"$out/$name.png\"}"; } >"$work/$name.jsonl"
+  mkdir -p "$work/$name"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/$name" --script "$work/$name.jsonl" \
+    ${size:+--screen "$size"} || { echo "screens: $name failed" >&2; exit 1; }
+  echo "screens: $out/$name.png"
+}
+
+# A saved game of $1 points with rows 0 to 29 in stripes of three colours that clear nothing,
+# written to the file $2.
+saved_game() {
+  local cells="" r c
+  for ((r = 0; r < 30; r++)); do
+    for ((c = 0; c < 85; c++)); do
+      cells+="{\"row\":$r,\"col\":$c,\"state\":\"Occupied\",\"colorNum\":$(((c / 12 + r / 6) % 3))},"
+    done
+  done
+  printf '{"score":%s,"playerLife":2,"fourthColorUnlocked":false,"fifthColorUnlocked":false,"sixthColorUnlocked":false,"seventhColorUnlocked":false,"nextScoreTargetG":25000,"cells":[%s]}' \
+    "$1" "${cells%,}" >"$2"
 }
 
 shoot settings '{"pref": {"key": "ColorBlindToggle", "int": 1}}' '{"press": "EnableSettingScreen"}
@@ -43,3 +69,13 @@ shoot settings-switched-off "" '{"press": "EnableSettingScreen"}
 {"frames": 20}'
 shoot throw-screen '{"pref": {"key": "Gems", "int": 95}}' '{"press": "BuyBomb"}
 {"frames": 45}'
+
+saved_game 12000 "$work/save-12000.json"
+saved_game 52000 "$work/save-52000.json"
+for size in 1080x1920 1080x2400 1536x2048 300x1000; do
+  shoot_menu "menu-$size" "" ""
+  shoot_menu "review-over-menu-$size" '{"pref": {"key": "LaunchNumber", "int": 6}}' ""
+  save="$work/save-12000.json" shoot "play-$size" "" ""
+  # 52,000 points at the start: the 25,000 milestone and the yellow unlock open in the same frame.
+  save="$work/save-52000.json" shoot "milestones-together-$size" "" '{"frames": 30}'
+done

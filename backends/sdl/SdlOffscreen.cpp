@@ -40,6 +40,12 @@ void OffscreenView::Draw(const Engine& engine) {
     SDL_RenderFlush(renderer_);
 }
 
+void OffscreenView::Draw(const Engine& engine, int gameWidth, int gameHeight) {
+    if (gameWidth == width_ && gameHeight == height_) return Draw(engine);
+    scene_->Draw(engine, gameWidth, gameHeight, FitScreen(gameWidth, gameHeight, width_, height_));
+    SDL_RenderFlush(renderer_);
+}
+
 std::uint32_t OffscreenView::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;

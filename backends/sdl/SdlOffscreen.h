@@ -25,6 +25,8 @@ public:
 
     // Draws the scene as it stands, filling the whole surface.
     void Draw(const Engine& engine);
+    // Draws a game screen of gameWidth × gameHeight, letterboxed in the surface.
+    void Draw(const Engine& engine, int gameWidth, int gameHeight);
     // 0xRRGGBB of a pixel (x right, y down); 0 outside the surface.
     std::uint32_t PixelAt(int x, int y) const;
     bool SavePng(const std::string& path, std::string* error) const;

@@ -120,6 +120,28 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
 
     if (camera) DrawWorld(proj);
     DrawUi(gameWidth, gameHeight, view);
+    // Drawn again over whatever reached past the game's frame (a screen parked off it, waiting to
+    // slide in): outside the frame there is only the letterbox.
+    if (!covered) {
+        const float x0 = screenRect.x, y0 = screenRect.y, x1 = screenRect.x + screenRect.w, y1 = screenRect.y + screenRect.h;
+        const float w = static_cast<float>(outW), h = static_cast<float>(outH);
+        const SDL_FRect bands[4] = {{0, 0, w, y0}, {0, y1, w, h - y1}, {0, y0, x0, y1 - y0}, {x1, y0, w - x1, y1 - y0}};
+        if (direct_) {
+            SDL_RenderFlush(renderer_);
+            const Uint32 f = (Uint32{fc.r} << 24) | (Uint32{fc.g} << 16) | (Uint32{fc.b} << 8) | 255u;
+            clip_ = {0, 0, direct_->w, direct_->h};
+            for (const SDL_FRect& b : bands)
+                if (b.w > 0 && b.h > 0)
+                    PaintRect(static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(std::ceil(b.x + b.w)),
+                              static_cast<int>(std::ceil(b.y + b.h)), f);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, fc.r, fc.g, fc.b, 255);
+            for (const SDL_FRect& b : bands)
+                if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(renderer_, &b);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+    }
     if (frame_ % 60 == 0) Sweep();
 }
 

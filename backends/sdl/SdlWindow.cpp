@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "backends/sdl/SdlFonts.h"
+#include "engine/FixedScreen.h"
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height, std::string* error,
                                            Failure* failure) {
@@ -47,6 +48,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     if (!w->renderer_) return fail(Failure::Other, std::string("the window has no renderer: ") + SDL_GetError());
     SDL_GetRendererOutputSize(w->renderer_, &w->gameWidth_, &w->gameHeight_);
     if (w->gameWidth_ <= 0 || w->gameHeight_ <= 0) SDL_GetWindowSize(w->window_, &w->gameWidth_, &w->gameHeight_);
+    // A window the desktop gave another shape than asked for still shows the game's own frame.
+    const FrameSize frame = GameFrameFor(w->gameWidth_, w->gameHeight_);
+    w->gameWidth_ = frame.width;
+    w->gameHeight_ = frame.height;
     w->view_ = FitScreen(w->gameWidth_, w->gameHeight_, w->gameWidth_, w->gameHeight_);
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->fonts_);
     return w;

@@ -170,4 +170,15 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
             commands_.push_back(clip);
         }
     }
+    // Whatever reached past the game's frame (a screen parked off it) is covered by the letterbox
+    // again: outside the frame there is only the frame colour, as in the window.
+    const float ow = static_cast<float>(outWidth), oh = static_cast<float>(outHeight);
+    // Whole pixels that lie wholly outside the frame, so that no band eats into its edge.
+    const float fx0 = std::floor(ox), fy0 = std::floor(oy), fx1 = std::ceil(ox + gw * scale), fy1 = std::ceil(oy + gh * scale);
+    const float bands[4][4] = {{0, 0, ow, fy0}, {0, fy1, ow, oh}, {0, fy0, fx0, fy1}, {fx1, fy0, ow, fy1}};
+    for (const auto& b : bands) {
+        if (b[2] - b[0] < 1.0f || b[3] - b[1] < 1.0f) continue;
+        commands_.insert(commands_.end(), {static_cast<float>(kRect), b[0], b[1], b[2], b[3]});
+        Colour(frame, 1.0f);
+    }
 }
