@@ -177,7 +177,9 @@ int LocalDataFolder::OpenRegular(const std::string& path, int flags, std::string
         const int err = errno;
         // A pipe opened for writing with nobody reading answers ENXIO; say what it is.
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if ((flags & O_NOFOLLOW) && err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            SetError(error, Quoted(path) + " is a link, which is not followed");
+        } else if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             SetError(error, Quoted(path) + " is " + KindName(st.st_mode) + ", not a file");
         } else {
             SetError(error, "cannot open " + Quoted(path) + ": " + ErrnoText(err));

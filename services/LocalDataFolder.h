@@ -33,7 +33,8 @@ public:
 
     // Opens `path` with `flags` (O_RDONLY, O_WRONLY | O_APPEND | O_CREAT, ...) only if it is a regular
     // file: a named pipe would block the open or the first read for ever, and a folder or a device
-    // is never one of our files. -1 with `error` set otherwise. The descriptor blocks as usual.
+    // is never one of our files; with O_NOFOLLOW, a link is refused too. -1 with `error` set
+    // otherwise. The descriptor blocks as usual.
     static int OpenRegular(const std::string& path, int flags, std::string* error = nullptr);
     // "a named pipe", "a folder", ... for what stands at `path` when it is there and is not a regular
     // file (links followed); "" for a regular file or nothing at all.
