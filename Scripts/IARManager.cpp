@@ -1,5 +1,7 @@
 #include "Scripts/IARManager.h"
 
+#include "Scripts/LaunchNumber.h"
+
 #include "platform/Preferences.h"
 
 namespace {
@@ -9,13 +11,19 @@ void Trigger(SceneObject* o, const char* trigger) {
 }  // namespace
 
 void IARManager::OnStart() {
-    if (!Prefs().HasKey(launchNumKey)) {
-        Prefs().SetInt(launchNumKey, 1);
-        return;
+    // A reload of the scene is the same start of the app: the count this start read, nothing counted.
+    std::optional<int> n = GetScene().LaunchValue(launchReadKey);
+    if (!n) {
+        if (Prefs().HasKey(launchNumKey)) {
+            n = Prefs().GetInt(launchNumKey);
+            Prefs().SetInt(launchNumKey, NextLaunchNumber(*n));
+        } else {
+            n = 0;  // the first start of all shows nothing
+            Prefs().SetInt(launchNumKey, 1);
+        }
+        GetScene().SetLaunchValue(launchReadKey, *n);
     }
-    const int n = Prefs().GetInt(launchNumKey);
-    if (n > 5 && !Prefs().HasKey(playerRatedKey)) Trigger(InGameReviewScreen, "SlideIn");
-    Prefs().SetInt(launchNumKey, n + 1);
+    if (*n > 5 && !Prefs().HasKey(playerRatedKey)) Trigger(InGameReviewScreen, "SlideIn");
 }
 
 void IARManager::RateButton() {
