@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -49,6 +48,21 @@ std::optional<std::string> ReadAt(int fd, long long offset, long long size) {
     return bytes;
 }
 
+// Where the first line that starts after `offset` begins (`end` when none does before it); -1 when
+// the file cannot be read.
+long long NextLineStart(int fd, long long offset, long long end) {
+    char buffer[4096];
+    for (long long at = offset; at < end;) {
+        const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(std::min<long long>(sizeof buffer, end - at)), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        if (const void* newline = std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
+            return at + (static_cast<const char*>(newline) - buffer) + 1;
+        at += n;
+    }
+    return end;
+}
+
 // Where the torn last line of a killed run begins (the file's size when it ends with a whole line).
 long long EndOfWholeLines(int fd, long long size) {
     constexpr long long kStep = 4096;
@@ -79,10 +93,10 @@ void JsonlAnalytics::Open() {
     struct stat st {};
     const bool link = ::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     std::string kind = LocalDataFolder::NonRegularKind(path_);
-    if (link && kind.empty()) {
+    if (link) {
         std::error_code ec;
         const auto target = std::filesystem::read_symlink(path_, ec);
-        kind = "a link to " + Quoted(ec ? std::string("?") : target.string()) + ", which is not followed";
+        kind = "a link (to " + Quoted(ec ? std::string("?") : target.string()) + "), which events are never written through";
     }
     if (!kind.empty()) {
         std::string aside;
@@ -99,7 +113,7 @@ void JsonlAnalytics::Open() {
             return;
         }
         log_.Warning("Analytics: " + Quoted(path_) + " was " + kind + ", not a file; moved it to " + Quoted(aside) +
-                     " and started a fresh file");
+                     " and started a fresh file there");
     }
     // A link put in its place since is refused by the open itself.
     std::string error;
@@ -189,35 +203,48 @@ JsonlAnalytics::Cut JsonlAnalytics::CutBack() const {
     Cut cut;
     const int in = LocalDataFolder::OpenRegular(path_, O_RDONLY | O_NOFOLLOW, &cut.failed);
     if (in < 0) return cut;
+    const auto failed = [&](const std::string& what, int err) {
+        cut.failed = what + ": " + std::strerror(err);
+        ::close(in);
+        return cut;
+    };
     struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        cut.failed = "cannot read it: " + std::string(std::strerror(errno));
+    if (::fstat(in, &st) != 0) return failed("cannot read it", errno);
+    // The newest half of the cap, from the first line that starts in it: a line is kept whole or
+    // not at all.
+    const long long size = st.st_size;
+    long long start = size - std::min<long long>(size, maxFileBytes_ / 2);
+    if (start > 0) {
+        const long long lineEnd = NextLineStart(in, start - 1, size);
+        if (lineEnd < 0) return failed("cannot read it", errno);
+        start = lineEnd;
+    }
+    // Copied beside it a piece at a time (a long session's memory stays flat), flushed and renamed
+    // into place, as the saved game is.
+    std::string temp;
+    const int out = LocalDataFolder::OpenTemporary(path_, &temp, &cut.failed);
+    if (out < 0) {
         ::close(in);
         return cut;
     }
-    // The newest half of the cap, from the first line that starts in it: a line is kept whole or
-    // not at all.
-    const long long keep = std::min<long long>(st.st_size, maxFileBytes_ / 2);
-    const long long from = st.st_size - keep;
-    const auto tail = ReadAt(in, from > 0 ? from - 1 : 0, from > 0 ? keep + 1 : keep);
-    const int readError = errno;
+    char buffer[65536];
+    for (long long at = start; at < size;) {
+        const ssize_t n = ::pread(in, buffer, static_cast<std::size_t>(std::min<long long>(sizeof buffer, size - at)), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || !WriteFully(out, buffer, static_cast<std::size_t>(n))) {
+            const int err = n == 0 ? EIO : errno;
+            ::close(out);
+            ::unlink(temp.c_str());
+            return failed("cannot copy its newest lines", err);
+        }
+        at += n;
+    }
     ::close(in);
-    if (!tail) {
-        cut.failed = "cannot read it: " + std::string(std::strerror(readError));
-        return cut;
-    }
-    std::size_t start = 0;
-    if (from > 0) {
-        const auto newline = tail->find('\n');
-        start = newline == std::string::npos ? tail->size() : newline + 1;
-    }
-    const std::string_view kept = std::string_view(*tail).substr(start);
-    // Written beside it, flushed and renamed into place, as the saved game is.
-    LocalDataFolder folder(std::filesystem::path(path_).parent_path().string());
-    if (!folder.WriteAll(path_, std::string(kept), &cut.failed)) return cut;
+    cut.failed = LocalDataFolder::FinishTemporary(out, temp, path_);
+    if (!cut.failed.empty()) return cut;
     cut.replaced = true;
-    cut.fd = LocalDataFolder::OpenRegular(path_, O_WRONLY | O_APPEND | O_NOFOLLOW, &cut.failed);
-    cut.size = static_cast<long long>(kept.size());
+    cut.fd = LocalDataFolder::OpenRegular(path_, O_RDWR | O_APPEND | O_NOFOLLOW, &cut.failed);
+    cut.size = size - start;
     return cut;
 }
 

@@ -214,9 +214,9 @@ TEST(ServicesAnalytics, APipeFolderOrLinkInPlaceOfTheFileIsSetAsideAndAFreshFile
         {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, S_IFDIR, "a folder"},
         // The game's events never go where a link points, out of the data folder.
         {"a link to a file", [&](const std::string& p) { std::filesystem::create_symlink(target, p); }, S_IFLNK,
-         "a link to \""},
+         "a link (to \"/"},
         {"a link to nowhere", [&](const std::string& p) { std::filesystem::create_symlink(target + "-missing", p); },
-         S_IFLNK, "a link to a missing file"},
+         S_IFLNK, "a link (to \"/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
