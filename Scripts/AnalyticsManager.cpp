@@ -1,21 +1,29 @@
 #include "Scripts/AnalyticsManager.h"
 
+#include "Scripts/LaunchNumber.h"
+
 #include "platform/Analytics.h"
 #include "platform/Permissions.h"
 #include "platform/Preferences.h"
 
 namespace {
 const char* const kNotificationPermission = "android.permission.POST_NOTIFICATIONS";
+// Where this start of the app keeps the count it read.
+const char* const kLaunchRead = "AnalyticsManager.LaunchNumber";
 }  // namespace
 
 int AnalyticsManager::GetGameLaunchNumber() {
+    // A reload of the scene is the same start of the app: it reads what the start read.
+    if (const auto read = GetScene().LaunchValue(kLaunchRead)) return *read;
+    int n = 0;
     if (Prefs().HasKey("LaunchNumber")) {
-        const int n = Prefs().GetInt("LaunchNumber");
-        Prefs().SetInt("LaunchNumber", n + 1);
-        return n;
+        n = Prefs().GetInt("LaunchNumber");
+        Prefs().SetInt("LaunchNumber", NextLaunchNumber(n));
+    } else {
+        Prefs().SetInt("LaunchNumber", 1);
     }
-    Prefs().SetInt("LaunchNumber", 1);
-    return 0;
+    GetScene().SetLaunchValue(kLaunchRead, n);
+    return n;
 }
 
 void AnalyticsManager::OnStart() {

@@ -1,4 +1,4 @@
-// Analytics start-up: counts scene starts, asks for the notification permission on every third,
+// Analytics start-up: counts app starts, asks for the notification permission on every third,
 // waits for the push service's dependency check, then listens for push tokens and messages and
 // reports an app opened from a notification.
 #pragma once
@@ -11,7 +11,8 @@ public:
     void OnStart() override;
     void OnDisable() override;
 
-    // The starts counted before this one; counts this one in "LaunchNumber".
+    // The starts counted before this one; counts this one in "LaunchNumber" (once per start of the
+    // app: after a reload of the scene it returns the same number again and counts nothing).
     int GetGameLaunchNumber();
     void OnTokenReceived(const std::string& token);
     void OnMessageReceived(const PushMessage& message);

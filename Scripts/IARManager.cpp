@@ -1,5 +1,6 @@
 #include "Scripts/IARManager.h"
 
+#include "Scripts/LaunchNumber.h"
 #include "platform/Overlays.h"
 #include "platform/Preferences.h"
 
@@ -10,18 +11,24 @@ void Trigger(SceneObject* o, const char* trigger) {
 }  // namespace
 
 void IARManager::OnStart() {
-    if (!Prefs().HasKey(launchNumKey)) {
-        Prefs().SetInt(launchNumKey, 1);
-        return;
+    // A reload of the scene is the same start of the app: the count this start read, nothing counted.
+    std::optional<int> n = GetScene().LaunchValue(launchReadKey);
+    if (!n) {
+        if (Prefs().HasKey(launchNumKey)) {
+            n = Prefs().GetInt(launchNumKey);
+            Prefs().SetInt(launchNumKey, NextLaunchNumber(*n));
+        } else {
+            n = 0;  // the first start of all shows nothing
+            Prefs().SetInt(launchNumKey, 1);
+        }
+        GetScene().SetLaunchValue(launchReadKey, *n);
     }
-    const int n = Prefs().GetInt(launchNumKey);
     // Only over the menu: a scene that goes straight into play (a restart) has no menu to ask on.
     const bool onMenu = Required(MainMenuCanvas, "MainMenuCanvas") && MainMenuCanvas->ActiveInHierarchy();
-    if (n > 5 && !Prefs().HasKey(playerRatedKey) && onMenu) {
+    if (*n > 5 && !Prefs().HasKey(playerRatedKey) && onMenu) {
         Trigger(InGameReviewScreen, "SlideIn");
         if (InGameReviewScreen) GetScene().Overlays().Open(*InGameReviewScreen);
     }
-    Prefs().SetInt(launchNumKey, n + 1);
 }
 
 void IARManager::RateButton() {

@@ -31,4 +31,6 @@ private:
     std::optional<ReviewTicket> _playReviewInfo;
     const std::string launchNumKey = "LaunchNumber";
     const std::string playerRatedKey = "PlayerRatedKey";
+    // Where this start of the app keeps the count it read.
+    const std::string launchReadKey = "IARManager.LaunchNumber";
 };

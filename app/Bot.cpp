@@ -170,7 +170,8 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     auto framesRun = [&] { return engine.GameClock().FrameCount() - firstFrame; };
     auto framesLeft = [&] { return options.maxFrames < 0 ? LLONG_MAX : options.maxFrames - framesRun(); };
 
-    JsonValue scores = JsonValue::MakeArray();
+    // A plain number a game: the summary lists them all, and a long run's memory stays flat.
+    std::vector<int> scores;
     int games = 0;
     long long totalClears = 0;
     int maxCombo = 0;
@@ -257,7 +258,7 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
         if (gameOver && !restartAsked) {
             ++games;
             const int score = board->GetCurrentScore();
-            scores.Push(JsonValue(score));
+            scores.push_back(score);
             totalClears += clears;
             maxCombo = std::max(maxCombo, gameMaxCombo);
             errors << "game " << games << ": score " << score << ", clears " << clears << ", max combo " << gameMaxCombo
@@ -312,16 +313,22 @@ int RunBot(GameSession& session, const BotOptions& options, std::ostream& out, s
     summary.Set("simulatedSeconds", JsonValue(engine.GameClock().RealTime() - firstRealTime));
     summary.Set("wallSeconds", JsonValue(wallSeconds));
     summary.Set("framesPerSecond", JsonValue(wallSeconds > 0.0 ? static_cast<double>(frames) / wallSeconds : 0.0));
-    summary.Set("scores", std::move(scores));
-    summary.Set("clears", JsonValue(static_cast<std::int64_t>(totalClears)));
-    summary.Set("maxCombo", JsonValue(maxCombo));
-    summary.Set("revives", JsonValue(revives));
-    summary.Set("worstFrameMs", JsonValue(times.WorstMs()));
-    summary.Set("p99FrameUs", JsonValue(times.PercentileUs(0.99)));
+    // The scores are written straight from the list, between the members before and after them,
+    // rather than as a document value of 128 bytes a game.
+    JsonValue rest = JsonValue::MakeObject();
+    rest.Set("clears", JsonValue(static_cast<std::int64_t>(totalClears)));
+    rest.Set("maxCombo", JsonValue(maxCombo));
+    rest.Set("revives", JsonValue(revives));
+    rest.Set("worstFrameMs", JsonValue(times.WorstMs()));
+    rest.Set("p99FrameUs", JsonValue(times.PercentileUs(0.99)));
     const double startupMs = times.Count() > 0
                                  ? std::chrono::duration<double, std::milli>(times.FirstFrameEnd() - wallStart).count()
                                  : 0.0;
-    summary.Set("startupMs", JsonValue(startupMs));
-    out << WriteJson(summary) << "\n";
+    rest.Set("startupMs", JsonValue(startupMs));
+    const std::string head = WriteJson(summary);  // {...} with the members before the scores
+    const std::string tail = WriteJson(rest);     // {...} with those after them
+    out << std::string_view(head).substr(0, head.size() - 1) << ",\"scores\":[";
+    for (std::size_t i = 0; i < scores.size(); ++i) out << (i ? "," : "") << scores[i];
+    out << "]," << std::string_view(tail).substr(1) << "\n";
     return exitCode;
 }

@@ -59,7 +59,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     }
     s->vibration_ = std::make_unique<LoggedVibration>(log);
     s->ads_ = std::make_unique<LocalAdService>(log);
-    s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log);
+    s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log, s->stores_.writer);
     s->push_ = std::make_unique<LocalPushService>(log, config.dataDir);
     s->push_->Token();  // made (or read back) at start-up, as the device registers when the app starts
     s->review_ = std::make_unique<LocalReviewService>(log);

@@ -29,6 +29,7 @@ bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out
         log.Info("Removed " + std::to_string(stale) + " unfinished temporary file(s) left by an earlier run");
     auto prefs = SqlitePreferenceStore::Open(dir, log, error, writer.get());
     if (!prefs) return false;
+    out.writer = writer.get();
     out.pending = std::move(writer);
     out.files = std::move(files);
     out.prefs = std::move(prefs);

@@ -13,6 +13,7 @@
 #include "platform/Preferences.h"
 #include "platform/SaveCodec.h"
 
+class BackgroundWriter;
 class Logger;
 
 struct PlatformStores {
@@ -20,6 +21,9 @@ struct PlatformStores {
     // write is finished when it returns (the browser, single-threaded). First, so that it outlives
     // the stores that hand it work.
     std::unique_ptr<PendingWrites> pending;
+    // The same writer as `pending`, for the services made after the stores (the analytics file's
+    // trimming); null in the browser.
+    BackgroundWriter* writer = nullptr;
     std::unique_ptr<DataFolder> files;
     std::unique_ptr<PreferenceStore> prefs;
     std::unique_ptr<SavedGameCodec> savedGames;

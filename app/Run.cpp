@@ -13,7 +13,6 @@
 #include "app/WindowRun.h"
 #include "platform/Json.h"
 #include "platform/Preferences.h"
-#include "services/LocalDataFolder.h"
 #include "services/SqlitePreferenceStore.h"
 
 namespace {
@@ -24,21 +23,17 @@ int Usage(const std::string& error) {
 }
 
 int RunPrefs(const Options& o) {
+    // Only reads: a missing folder or store is not made, a damaged store is not set aside.
     std::string error;
-    std::string unwritable;  // reading needs no writes; the store says so if it cannot use its file
-    if (!LocalDataFolder::Prepare(o.dataDir, &error, &unwritable)) {
+    std::string warning;
+    const auto stored = SqlitePreferenceStore::ReadStored(o.dataDir, &error, &warning);
+    if (!stored) {
         std::cerr << "grainline: " << error << "\n";
         return 1;
     }
-    GameLog log;
-    auto prefs = SqlitePreferenceStore::Open(o.dataDir, log, &error);
-    if (!prefs) {
-        std::cerr << "grainline: " << error << "\n";
-        return 1;
-    }
-    for (const auto& e : log.Entries()) std::cerr << e.text << "\n";
+    if (!warning.empty()) std::cerr << "grainline: " << warning << "\n";
     JsonValue out = JsonValue::MakeObject();
-    for (const auto& [key, value] : prefs->All()) {
+    for (const auto& [key, value] : *stored) {
         if (const int* i = std::get_if<int>(&value)) out.Set(key, JsonValue(*i));
         else out.Set(key, JsonValue(std::get<std::string>(value)));
     }

@@ -23,7 +23,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,11 @@ public:
     void SetMainCamera(Camera* camera) override { mainCamera_ = camera; }
     bool ColorBlindLook() const override { return colorBlindLook_; }
     void SetColorBlindLook(bool on) override { colorBlindLook_ = on; }
+    std::optional<int> LaunchValue(const std::string& key) const override {
+        const auto it = launchValues_.find(key);
+        return it == launchValues_.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+    void SetLaunchValue(const std::string& key, int value) override { launchValues_[key] = value; }
     Clock& Time() override { return clock_; }
     Logger& Log() override { return log_; }
     const Screen& GetScreen() const override { return screen_; }
@@ -201,6 +208,7 @@ private:
     Camera* mainCamera_ = nullptr;
     long long buttonChanges_ = 0;
     bool colorBlindLook_ = false;
+    std::map<std::string, int> launchValues_;
     double fixedAccumulator_ = 0.0;
     bool reloadPending_ = false;
     bool building_ = false;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -583,6 +584,10 @@ public:
     // the game sets it from the player's switch.
     virtual bool ColorBlindLook() const = 0;
     virtual void SetColorBlindLook(bool on) = 0;
+    // Numbers the game keeps for one start of the app: they outlive scene reloads (a restart, Home)
+    // and go with the process. What a start did once, a reload of the scene finds here.
+    virtual std::optional<int> LaunchValue(const std::string& key) const = 0;
+    virtual void SetLaunchValue(const std::string& key, int value) = 0;
 
     virtual Clock& Time() = 0;
     virtual Logger& Log() = 0;

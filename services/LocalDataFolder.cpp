@@ -177,7 +177,9 @@ int LocalDataFolder::OpenRegular(const std::string& path, int flags, std::string
         const int err = errno;
         // A pipe opened for writing with nobody reading answers ENXIO; say what it is.
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if ((flags & O_NOFOLLOW) && err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            SetError(error, Quoted(path) + " is a link, which is not followed");
+        } else if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             SetError(error, Quoted(path) + " is " + KindName(st.st_mode) + ", not a file");
         } else {
             SetError(error, "cannot open " + Quoted(path) + ": " + ErrnoText(err));
@@ -266,23 +268,30 @@ std::string LocalDataFolder::TemporaryName(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {
-    std::string temp;
+int LocalDataFolder::OpenTemporary(const std::string& path, std::string* temp, std::string* error) {
     int fd = -1;
     int err = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TemporaryName(path);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        *temp = TemporaryName(path);
+        fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         err = errno;
         if (fd < 0 && err != EEXIST) break;
     }
-    if (fd < 0) {
-        SetError(error, "cannot write " + Quoted(path) + ": cannot create " + Quoted(temp) + ": " + ErrnoText(err));
-        return false;
-    }
+    if (fd < 0) SetError(error, "cannot write " + Quoted(path) + ": cannot create " + Quoted(*temp) + ": " + ErrnoText(err));
+    return fd;
+}
+
+std::string LocalDataFolder::FinishTemporary(int fd, const std::string& temp, const std::string& path) {
+    return FinishWrite(fd, temp, path);
+}
+
+bool LocalDataFolder::WriteAll(const std::string& path, const std::string& contents, std::string* error) {
+    std::string temp;
+    const int fd = OpenTemporary(path, &temp, error);
+    if (fd < 0) return false;
 
     if (!WriteFully(fd, contents.data(), contents.size())) {
-        err = errno;
+        const int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
         SetError(error, "cannot write " + Quoted(path) + ": write failed: " + ErrnoText(err));

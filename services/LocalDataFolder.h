@@ -33,11 +33,20 @@ public:
 
     // Opens `path` with `flags` (O_RDONLY, O_WRONLY | O_APPEND | O_CREAT, ...) only if it is a regular
     // file: a named pipe would block the open or the first read for ever, and a folder or a device
-    // is never one of our files. -1 with `error` set otherwise. The descriptor blocks as usual.
+    // is never one of our files; with O_NOFOLLOW, a link is refused too. -1 with `error` set
+    // otherwise. The descriptor blocks as usual.
     static int OpenRegular(const std::string& path, int flags, std::string* error = nullptr);
     // "a named pipe", "a folder", ... for what stands at `path` when it is there and is not a regular
     // file (links followed); "" for a regular file or nothing at all.
     static std::string NonRegularKind(const std::string& path);
+
+    // A new temporary file beside `path`, open for writing, under a name that
+    // RemoveLeftoverTemporaries knows; -1 with `error` set when none can be made.
+    static int OpenTemporary(const std::string& path, std::string* temp, std::string* error = nullptr);
+    // Makes the temporary file `temp` (open as `fd`, which this closes) durable and renames it over
+    // `path`, then flushes the folder: the slow end of a write. "" or what went wrong (the
+    // temporary file is then gone and `path` as it was).
+    static std::string FinishTemporary(int fd, const std::string& temp, const std::string& path);
 
     // Removes temporary files that a write of a process no longer running left behind (the process
     // was killed between creating and renaming them). Returns how many were removed.

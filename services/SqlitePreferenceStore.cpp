@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <string_view>
 #include <set>
 #include <utility>
 
@@ -63,6 +65,33 @@ public:
 private:
     sqlite3_stmt* statement_ = nullptr;
     int rc_ = SQLITE_OK;
+};
+
+// The file's name as an SQLite URI, for opening it with query parameters (read-only, immutable).
+std::string ReadOnlyUri(const std::string& path) {
+    std::string uri = "file:";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char ch : path) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (std::isalnum(b) || ch == '/' || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 0xF];
+        }
+    }
+    return uri;
+}
+
+// A log for a store that only reads: nothing it would say is kept.
+class SilentLog final : public Logger {
+public:
+    void Write(LogLevel, std::string) override {}
+    const std::vector<LogEntry>& Entries() const override { return entries_; }
+
+private:
+    std::vector<LogEntry> entries_;
 };
 
 // Moves the store and its companions to the first free `.bad-N` set of names.
@@ -141,21 +170,74 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     return store;
 }
 
+std::optional<std::map<std::string, PreferenceStore::Value>> SqlitePreferenceStore::ReadStored(const std::string& dataDir,
+                                                                                            std::string* error,
+                                                                                            std::string* warning) {
+    const auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    struct stat st {};
+    if (::stat(dataDir.c_str(), &st) != 0) return fail("no data folder at " + Quoted(dataDir) + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return fail("the data folder " + Quoted(dataDir) + " is not a folder");
+    const std::string path = dataDir + "/" + kFileName;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return fail("no preference store at " + Quoted(path));
+        return fail("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+    }
+    if (const std::string kind = LocalDataFolder::NonRegularKind(path); !kind.empty())
+        return fail(Quoted(path) + " is " + kind + ", not a preference store");
+
+    SilentLog silent;
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, silent));
+    // The newest writes may still be in the log beside the file (while the game runs, or after it
+    // was killed): with the log and its index there, a read-only connection reads through them and
+    // makes nothing. Without them the file holds everything, and is read as it is: a read-only
+    // connection would leave an empty log and index behind.
+    const bool logBeside = NameTaken(path + "-wal");
+    const bool indexBeside = NameTaken(path + "-shm");
+    std::vector<const char*> modes{"?mode=ro&immutable=1"};
+    if (logBeside && indexBeside) modes.insert(modes.begin(), "?mode=ro");
+    std::string skipped;
+    for (const char* mode : modes) {
+        store->Detach(true);  // a connection that only reads folds nothing into the file as it closes
+        if (sqlite3_open_v2((ReadOnlyUri(path) + mode).c_str(), &store->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                            nullptr) != SQLITE_OK)
+            continue;
+        sqlite3_extended_result_codes(store->db_, 1);
+        sqlite3_busy_timeout(store->db_, 2000);  // the game may be writing a moment
+        bool fresh = false;
+        store->cache_.clear();
+        store->skippedRows_ = 0;
+        const Attempt read = store->Load(&fresh);
+        if (read.outcome == Outcome::Unreadable) {
+            store->Detach(true);
+            return fail(Quoted(path) + " is not a readable preference store (" + read.reason + ")");
+        }
+        if (read.outcome != Outcome::Ok) {
+            skipped = read.reason;
+            continue;
+        }
+        std::string left;
+        if (logBeside && std::string_view(mode).find("immutable") != std::string_view::npos)
+            left = "the newest writes, in " + Quoted(path + "-wal") + ", could not be read" +
+                   (skipped.empty() ? "" : " (" + skipped + ")");
+        if (store->skippedRows_ > 0)
+            left += (left.empty() ? "" : "; ") + std::string("ignored ") + std::to_string(store->skippedRows_) +
+                    " rows of unknown form";
+        if (warning) *warning = left;
+        store->Detach(true);
+        return store->cache_;
+    }
+    const std::string why = skipped.empty() ? (store->db_ ? sqlite3_errmsg(store->db_) : "cannot open it") : skipped;
+    store->Detach(true);
+    return fail("cannot read " + Quoted(path) + ": " + why);
+}
+
 bool SqlitePreferenceStore::ReadOnlyCopy() {
     if (!LocalDataFolder::NonRegularKind(path_).empty()) return false;
     // Opened by URI, read-only, so that the file is never changed.
-    std::string uri = "file:";
-    static const char kHex[] = "0123456789ABCDEF";
-    for (const char ch : path_) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (std::isalnum(b) || ch == '/' || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
-            uri += ch;
-        } else {
-            uri += '%';
-            uri += kHex[b >> 4];
-            uri += kHex[b & 0xF];
-        }
-    }
+    const std::string uri = ReadOnlyUri(path_);
     // Read-only first, which still takes what the write-ahead log holds; where even that needs a
     // write (no lock file beside it on a read-only disk), the file alone, as immutable.
     sqlite3* file = nullptr;

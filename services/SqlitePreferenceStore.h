@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& dataDir, Logger& log,
                                                        std::string* error = nullptr,
                                                        BackgroundWriter* writer = nullptr);
+    // What `dataDir`/prefs.sqlite holds, read without changing anything: no folder or file is made,
+    // nothing is set aside and the file is opened read-only. Nothing, with `error` saying why, when
+    // the folder or the store is missing or the store is not a readable one of ours. `warning`
+    // says what was left out (rows of unknown form, a write-ahead log that could not be read).
+    static std::optional<std::map<std::string, Value>> ReadStored(const std::string& dataDir, std::string* error,
+                                                                  std::string* warning = nullptr);
     ~SqlitePreferenceStore() override;
     SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
     SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;

@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
 #include "app/CommandLine.h"
+#include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -108,6 +112,77 @@ TEST(CommandLine, UnreadablePreferenceStoreIsSetAsideNotDeleted) {
     EXPECT_NE(log.find("prefs.sqlite"), std::string::npos) << log;
     ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0);
     EXPECT_NE(out.find("\"RestartFlag\":0"), std::string::npos) << out;
+}
+
+// Every name in a folder, below it too, with its kind and bytes: what "changes nothing" compares.
+std::string Listing(const std::string& dir) {
+    std::string out;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec))) return "(no folder)";
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+        const auto kind = e.symlink_status().type();
+        out += e.path().lexically_relative(dir).string() + " " + std::to_string(static_cast<int>(kind));
+        // The lock index beside a store in use is the readers' to mark; its bytes are no content.
+        if (kind == std::filesystem::file_type::regular && e.path().extension() != ".sqlite-shm")
+            out += " " + ReadText(e.path().string());
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(CommandLine, PrefsOnlyReadsAndAMissingOrDamagedStoreIsAnErrorWithExitCode1) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make;
+        const char* error;  // on standard error
+    };
+    const std::vector<Case> cases{
+        {"no folder", [](const TempDir&) {}, "no data folder at"},
+        {"a folder without a store", [](const TempDir& d) { std::filesystem::create_directories(d / "data"); },
+         "no preference store at"},
+        {"a damaged store",
+         [](const TempDir& d) {
+             std::filesystem::create_directories(d / "data");
+             WriteBytes(d / "data/prefs.sqlite", "this is not a database, just some bytes that look wrong");
+         },
+         "is not a readable preference store"},
+        {"a folder in the store's place", [](const TempDir& d) { std::filesystem::create_directories(d / "data/prefs.sqlite"); },
+         "is a folder, not a preference store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir);
+        const std::string data = dir / "data";
+        const std::string before = Listing(data);
+        std::string out;
+        EXPECT_EQ(RunGrainline("prefs --data-dir " + data, &out), 1);
+        EXPECT_NE(out.find(c.error), std::string::npos) << out;
+        EXPECT_NE(out.find(data), std::string::npos) << out;
+        EXPECT_EQ(Listing(data), before);
+    }
+}
+
+TEST(CommandLine, PrefsReadsTheNewestWritesOfARunningGameAndLeavesEveryFileAsItWas) {
+    TempDir dir;
+    std::string out;
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + dir.Path() + " --frames 5", &out), 0) << out;
+    // A closed store: the file alone, and nothing is left beside it.
+    std::string before = Listing(dir.Path());
+    ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0) << out;
+    EXPECT_NE(out.find("\"RestartFlag\":0"), std::string::npos) << out;
+    EXPECT_EQ(Listing(dir.Path()), before);
+
+    // A store held open by a game: its newest write is still in the log beside the file.
+    TestLog log;
+    auto game = SqlitePreferenceStore::Open(dir.Path(), log);
+    ASSERT_TRUE(game);
+    game->SetInt("Gems", 1234);
+    ASSERT_TRUE(std::filesystem::exists(dir.File("prefs.sqlite-wal")));
+    before = Listing(dir.Path());
+    ASSERT_EQ(RunGrainline("prefs --data-dir " + dir.Path(), &out), 0) << out;
+    EXPECT_NE(out.find("\"Gems\":1234"), std::string::npos) << out;
+    EXPECT_EQ(Listing(dir.Path()), before);
 }
 
 TEST(CommandLine, AScriptAskingForTooManyFramesIsRefusedWithItsLineAndExitCode1) {

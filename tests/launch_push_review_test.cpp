@@ -112,6 +112,57 @@ TEST_F(Launches, TheLaterButtonClosesTheScreenUntilTheNextSceneStart) {
     EXPECT_EQ(ReviewState(), "SlideIn");
 }
 
+TEST_F(Launches, ARestartOrHomeIsTheSameStartOfTheAppAndCountsNothing) {
+    // Both readers count the start once. Each reload reads what the start read: the review screen
+    // that Later closed slides in again over the menu that Home returns to (a restart goes straight
+    // into play, with no menu for it), and the counter stays where the start left it.
+    OnMenu(R"(
+{"pref": {"key": "LaunchNumber", "int": 6}}
+{"pref": {"key": "TutorialPassed", "int": 1}}
+{"pref": {"key": "TutorialSeen", "int": 1}}
+{"frames": 20}
+{"press": "LaterButton"}
+{"frames": 20}
+{"press": "PlayButtonPressed"}
+{"frames": 20}
+{"press": "EnableSettingScreen"}
+{"frames": 20}
+{"press": "HomeButton"}
+{"frames": 20}
+{"press": "LaterButton"}
+{"frames": 20}
+{"press": "PlayButtonPressed"}
+{"frames": 20}
+{"press": "EnableSettingScreen"}
+{"frames": 20}
+{"press": "RestartButton"}
+{"frames": 20}
+{"press": "EnableSettingScreen"}
+{"frames": 20}
+{"press": "HomeButton"}
+{"frames": 2}
+)");
+    ASSERT_EQ(errorCount, 0) << errors.str();
+    EXPECT_EQ(session->SceneLoads(), 4);
+    EXPECT_EQ(session->Prefs().GetInt("LaunchNumber"), 8);
+    EXPECT_EQ(ReviewState(), "SlideIn");
+    Launch();  // the next start of the app counts again
+    EXPECT_EQ(session->Prefs().GetInt("LaunchNumber"), 10);
+}
+
+TEST_F(Launches, TheStartCounterStopsAtItsLargestValueInsteadOfWrappingRound) {
+    for (const int stored : {2147483646, 2147483647}) {
+        SCOPED_TRACE(stored);
+        OnMenu("{\"pref\": {\"key\": \"LaunchNumber\", \"int\": " + std::to_string(stored) + "}}\n{\"frames\": 2}");
+        ASSERT_EQ(errorCount, 0) << errors.str();
+        EXPECT_EQ(session->Prefs().GetInt("LaunchNumber"), 2147483647);
+        EXPECT_EQ(ReviewState(), "SlideIn");
+        Launch();
+        EXPECT_EQ(session->Prefs().GetInt("LaunchNumber"), 2147483647);
+        EXPECT_EQ(ReviewState(), "SlideIn");
+    }
+}
+
 TEST_F(Launches, ANotificationLaunchIsReportedOnceAndAHomeScreenLaunchNotAtAll) {
     configure = [](SessionConfig& c) { c.launchExtras = {{"google.message_id", "0:1700000000%abc"}}; };
     Launch("{\"frames\": 30}");

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -199,27 +200,45 @@ TEST(ServicesAnalytics, FileThatCannotBeOpenedIsReportedOnceAndEventsStayInMemor
     EXPECT_NE(warnings[0].find(path), std::string::npos) << warnings[0];
 }
 
-TEST(ServicesAnalytics, APipeOrFolderInPlaceOfTheFileIsSetAsideAndAFreshFileUsed) {
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "named pipe" : "folder");
+TEST(ServicesAnalytics, APipeFolderOrLinkInPlaceOfTheFileIsSetAsideAndAFreshFileUsed) {
+    TempDir outside;
+    const std::string target = outside / "elsewhere.txt";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        mode_t kind;          // what the set-aside entry still is
+        const char* warning;  // in the log's one warning
+    };
+    const std::vector<Case> cases{
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, S_IFIFO, "a named pipe"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, S_IFDIR, "a folder"},
+        // The game's events never go where a link points, out of the data folder.
+        {"a link to a file", [&](const std::string& p) { std::filesystem::create_symlink(target, p); }, S_IFLNK,
+         "a link (to \"/"},
+        {"a link to nowhere", [&](const std::string& p) { std::filesystem::create_symlink(target + "-missing", p); },
+         S_IFLNK, "a link (to \"/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
         TestLog log;
+        WriteBytes(target, "someone else's file\n");
         const std::string path = dir / "analytics.jsonl";
-        if (pipe) {
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        } else {
-            std::filesystem::create_directory(path);
-        }
+        c.make(path);
         VirtualDateTime clock({0}, {});
         JsonlAnalytics analytics(path, clock, log);  // a pipe would hold the open until a reader came
         analytics.LogEvent("app_open");
         EXPECT_NE(ReadBytes(path).find("\"app_open\""), std::string::npos);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::regular);
         struct stat st {};
         ASSERT_EQ(::lstat((path + ".bad-1").c_str(), &st), 0);
-        EXPECT_EQ(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        EXPECT_EQ(ReadBytes(target), "someone else's file\n");
+        EXPECT_FALSE(std::filesystem::exists(target + "-missing"));
         const auto warnings = log.Lines(LogLevel::Warning);
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(pipe ? "a named pipe" : "a folder"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(path + ".bad-1"), std::string::npos) << warnings[0];
     }
 }
 
