@@ -56,7 +56,7 @@ mergeInto(LibraryManager.library, {
   // taken for "no saved game". Only the tab holding the page's writer lock writes; the others read
   // what is stored and keep their changes in memory. A store that fails is reported once
   // (onProblem) and play goes on with the other one.
-  $GrainlineSaves__deps: ['$GrainlineHost', '$FS'],
+  $GrainlineSaves__deps: ['$GrainlineHost', '$FS', '$IDBFS'],
   $GrainlineSaves__postset: "Module['grainlineSaves'] = GrainlineSaves;",
   $GrainlineSaves: {
     DIR: '/data',
@@ -83,7 +83,7 @@ mergeInto(LibraryManager.library, {
       var p = { kind: kind, text: text };
       S.problems.push(p);
       console.warn('Grainline: ' + text);
-      if (S.onProblem) S.onProblem(p);
+      if (S.onProblem && S.writer) S.onProblem(p);  // a tab that writes nothing has nothing to lose
     },
     reportLost: function() {
       var S = GrainlineSaves;

@@ -370,7 +370,7 @@
   // offers to take the game over: the writer then saves, lets the copies in flight land and gives
   // up the lock, and the new tab starts again as the writer.
   const WRITER_LOCK = 'grainline-writer';
-  const CLAIM_WAIT_MS = 1500;    // a reload's new page waits this long for the lock its old page held
+  const CLAIM_WAIT_MS = 1500;    // a reload's new page tries this long for the lock its old page held
   const ASK_WAIT_MS = 400;       // without Web Locks: how long a start waits for a writer to answer
   const channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('grainline-tabs') : null;
   let writing = false;
@@ -378,15 +378,17 @@
 
   function claimWriter() {
     if (navigator.locks) {
-      return new Promise((resolve) => {
-        const giveUp = new AbortController();
-        const timer = setTimeout(() => giveUp.abort(), CLAIM_WAIT_MS);
-        navigator.locks.request(WRITER_LOCK, { signal: giveUp.signal }, () => {
-          clearTimeout(timer);
-          resolve(true);
-          return new Promise((release) => { releaseWriter = release; });
-        }).catch(() => resolve(false));
-      });
+      const until = performance.now() + CLAIM_WAIT_MS;
+      const attempt = (resolve) => navigator.locks.request(WRITER_LOCK, { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          if (performance.now() < until) setTimeout(() => attempt(resolve), 100);
+          else resolve(false);
+          return undefined;
+        }
+        resolve(true);
+        return new Promise((release) => { releaseWriter = release; });
+      }).catch(() => resolve(false));
+      return new Promise(attempt);
     }
     // Without Web Locks (a page not served securely): a writer answers on the channel. Two tabs
     // started within the same moment can both take the game; the lock has no such gap.
