@@ -296,7 +296,8 @@ for (const broken of BROKEN_STORES) {
 test('a damaged copy in localStorage leaves the saved game alone', { skip }, async () => {
   const context = await browser.createBrowserContext();
   try {
-    const DAMAGED = ['{}', 'not json', '{"seq": "9", "text": null}', '{"seq": 9, "text": 12}'];
+    // The rest of the forms a copy can be damaged in are in save-copies.test.js.
+    const DAMAGED = ['{}', '{"seq": "9", "text": null}'];
     for (const [n, damaged] of DAMAGED.entries()) {
       const page = await open(context, PLAY);
       const played = await move(page, n % 3, 0.6 + n * 0.8);
