@@ -461,7 +461,7 @@
       card.id = 'grainline-other-tab';
       card.setAttribute('role', 'alertdialog');
       card.style.cssText = 'position:fixed;inset:0;z-index:10;display:flex;flex-direction:column;align-items:center;' +
-        'justify-content:center;gap:24px;padding:32px;box-sizing:border-box;background:rgba(13,14,22,0.86);color:#fff;' +
+        'justify-content:center;gap:24px;padding:32px;box-sizing:border-box;background:rgba(13,14,22,0.94);color:#fff;' +
         'font:20px/1.4 "Noto Sans", sans-serif;text-align:center;touch-action:none';
       const line = document.createElement('p');
       line.style.margin = '0';
