@@ -3,9 +3,12 @@
 //
 // Storage: the data folder is a memory file system mounted at the data path and copied to
 // IndexedDB after each change (a copy is asked for; they are coalesced, and one that fails is
-// reported once by StorageError). Preferences are entries in the page's localStorage; where that
-// is refused (private windows, node) they live in memory for the session.
-// Limitations: one tab at a time owns the stored game; a second tab's writes win at its next flush.
+// reported once by StorageError). Each change of the saved game is also copied at once to
+// localStorage, numbered, so that a start takes the newer copy (GrainlineSaves in grainline.js).
+// Preferences are entries in the page's localStorage; where that is refused (private windows,
+// node) they live in memory for the session.
+// Only the tab holding the page's writer lock writes any of these; in another tab the folder's
+// changes and the preferences stay in memory.
 // Dependencies: emscripten's html5 and IDBFS libraries, no downloads.
 #pragma once
 

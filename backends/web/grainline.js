@@ -2,9 +2,7 @@
 mergeInto(LibraryManager.library, {
   $GrainlineHost: {
     prefix: 'grainline:',
-    memory: null,          // entries kept here when localStorage cannot be used
-    flushing: false,
-    flushAgain: false,
+    memory: null,          // entries kept here when localStorage cannot be used, or must not be written
     storageError: null,
     storage: function() {
       if (GrainlineHost.memory) return null;
@@ -13,6 +11,22 @@ mergeInto(LibraryManager.library, {
       } catch (e) {}
       GrainlineHost.memory = {};
       return null;
+    },
+    // From now on preferences change only in memory, starting from what is stored: a tab that does
+    // not hold the writer lock must not touch the player's stored high score and switches.
+    keepInMemory: function() {
+      if (GrainlineHost.memory) return;
+      var s = GrainlineHost.storage();
+      var kept = {};
+      if (s) {
+        try {
+          for (var i = 0; i < s.length; ++i) {
+            var k = s.key(i);
+            if (k && k.indexOf(GrainlineHost.prefix) === 0) kept[k.substring(GrainlineHost.prefix.length)] = s.getItem(k);
+          }
+        } catch (e) {}
+      }
+      GrainlineHost.memory = kept;
     },
     keys: function() {
       var s = GrainlineHost.storage();
@@ -32,16 +46,242 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  grainline_storage_flush__deps: ['$GrainlineHost', '$FS'],
+  // The saved game's lasting copies. The data folder is a memory file system copied to IndexedDB
+  // after every change; that copy runs in the background, and a page unloaded, crashed or killed
+  // in the meantime never finishes it. So every change of the saved game is also copied at once to
+  // localStorage, as {"seq": N, "text": file or null}. N counts the changes of the saved game
+  // (IndexedDB keeps it beside the file, in gamedata.seq, written in the same transaction), so of
+  // the two copies a start takes the newer, and a copy is only ever replaced by a newer one;
+  // neither is deleted to make way for the other. A copy that is not of this form is left out, never
+  // taken for "no saved game". Only the tab holding the page's writer lock writes; the others read
+  // what is stored and keep their changes in memory. A store that fails is reported once
+  // (onProblem) and play goes on with the other one.
+  $GrainlineSaves__deps: ['$GrainlineHost', '$FS', '$IDBFS'],
+  $GrainlineSaves__postset: "Module['grainlineSaves'] = GrainlineSaves;",
+  $GrainlineSaves: {
+    DIR: '/data',
+    SAVE: '/data/gamedata.json',
+    SEQUENCE: '/data/gamedata.seq',
+    COPY: 'grainline-save:gamedata.json',
+    OLD_COPY: 'grainline-pending:gamedata.json',  // an earlier page's copy, left at its exit: no number
+    opened: false,
+    writer: true,
+    seq: 0,
+    text: null,          // the saved game as last copied; null for none
+    idb: 'unopened',     // 'ok', 'missing' (the browser has none) or 'failing' (it refused a read or a copy)
+    idbWritable: false,  // false after a failed read at the start: a copy would delete what could not be read
+    local: 'ok',         // 'ok', 'missing' or 'failing'
+    problems: [],        // {kind, text}, each kind once a visit
+    onProblem: null,     // set by the page: shows a problem to the player
+    flushing: false,
+    flushAgain: false,
+    settled: [],         // callbacks waiting for the copies to IndexedDB in flight
+
+    report: function(kind, text) {
+      var S = GrainlineSaves;
+      if (S.problems.some(function(p) { return p.kind === kind; })) return;
+      var p = { kind: kind, text: text };
+      S.problems.push(p);
+      console.warn('Grainline: ' + text);
+      if (S.onProblem && S.writer) S.onProblem(p);  // a tab that writes nothing has nothing to lose
+    },
+    reportLost: function() {
+      var S = GrainlineSaves;
+      if (S.writer && S.idb !== 'ok' && S.local !== 'ok')
+        S.report('nothing-kept', 'This browser keeps nothing for the game: your game will be lost when this page closes.');
+    },
+    // The number of the save after one numbered `seq`: one more, or the time in milliseconds when that
+    // is larger, so that a save still outnumbers those before it when IndexedDB could not be read
+    // and the last number is not known.
+    next: function(seq) { return Math.max(seq + 1, Date.now()); },
+    why: function(e) { return String(e && e.name ? e.name + (e.message ? ': ' + e.message : '') : e); },
+
+    readText: function(path) {
+      try {
+        return FS.analyzePath(path).exists ? FS.readFile(path, { encoding: 'utf8' }) : null;
+      } catch (e) {
+        return null;
+      }
+    },
+    readStored: function() {
+      var S = GrainlineSaves;
+      var n = Number(S.readText(S.SEQUENCE));
+      return { seq: Number.isSafeInteger(n) && n >= 0 ? n : 0, text: S.readText(S.SAVE) };
+    },
+    // A copy in localStorage, or null when there is none or it is not one (reported, left alone).
+    readCopy: function(key, numbered) {
+      var raw = null;
+      try {
+        raw = localStorage.getItem(key);
+      } catch (e) {
+        return null;
+      }
+      if (raw === null) return null;
+      var copy = null;
+      try {
+        copy = JSON.parse(raw);
+      } catch (e) {}
+      var textOk = copy && typeof copy === 'object' && (typeof copy.text === 'string' || copy.text === null);
+      var seqOk = !numbered || (copy && Number.isSafeInteger(copy.seq) && copy.seq >= 0);
+      if (!textOk || !seqOk) {
+        console.warn('Grainline: the copy of the saved game in localStorage (' + key + ') is damaged; it is not used');
+        return null;
+      }
+      return { seq: numbered ? copy.seq : 0, text: copy.text };
+    },
+    // Puts `save` in the folder in memory (the lasting copies are the caller's).
+    place: function(save) {
+      var S = GrainlineSaves;
+      if (save.text === null) {
+        if (FS.analyzePath(S.SAVE).exists) FS.unlink(S.SAVE);
+      } else {
+        FS.writeFile(S.SAVE, save.text);
+      }
+      FS.writeFile(S.SEQUENCE, String(save.seq));
+    },
+    writeCopy: function() {
+      var S = GrainlineSaves;
+      if (!S.writer) return;
+      try {
+        localStorage.setItem(S.COPY, JSON.stringify({ seq: S.seq, text: S.text }));
+        S.local = 'ok';
+      } catch (e) {
+        if (S.local === 'ok') S.local = 'failing';
+        S.report('local', S.local === 'missing' ? 'This browser has no local storage for the game.'
+                                                : 'The browser\'s local storage refused the copy of your game (' + S.why(e) + ').');
+        S.reportLost();
+      }
+    },
+
+    // Mounts the data folder and puts the newest saved game in it; `writer` says whether this tab
+    // may write. Calls `done` once the game can start.
+    open: function(writer, done) {
+      var S = GrainlineSaves;
+      S.writer = writer;
+      if (!writer) GrainlineHost.keepInMemory();
+      try {
+        if (typeof localStorage === 'undefined' || !localStorage) S.local = 'missing';
+      } catch (e) {
+        S.local = 'missing';
+      }
+      FS.mkdir(S.DIR);
+      var idb = null;
+      try {
+        idb = typeof indexedDB !== 'undefined' ? indexedDB : null;
+      } catch (e) {}
+      if (!idb) {
+        S.idb = 'missing';
+        S.report('idb', 'This browser has no IndexedDB: your game is kept in its local storage instead.');
+        S.restore();
+        return done();
+      }
+      FS.mount(IDBFS, {}, S.DIR);
+      FS.syncfs(true, function(err) {
+        if (err) {
+          S.idb = 'failing';
+          S.report('idb', 'The browser could not read the game\'s storage (IndexedDB: ' + S.why(err) +
+                          '): your game is kept in its local storage instead.');
+          // What a failed read left in the folder is not known to be whole.
+          FS.readdir(S.DIR).forEach(function(name) {
+            if (name === '.' || name === '..') return;
+            try { FS.unlink(S.DIR + '/' + name); } catch (e) {}
+          });
+        } else {
+          S.idb = 'ok';
+          S.idbWritable = true;
+        }
+        S.restore();
+        done();
+      });
+    },
+    restore: function() {
+      var S = GrainlineSaves;
+      var stored = S.idb === 'ok' ? S.readStored() : null;
+      var copy = S.readCopy(S.COPY, true);
+      var old = S.readCopy(S.OLD_COPY, false);
+      var best = stored || { seq: 0, text: null };
+      var fromCopy = false;
+      if (copy && (!stored || copy.seq > stored.seq)) {
+        best = copy;
+        fromCopy = true;
+      } else if (!copy && old && (!stored || stored.seq === 0)) {
+        // The earlier page always preferred its exit copy to IndexedDB, which it numbered nothing.
+        best = { seq: S.next(0), text: old.text };
+        fromCopy = true;
+      }
+      if (fromCopy) S.place(best);
+      S.seq = best.seq;
+      S.text = best.text;
+      S.opened = true;
+      if (!S.writer) return;
+      // Both stores end up holding this save; the earlier page's copy has served once it is in the new one.
+      if (!copy || copy.seq !== S.seq) S.writeCopy();
+      if (old && S.local === 'ok') {
+        try { localStorage.removeItem(S.OLD_COPY); } catch (e) {}
+      }
+      S.reportLost();
+      if (fromCopy) S.flush();
+    },
+
+    // The data folder changed (the game wrote or deleted a file): a new copy of a changed saved game
+    // at once, then the whole folder to IndexedDB.
+    changed: function() {
+      var S = GrainlineSaves;
+      if (!S.opened || !S.writer) return;
+      var text = S.readText(S.SAVE);
+      if (text !== S.text) {
+        S.seq = S.next(S.seq);
+        S.text = text;
+        FS.writeFile(S.SEQUENCE, String(S.seq));
+        S.writeCopy();
+      }
+      S.flush();
+    },
+    // Asked for only by the writer; one asked for before letGo still runs.
+    flush: function() {
+      var S = GrainlineSaves;
+      if (!S.idbWritable) return;
+      if (S.flushing) { S.flushAgain = true; return; }
+      S.flushing = true;
+      FS.syncfs(false, function(err) {
+        S.flushing = false;
+        GrainlineHost.storageError = err ? S.why(err) : null;
+        if (err) {
+          S.idb = 'failing';
+          S.report('idb', 'The browser\'s storage (IndexedDB) refused your game (' + S.why(err) +
+                          '): it is kept in its local storage instead.');
+          S.reportLost();
+        } else {
+          S.idb = 'ok';
+        }
+        if (S.flushAgain) {
+          S.flushAgain = false;
+          S.flush();
+          return;
+        }
+        var waiting = S.settled;
+        S.settled = [];
+        waiting.forEach(function(f) { f(); });
+      });
+    },
+    // Stops writing (another tab takes over) once the copies in flight have landed; calls `done` then.
+    letGo: function(done) {
+      var S = GrainlineSaves;
+      S.writer = false;
+      GrainlineHost.keepInMemory();
+      if (S.flushing) S.settled.push(done);
+      else done();
+    },
+    state: function() {
+      var S = GrainlineSaves;
+      return { writer: S.writer, seq: S.seq, idb: S.idb, local: S.local, copying: S.flushing,
+               problems: S.problems.map(function(p) { return p.kind; }) };
+    },
+  },
+
+  grainline_storage_flush__deps: ['$GrainlineSaves'],
   grainline_storage_flush: function() {
-    if (typeof IDBFS === 'undefined' || typeof indexedDB === 'undefined') return;  // nothing lasting to copy to
-    if (GrainlineHost.flushing) { GrainlineHost.flushAgain = true; return; }
-    GrainlineHost.flushing = true;
-    FS.syncfs(false, function(err) {
-      GrainlineHost.flushing = false;
-      GrainlineHost.storageError = err ? String(err.message || err.code || err) : null;
-      if (GrainlineHost.flushAgain) { GrainlineHost.flushAgain = false; _grainline_storage_flush(); }
-    });
+    GrainlineSaves.changed();
   },
   grainline_storage_error__deps: ['$GrainlineHost'],
   grainline_storage_error: function() {

@@ -9,23 +9,13 @@ const fs = require('fs');
 const path = require('path');
 const { serve } = require('../../backends/web/serve.js');
 const { headlessDump, headlessScreenshot, playable, withoutTimes } = require('./headless.js');
+const kit = require('./page-kit.js');
+const { PHONE, PLAYING, grains, dump, untilIdle, tapButton, touchDrag } = kit;
 
 const webBuild = process.env.GRAINLINE_WEB_BUILD;
 const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
 const site = webBuild ? path.join(webBuild, 'site') : null;
-const chromium = process.env.GRAINLINE_CHROMIUM || '/usr/bin/chromium';
-
-let puppeteer = null;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (e) {
-  puppeteer = null;
-}
-const skip = !site || !fs.existsSync(path.join(site, 'index.html')) ? 'no built site (GRAINLINE_WEB_BUILD)'
-  : !puppeteer ? 'puppeteer-core is not installed (tools/install-deps.sh installs it)'
-  : !fs.existsSync(chromium) ? 'no chromium at ' + chromium : false;
-
-const PHONE = { width: 412, height: 860, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
+const skip = kit.skipReason(site);
 
 let server = null;
 let browser = null;
@@ -36,11 +26,7 @@ test.before(async () => {
   fs.mkdirSync(shots, { recursive: true });
   server = await serve(site, 0);
   base = 'http://127.0.0.1:' + server.address().port + '/';
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--mute-audio'],
-  });
+  browser = await kit.launch();
 });
 
 test.after(async () => {
@@ -48,21 +34,7 @@ test.after(async () => {
   if (server) server.close();
 });
 
-async function openPage(context, query) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
-  await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
-  await page.goto(base + 'index.html' + (query || ''), { waitUntil: 'load' });
-  await page.waitForFunction(() => window.grainline && window.grainline.scriptDone && window.grainline.frames > 0,
-                             { timeout: 30000 });
-  const error = await page.evaluate(() => window.grainline.error);
-  assert.strictEqual(error, null, 'the page failed: ' + error);
-  assert.deepStrictEqual(problems, []);
-  return page;
-}
-
-const dump = (page) => page.evaluate(() => JSON.parse(window.grainline.dump()));
+const openPage = (context, query) => kit.openPage(context, base + 'index.html' + (query || ''));
 const shot = (page, name) => page.screenshot({ path: path.join(shots, name + '.png') });
 
 // The canvas where the dump has sand: every grain cell shows a colour near the first one seen for
@@ -81,35 +53,6 @@ async function sandOnCanvas(page, d) {
     assert.ok(apart <= 48, 'colour ' + digit + ' drawn as ' + px + ' and as ' + first);
   }
   return cells.length;
-}
-// A script that passes the tutorial and presses Play on the menu, for tests of play itself.
-const PLAYING = '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"pref": {"key": "TutorialSeen", "int": 1}}\n{"frames": 30}\n{"press": "PlayButtonPressed"}\n{"frames": 30}\n';
-const grains = (d) => d.board.rows.join('').replace(/[.#]/g, '').length;
-
-// Drags the shape in holder `holder` to the world point (x, y) with one finger, as a player would.
-async function touchDrag(page, holder, x, y) {
-  const centres = [[0.705, -0.775], [2.105, -0.775], [3.505, -0.775]];
-  const [sx, sy] = await page.evaluate((p) => window.grainline.worldToClient(p[0], p[1]), centres[holder]);
-  const [tx, ty] = await page.evaluate((p) => window.grainline.worldToClient(p[0], p[1]), [x, y]);
-  await page.touchscreen.touchStart(sx, sy);
-  for (let i = 1; i <= 6; ++i) {
-    await page.touchscreen.touchMove(sx + (tx - sx) * i / 6, sy + (ty - sy) * i / 6);
-    await new Promise((r) => setTimeout(r, 40));
-  }
-  await page.touchscreen.touchEnd();
-}
-
-async function untilIdle(page, frames) {
-  const start = await page.evaluate(() => window.grainline.frames);
-  await page.waitForFunction((n) => window.grainline.frames >= n, { timeout: 60000 }, start + frames);
-}
-
-// A real tap at the place where the engine's hit-test finds the button bound to `handler`.
-async function tapButton(page, handler) {
-  const place = await page.evaluate((h) => window.grainline.buttonPlace(h), handler);
-  assert.ok(place, 'no shown button for ' + handler);
-  await page.touchscreen.tap(place[0], place[1]);
-  await untilIdle(page, 10);
 }
 
 test('the test mode gives the headless dump of the same seed and script', { skip }, async () => {

@@ -1,6 +1,8 @@
-// The page around the module: mounts the lasting data folder, starts the game (in test mode after
-// its script), runs frames on animation frames paced to the game's frame rate, turns touches and
-// the mouse into the game's fingers, and pauses (which saves) when the page is hidden or left.
+// The page around the module: decides whether this tab keeps the game (one tab at a time does),
+// has the module open the lasting data folder, starts the game (in test mode after its script),
+// runs frames on animation frames paced to the game's frame rate, turns touches and the mouse into
+// the game's fingers, pauses (which saves) when the page is hidden or left, and shows the player
+// what the storage could not do.
 //
 // Test mode, a contract like the headless command line: index.html?seed=N&script=NAME fetches the
 // script NAME served beside the page (JSON lines as for --script; dump and screenshot lines are
@@ -51,6 +53,13 @@
       const rect = canvas.getBoundingClientRect();
       const f = fit();
       return [rect.left + f.x + (sx / n) * f.scale, rect.top + f.y + (sy / n) * f.scale];
+    },
+    // How the game is kept: whether this tab writes, the saved game's number, the state of each
+    // store, whether a copy to IndexedDB is under way, the problems reported and the notices shown
+    // (their texts), and the other-tab card's text (null while it is not shown).
+    storage() {
+      const saves = module && module.grainlineSaves ? module.grainlineSaves.state() : null;
+      return { ...saves, notices: shownNotices.slice(), otherTab: otherTabCard ? otherTabCard.text.textContent : null };
     },
     // What the sound has done: the audio context's state and how many voices it started.
     sound() { return module ? JSON.parse(module.UTF8ToString(module._grainline_sound_state())) : null; },
@@ -158,12 +167,12 @@
       send(2, 0, e.clientX, e.clientY);
     });
 
-    // Hidden or left: pause, which saves the game, and copy the folder out at once.
+    // Hidden or left: pause, which saves the game (its copies are made at once), and copy the rest
+    // of the folder out.
     const hide = () => {
       if (paused) return;
       paused = true;
       module._grainline_pause(1);
-      keepSaveThroughUnload();
       module._grainline_flush();
     };
     const show = () => {
@@ -353,41 +362,146 @@
     requestAnimationFrame(tick);
   }
 
-  // The copy to IndexedDB runs in the background and a page being unloaded may not finish it, so
-  // the saved game is also left in localStorage, which writes at once; the next start puts it back.
-  const PENDING_SAVE = 'grainline-pending:gamedata.json';
-  const SAVE_PATH = '/data/gamedata.json';
-  function keepSaveThroughUnload() {
-    try {
-      const text = module.FS.analyzePath(SAVE_PATH).exists ? module.FS.readFile(SAVE_PATH, { encoding: 'utf8' }) : null;
-      localStorage.setItem(PENDING_SAVE, JSON.stringify({ text }));
-    } catch (e) {
-      console.warn('the saved game could not be kept for the next start: ' + e);
+  // Saving across tabs. The lasting stores (the folder in IndexedDB, the copy of the saved game and
+  // the preferences in localStorage) are the whole origin's, so two tabs writing them would put one
+  // tab's stale game or high score over the other's. One tab at a time writes: the one holding the
+  // writer lock, from its start until it closes or lets another tab take over. Any other tab shows
+  // the game under a card saying it is open elsewhere, keeps whatever happens in it in memory, and
+  // offers to take the game over: the writer then saves, lets the copies in flight land and gives
+  // up the lock, and the new tab starts again as the writer.
+  const WRITER_LOCK = 'grainline-writer';
+  const CLAIM_WAIT_MS = 1500;    // a reload's new page tries this long for the lock its old page held
+  const ASK_WAIT_MS = 400;       // without Web Locks: how long a start waits for a writer to answer
+  const channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('grainline-tabs') : null;
+  let writing = false;
+  let releaseWriter = null;
+
+  function claimWriter() {
+    if (navigator.locks) {
+      const until = performance.now() + CLAIM_WAIT_MS;
+      const attempt = (resolve) => navigator.locks.request(WRITER_LOCK, { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          if (performance.now() < until) setTimeout(() => attempt(resolve), 100);
+          else resolve(false);
+          return undefined;
+        }
+        resolve(true);
+        return new Promise((release) => { releaseWriter = release; });
+      }).catch(() => resolve(false));
+      return new Promise(attempt);
     }
-  }
-  function restorePendingSave(m) {
-    let pending = null;
-    try {
-      pending = localStorage.getItem(PENDING_SAVE);
-    } catch (e) {
-      return;
-    }
-    if (pending === null) return;
-    try {
-      const { text } = JSON.parse(pending);
-      if (typeof text === 'string') m.FS.writeFile(SAVE_PATH, text);
-      else if (m.FS.analyzePath(SAVE_PATH).exists) m.FS.unlink(SAVE_PATH);
-    } catch (e) {
-      console.warn('the saved game kept at the last exit could not be put back: ' + e);
-    }
-    localStorage.removeItem(PENDING_SAVE);
+    // Without Web Locks (a page not served securely): a writer answers on the channel. Two tabs
+    // started within the same moment can both take the game; the lock has no such gap.
+    if (!channel) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const answered = (e) => {
+        if (e.data && e.data.type === 'writing') finish(false);
+      };
+      const finish = (result) => {
+        clearTimeout(timer);
+        channel.removeEventListener('message', answered);
+        resolve(result);
+      };
+      const timer = setTimeout(() => finish(true), ASK_WAIT_MS);
+      channel.addEventListener('message', answered);
+      channel.postMessage({ type: 'who-writes' });
+    });
   }
 
-  function syncFrom(m) {
-    return new Promise((resolve) => m.FS.syncfs(true, (err) => {
-      if (err) console.error('The saved data could not be read from the browser\'s storage: ' + err);
-      resolve();
-    }));
+  if (channel) {
+    channel.addEventListener('message', (e) => {
+      const type = e.data && e.data.type;
+      if (type === 'who-writes' && writing) channel.postMessage({ type: 'writing' });
+      else if (type === 'let-go' && writing && api.started) letGo();
+    });
+  }
+
+  // Another tab takes the game: save it here, stop writing, and give up the lock once the copies in
+  // flight have landed.
+  function letGo() {
+    writing = false;
+    if (!paused) {
+      paused = true;
+      module._grainline_pause(1);
+    }
+    module._grainline_flush();
+    module.grainlineSaves.letGo(() => {
+      if (releaseWriter) releaseWriter();
+      releaseWriter = null;
+      if (channel) channel.postMessage({ type: 'let-go-done' });
+    });
+    showOtherTab('Grainline is now open in another tab, which keeps your game.');
+  }
+
+  function playHere() {
+    showOtherTab('Waiting for the other tab to hand over your game…', false);
+    const take = () => location.reload();
+    if (channel) channel.postMessage({ type: 'let-go' });
+    if (navigator.locks) {
+      navigator.locks.request(WRITER_LOCK, () => { take(); });
+    } else if (channel) {
+      const done = (e) => { if (e.data && e.data.type === 'let-go-done') take(); };
+      channel.addEventListener('message', done);
+      setTimeout(take, 3000);  // nobody answered: no other tab is left
+    } else {
+      take();
+    }
+    setTimeout(() => {
+      if (otherTabCard && otherTabCard.button.hidden)
+        showOtherTab('The other tab does not answer. Close it, and this tab takes over your game.', false);
+    }, 5000);
+  }
+
+  // The card over a tab that does not keep the game; it takes the touches, so nothing is played
+  // here by mistake.
+  let otherTabCard = null;
+  function showOtherTab(text, offer = true) {
+    if (!otherTabCard) {
+      const card = document.createElement('div');
+      card.id = 'grainline-other-tab';
+      card.setAttribute('role', 'alertdialog');
+      card.style.cssText = 'position:fixed;inset:0;z-index:10;display:flex;flex-direction:column;align-items:center;' +
+        'justify-content:center;gap:24px;padding:32px;box-sizing:border-box;background:rgba(13,14,22,0.94);color:#fff;' +
+        'font:20px/1.4 "Noto Sans", sans-serif;text-align:center;touch-action:none';
+      const line = document.createElement('p');
+      line.style.margin = '0';
+      const button = document.createElement('button');
+      button.textContent = 'Play here';
+      button.style.cssText = 'font:bold 20px "Noto Sans", sans-serif;padding:14px 32px;border:0;border-radius:24px;background:#f4b63f;color:#1b1d2b';
+      button.addEventListener('click', playHere);
+      card.append(line, button);
+      document.body.append(card);
+      otherTabCard = { card, text: line, button };
+    }
+    otherTabCard.text.textContent = text;
+    otherTabCard.button.hidden = !offer;
+  }
+
+  // What the storage could not do, shown once each at the top of the screen; a tap puts it away.
+  const NOTICE_SECONDS = 12;
+  const shownNotices = [];
+  let noticeBox = null;
+  function showNotice(problem) {
+    shownNotices.push(problem.text);
+    if (!noticeBox) {
+      noticeBox = document.createElement('div');
+      noticeBox.id = 'grainline-notice';
+      noticeBox.setAttribute('role', 'status');
+      noticeBox.style.cssText = 'position:fixed;left:8px;right:8px;top:8px;z-index:11;padding:10px 14px;border-radius:12px;' +
+        'background:rgba(27,29,43,0.94);color:#fff;font:15px/1.35 "Noto Sans", sans-serif;white-space:pre-line';
+      noticeBox.addEventListener('click', () => { noticeBox.hidden = true; });
+      document.body.append(noticeBox);
+    }
+    noticeBox.textContent = noticeBox.hidden || !noticeBox.textContent ? problem.text : noticeBox.textContent + '\n' + problem.text;
+    noticeBox.hidden = false;
+    clearTimeout(showNotice.timer);
+    showNotice.timer = setTimeout(() => { noticeBox.hidden = true; }, NOTICE_SECONDS * 1000);
+  }
+
+  // The module's stores opened: the newest saved game is in the data folder before the game starts.
+  function openStores(m) {
+    m.grainlineSaves.onProblem = showNotice;
+    return new Promise((resolve) => m.grainlineSaves.open(writing, resolve));
   }
 
   // Script names are plain file names served beside the page: nothing else can be reached.
@@ -405,13 +519,11 @@
     const scriptName = params.get('script');
     const seedText = params.get('seed');
     try {
+      const claimed = claimWriter();
       module = await Grainline({ canvas });
-      module.FS.mkdir('/data');
-      if (typeof indexedDB !== 'undefined') {
-        module.FS.mount(module.FS.filesystems.IDBFS, {}, '/data');
-        await syncFrom(module);
-        restorePendingSave(module);
-      }
+      writing = await claimed;
+      await openStores(module);
+      if (!writing) showOtherTab('Grainline is open in another tab, which keeps your game. Nothing played here is kept.');
       let script = '';
       if (scriptName !== null) {
         try {

@@ -1,0 +1,81 @@
+// What the browser tests do with a page of the game: open it as a phone would, wait for its
+// frames, drag shapes and tap buttons with real touches, read its dump.
+'use strict';
+const assert = require('node:assert');
+
+const fs = require('fs');
+const path = require('path');
+
+const chromium = process.env.GRAINLINE_CHROMIUM || '/usr/bin/chromium';
+let puppeteer = null;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (e) {
+  puppeteer = null;
+}
+
+// Why the browser tests cannot run on the built `site`, or false when they can.
+const skipReason = (site) => !site || !fs.existsSync(path.join(site, 'index.html')) ? 'no built site (GRAINLINE_WEB_BUILD)'
+  : !puppeteer ? 'puppeteer-core is not installed (tools/install-deps.sh installs it)'
+  : !fs.existsSync(chromium) ? 'no chromium at ' + chromium : false;
+
+// Debian's chromium, headless; `options` go to puppeteer (a userDataDir, say).
+const launch = (options) => puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--mute-audio'],
+  ...options,
+});
+
+const PHONE = { width: 412, height: 860, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
+
+// A script that passes the tutorial and presses Play on the menu, for tests of play itself.
+const PLAYING = '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"pref": {"key": "TutorialSeen", "int": 1}}\n{"frames": 30}\n{"press": "PlayButtonPressed"}\n{"frames": 30}\n';
+
+const grains = (d) => d.board.rows.join('').replace(/[.#]/g, '').length;
+const dump = (page) => page.evaluate(() => JSON.parse(window.grainline.dump()));
+
+// A new page of `context` at `address`, once its script has ended and a frame has run; `prepare`
+// runs in the page before any of its own scripts (to take a browser feature away, say).
+async function openPage(context, address, prepare) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.emulate({ viewport: PHONE, userAgent: await context.browser().userAgent() });
+  if (prepare) await page.evaluateOnNewDocument(prepare);
+  await page.goto(address, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.grainline && window.grainline.scriptDone && window.grainline.frames > 0,
+                             { timeout: 30000 });
+  const error = await page.evaluate(() => window.grainline.error);
+  assert.strictEqual(error, null, 'the page failed: ' + error);
+  assert.deepStrictEqual(problems, []);
+  return page;
+}
+
+async function untilIdle(page, frames) {
+  const start = await page.evaluate(() => window.grainline.frames);
+  await page.waitForFunction((n) => window.grainline.frames >= n, { timeout: 60000 }, start + frames);
+}
+
+// A real tap at the place where the engine's hit-test finds the button bound to `handler`.
+async function tapButton(page, handler) {
+  const place = await page.evaluate((h) => window.grainline.buttonPlace(h), handler);
+  assert.ok(place, 'no shown button for ' + handler);
+  await page.touchscreen.tap(place[0], place[1]);
+  await untilIdle(page, 10);
+}
+
+// Drags the shape in holder `holder` to the world point (x, y) with one finger, as a player would.
+async function touchDrag(page, holder, x, y) {
+  const centres = [[0.705, -0.775], [2.105, -0.775], [3.505, -0.775]];
+  const [sx, sy] = await page.evaluate((p) => window.grainline.worldToClient(p[0], p[1]), centres[holder]);
+  const [tx, ty] = await page.evaluate((p) => window.grainline.worldToClient(p[0], p[1]), [x, y]);
+  await page.touchscreen.touchStart(sx, sy);
+  for (let i = 1; i <= 6; ++i) {
+    await page.touchscreen.touchMove(sx + (tx - sx) * i / 6, sy + (ty - sy) * i / 6);
+    await new Promise((r) => setTimeout(r, 40));
+  }
+  await page.touchscreen.touchEnd();
+}
+
+module.exports = { skipReason, launch, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, touchDrag };
