@@ -176,7 +176,10 @@ void Canvas::BuyBomb() {
     if (board->IsGameOver()) return;
     // One bought bomb waits for its throw at a time: a second purchase would pay twice for it.
     if (board->IsBombBought()) return;
-    if (count < bombCost) return;
+    if (count < bombCost) {
+        gems->ShowNotEnough();  // says why nothing happened
+        return;
+    }
 
     Show(Required(BombThrowScreen, "BombThrowScreen"), true);
     SceneObject* objects = BombThrowScreen ? BombThrowScreen->FindChild("Throw Screen Objects") : nullptr;
@@ -288,6 +291,12 @@ void Canvas::ReviveWatchAdButton() {
     if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewarded();
     const auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
     GetScene().Analytics().LogEvent("Revive", {{"score", FormatPlain(board ? board->GetCurrentScore() : 0)}});
+}
+
+void Canvas::ReviveNoThanksButton() {
+    PlayClick();
+    Show(Required(ReviveScreen, "ReviveScreen"), false);
+    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->DeclineRevive();
 }
 
 void Canvas::PixelBoardSaveData() {

@@ -57,6 +57,8 @@ public:
     void SetGameoverScreenScore(int score);
     // The revive screen's watch-ad button: closes the offer and asks for the rewarded ad.
     void ReviveWatchAdButton();
+    // The revive offer's "No thanks": the game-over screen at once, as when the offer runs out.
+    void ReviveNoThanksButton();
     // The settings screen's home button saves the game through this before the scene reloads.
     void PixelBoardSaveData();
     // Restart: gives back a bought bomb that was never thrown, resets the stored milestone, marks

@@ -38,6 +38,8 @@ void Gems::OnStart() {
     if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(GemsCountInt);
 }
 
+void Gems::ShowNotEnough() { Trigger(Required(GemsShortAnim, "GemsShortAnim"), "Start"); }
+
 void Gems::OnEnable() {
     ++counterGeneration;  // a routine that somehow survived stops writing the label
     counterRunning = false;
@@ -110,5 +112,5 @@ Routine Gems::GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAdd
 
 std::vector<SceneReference> Gems::SceneReferences() const {
     return {Ref("gemsCountUI", gemsCountUI), Ref("GemsRecieveAnim", GemsRecieveAnim), Ref("GemsRecieveAnimCount", GemsRecieveAnimCount),
-            Ref("GemsDeductAnim", GemsDeductAnim), Ref("soundsObject", soundsObject)};
+            Ref("GemsDeductAnim", GemsDeductAnim), Ref("GemsShortAnim", GemsShortAnim), Ref("soundsObject", soundsObject)};
 }

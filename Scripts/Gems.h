@@ -18,6 +18,8 @@ public:
     std::vector<SceneReference> SceneReferences() const override;
     // Loads the stored count (a fresh install starts with 0, stored at once) and shows it.
     void OnStart() override;
+    // Too few gems for a purchase: the purse shakes and says so; the count stays as it is.
+    void ShowNotEnough();
     // Shown again (the help screen hides the purse): a count that was running went with the hiding,
     // and gems paid while hidden started none, so the label shows the true count at once.
     void OnEnable() override;
@@ -33,6 +35,7 @@ public:
     SceneObject* GemsRecieveAnim = nullptr;
     TextLabel* GemsRecieveAnimCount = nullptr;
     SceneObject* GemsDeductAnim = nullptr;
+    SceneObject* GemsShortAnim = nullptr;  // the purse's shake and its "Not enough gems"
     SceneObject* soundsObject = nullptr;
 
 private:

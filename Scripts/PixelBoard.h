@@ -67,6 +67,11 @@ public:
     void RefundBoughtBomb();
     // The pile has reached the top rows: the game-over sequence runs until a revive.
     bool IsGameOver() const { return gameOverFlag; }
+    // The player turned the revive offer down: the wait before the game-over screen ends now, and the
+    // next check opens it with the same events and the same deletion of the saved game.
+    void DeclineRevive() {
+        if (gameOverFlag && gameOverStartTimerFlag) timerLimit = 0.0f;
+    }
     bool IsInternetAvailable();
     std::string CalculatePeopleStat(double x);
     void UpdateProgressBarMilestones();

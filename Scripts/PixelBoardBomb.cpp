@@ -81,6 +81,9 @@ void PixelBoard::ThrowBoughtBomb() {
     const TouchInput& pointer = GetScene().Touches();
     const Vector2 w = camera->ScreenToWorld(pointer.PointerPosition());
     if (!bombBought || !pointer.PointerReleasedThisFrame()) return;
+    // Only the throw screen's own tap throws: a finger lifted on a screen opened over it (the
+    // settings, an ad) is that screen's.
+    if (BombThrowScreen && GetScene().Overlays().Top() != BombThrowScreen) return;
     // A bomb already under way (a free one dropped meanwhile) goes off first: throwing now would
     // re-aim it in flight, or let its blast end lift the pause under this one. The bought bomb
     // waits for a release after it.

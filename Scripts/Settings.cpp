@@ -4,6 +4,7 @@
 #include "Scripts/Sounds.h"
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
+#include "platform/Overlays.h"
 #include "platform/Preferences.h"
 
 namespace {
@@ -51,6 +52,21 @@ void Settings::ToggleColorBlind() {
 }
 
 void Settings::RestartButton() {
+    Click();
+    if (!Required(RestartConfirm, "RestartConfirm")) return;
+    RestartConfirm->SetActive(true);
+    if (auto* anim = RestartConfirm->GetComponent<Animation>()) anim->SetTrigger("SlideIn");
+    GetScene().Overlays().Open(*RestartConfirm);
+}
+
+void Settings::RestartCancelButton() {
+    Click();
+    if (!RestartConfirm) return;
+    GetScene().Overlays().Close(*RestartConfirm);
+    RestartConfirm->SetActive(false);
+}
+
+void Settings::RestartConfirmButton() {
     // Deleted before the reload, so the new game cannot find the old one.
     DeleteGameDataFile();
     if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->RestartButtonPressed();
@@ -82,5 +98,6 @@ void Settings::Click() {
 
 std::vector<SceneReference> Settings::SceneReferences() const {
     return {Ref("Canvas", Canvas), Ref("SoundsObject", SoundsObject), Ref("SoundOffIcon", SoundOffIcon),
-            Ref("VibrationOffIcon", VibrationOffIcon), Ref("ColorBlindOffIcon", ColorBlindOffIcon)};
+            Ref("VibrationOffIcon", VibrationOffIcon), Ref("ColorBlindOffIcon", ColorBlindOffIcon),
+            Ref("RestartConfirm", RestartConfirm)};
 }

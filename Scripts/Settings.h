@@ -27,8 +27,12 @@ public:
     // look, then clicks. Only drawing changes: the grains keep their colour numbers, so what
     // matches, scores and is saved is the same either way.
     void ToggleColorBlind();
-    // Throws the saved game away, then restarts straight into a new game.
+    // Asks first ("Start a new game? Your board will be lost."): the board would be lost.
     void RestartButton();
+    // The question's Restart: throws the saved game away, then restarts straight into a new game.
+    void RestartConfirmButton();
+    // The question's Cancel: back to the settings screen, nothing changed.
+    void RestartCancelButton();
     // Saves the game, then reloads the scene: the menu comes up and Play continues the game.
     void HomeButton();
 
@@ -38,6 +42,7 @@ public:
     SceneObject* SoundOffIcon = nullptr;
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;
+    SceneObject* RestartConfirm = nullptr;  // the question before a restart
 
 private:
     // Deletes gamedata.json from the data folder if it is there, and logs what happened.

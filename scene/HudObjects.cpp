@@ -158,6 +158,18 @@ void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsMana
     }));
     deduct.SetAlpha(0.0f);
     gems.GemsDeductAnim = &deduct;
+    // Too few gems for what was asked: the purse shakes and says so for a moment.
+    SceneObject& shortOf = scene.CreateObject("GemsShortAnim", &purse);
+    SceneObject& message = over.Box(&shortOf, "GemsShortMessage", {0, 110}, {380, 76}, kInk, 38);
+    over.Layer(kHudOrder + 2).Text(&message, "GemsShortText", {0, 0}, "Not enough gems", 36, kPaper, true);
+    message.SetAlpha(0.0f);
+    const Vector3 rest = purse.LocalPosition();
+    shortOf.AddComponent<Animation>().AddTrigger("Start", Clip("Start", 1.4f, ClipTime::Real, [&purse, &message, rest](SceneObject&, float t) {
+        const float shake = t < 0.35f ? 14.0f * std::sin(t / 0.35f * 6.0f * 3.14159265f) * (1.0f - t / 0.35f) : 0.0f;
+        purse.SetLocalPosition(Vector3{rest.x + shake, rest.y, rest.z});
+        message.SetAlpha(t < 0.1f ? t / 0.1f : t > 0.75f ? (1.0f - t) / 0.25f : 1.0f);
+    }));
+    gems.GemsShortAnim = &shortOf;
     canvas.GemHolder = &purse;
     ads.GemHolder = &purse;
 }

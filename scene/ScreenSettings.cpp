@@ -62,6 +62,18 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     BindButton(close, "CloseSettingsScreen", [&canvas] { canvas.CloseSettingsScreen(); });
     canvas.SettingsScreen = &screen.Finish();
+
+    // Restart asks once: the board would be lost.
+    ScreenBuilder confirm(scene, canvasObj, "RestartConfirmScreen", {0, 0}, {820, 520}, kPanel, 40.0f, Entrance::Pop);
+    SceneObject& ask = confirm.Card();
+    const Ui& askUi = confirm.Content();
+    askUi.Text(&ask, "RestartConfirmTitle", {0, 150}, "Start a new game?", 60, kPaper, true);
+    askUi.Text(&ask, "RestartConfirmText", {0, 60}, "Your board will be lost.", 40, kPaperMuted);
+    BindButton(askUi.Pill(&ask, "RestartCancelBtn", {-190, -130}, {320, 120}, kPanelLight, "Cancel"), "RestartCancelButton",
+               [&settings] { settings.RestartCancelButton(); });
+    BindButton(askUi.Pill(&ask, "RestartConfirmBtn", {190, -130}, {320, 120}, kCoral, "Restart", icons.restart),
+               "RestartConfirmButton", [&settings] { settings.RestartConfirmButton(); });
+    settings.RestartConfirm = &confirm.Finish();
 }
 
 }  // namespace builders

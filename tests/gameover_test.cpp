@@ -125,6 +125,31 @@ TEST_F(GameOver, AboveTenThousandWithALifeANetworkAndAnAdTheOfferWaitsFiveSecond
     EXPECT_EQ(EventCount("Revive"), 0);
 }
 
+// The offer shows its time running down, and "No thanks" ends the wait at once: the game-over screen
+// opens in the next frame with what the end of the wait brings (the events, the saved game deleted).
+TEST_F(GameOver, NoThanksOnTheReviveOfferOpensTheGameOverScreenAtOnce) {
+    LoadRewardedAd();
+    PlaceGrain(0, 0, 1);
+    board->SaveData();
+    EndGame(12000);
+    Frames(31);  // a second of the offer
+    ASSERT_TRUE(Shown("ReviveScreen"));
+    EXPECT_EQ(Label("ReviveSecondsLeft"), "4");
+    const float fill = GetScene().Find("ReviveTimeBar")->GetComponent<UiImage>()->fillAmount;
+    EXPECT_NEAR(fill, 0.8f, 0.02f);
+
+    session->GetEngine().Buttons().QueuePress("ReviveNoThanksButton");
+    Frames(1);
+    EXPECT_TRUE(Shown("GameOverScreen"));
+    EXPECT_FALSE(Shown("ReviveScreen"));
+    EXPECT_EQ(LogCount("GAME-OVER"), 1);
+    EXPECT_EQ(EventCount("Gameover"), 1);
+    EXPECT_EQ(EventCount("Revive"), 0);
+    EXPECT_FALSE(Exists(SavePath()));
+    EXPECT_EQ(LogCount("File deleted: " + SavePath()), 1);
+    EXPECT_EQ(PixelBoardAccess::playerLife(*board), 1) << "the offer spent its life, as when it runs out";
+}
+
 TEST_F(GameOver, WithoutALifeANetworkOrAnAdThereIsNoOffer) {
     struct Case {
         const char* name;

@@ -206,9 +206,18 @@ TEST_F(GemPurse, TooFewGemsBuyNothing) {
     EXPECT_EQ(board->HelpBtn->ActiveSelf(), helpShown);
     EXPECT_FALSE(PixelBoardAccess::BlockControlsFlag(*board));
     EXPECT_EQ(Events("BombBought"), 0);
-    Frames(30);
+    // It says why: the purse shakes and "Not enough gems" shows for a moment.
+    SceneObject* purse = GetScene().Find("GemHolder");
+    const Vector3 rest = purse->LocalPosition();
+    Frames(3);
+    EXPECT_NE(purse->LocalPosition().x, rest.x) << "the purse shakes";
+    EXPECT_GT(GetScene().Find("GemsShortMessage")->Alpha(), 0.5f);
+    EXPECT_EQ(GetScene().Find("GemsShortText")->GetComponent<TextLabel>()->text, "Not enough gems");
+    Frames(60);
     EXPECT_EQ(Label(), "79");
     EXPECT_EQ(GetScene().Prefs().GetInt("Gems"), 79);
+    EXPECT_EQ(purse->LocalPosition(), rest) << "and comes back to rest";
+    EXPECT_EQ(GetScene().Find("GemsShortMessage")->Alpha(), 0.0f);
 }
 
 TEST_F(GemPurse, EightyGemsBuyABombThrownWhereTheFingerLiftsOverTheBoard) {

@@ -38,10 +38,11 @@ constexpr int kCols = PixelBoard::numCols;
 // and is not among them.
 constexpr const char* kScreens[] = {"MainMenuCanvas",    "SettingsScreen",     "GameOverScreen",  "ReviveScreen",
                                     "ColorUnlockScreen", "ScoreReachedScreen", "AdBreakScreen",   "BombThrowScreen",
-                                    "TutorialObject",    "InGameReviewScreen", "AdPlaceholder"};
+                                    "TutorialObject",    "InGameReviewScreen", "AdPlaceholder",   "RestartConfirmScreen"};
 
 // What a player taps to leave each screen, in the order tried.
 constexpr const char* kClosers[] = {"AdClose",
+                                    "RestartCancelButton",
                                     "TutorialContinueButton",
                                     "CloseSettingsScreen",
                                     "ScoreReachedScreenContinueButton",
@@ -466,6 +467,7 @@ TEST_F(Hostile, NoTapLosesTheGemsOfABombThatIsNeverThrown) {
              ASSERT_TRUE(t.Shown("BombThrowScreen"));
              t.Press("EnableSettingScreen");
              t.Press("RestartButton");
+             t.Press("RestartConfirmButton");
          }},
         {"bought on the game-over screen, then played again",
          [](Hostile& t) {

@@ -136,6 +136,8 @@ TEST_F(Launches, ARestartOrHomeIsTheSameStartOfTheAppAndCountsNothing) {
 {"press": "EnableSettingScreen"}
 {"frames": 20}
 {"press": "RestartButton"}
+{"frames": 5}
+{"press": "RestartConfirmButton"}
 {"frames": 20}
 {"press": "EnableSettingScreen"}
 {"frames": 20}

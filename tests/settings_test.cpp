@@ -10,6 +10,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Preferences.h"
 #include "services/LoggedVibration.h"
+#include "platform/Overlays.h"
 #include "tests/sand_fixture.h"
 
 namespace {
@@ -176,8 +177,20 @@ TEST_F(SettingsScreen, RestartThrowsTheSavedGameAwayAndStartsANewOne) {
         ASSERT_EQ(GetScene().Files().Exists(path), c.saved);
         OpenSettings();
         const int builds = session->SceneLoads();
-        const std::size_t clicks = Clicks().size();
+        // Restart asks first; Cancel changes nothing.
         settings->RestartButton();
+        EXPECT_TRUE(IsShown(GetScene(), "RestartConfirmScreen"));
+        EXPECT_EQ(GetScene().Overlays().Top(), GetScene().Find("RestartConfirmScreen"));
+        EXPECT_EQ(GetScene().Files().Exists(path), c.saved) << "nothing thrown away yet";
+        EXPECT_NE(Prefs().GetInt("RestartFlag"), 1);
+        settings->RestartCancelButton();
+        EXPECT_FALSE(IsShown(GetScene(), "RestartConfirmScreen"));
+        EXPECT_EQ(GetScene().Files().Exists(path), c.saved);
+        Frames(2);
+        EXPECT_EQ(session->SceneLoads(), builds);
+        settings->RestartButton();
+        const std::size_t clicks = Clicks().size();
+        settings->RestartConfirmButton();
         EXPECT_EQ(LogCount(c.logged + path), 1);
         EXPECT_FALSE(GetScene().Files().Exists(path));
         EXPECT_EQ(Prefs().GetInt("RestartFlag"), 1);

@@ -65,6 +65,13 @@ async function tapButton(page, handler) {
   await untilIdle(page, 10);
 }
 
+// Play from the menu, as a player taps it: the review prompt that a few visits bring up over the
+// menu takes the taps until it is answered, so it is put off first ("Later").
+async function tapPlay(page) {
+  if (await page.evaluate(() => window.grainline.buttonPlace('LaterButton'))) await tapButton(page, 'LaterButton');
+  await tapButton(page, 'PlayButtonPressed');
+}
+
 // Drags the shape in holder `holder` to the world point (x, y) with one finger, as a player would.
 async function touchDrag(page, holder, x, y) {
   const centres = [[0.705, -0.775], [2.105, -0.775], [3.505, -0.775]];
@@ -78,4 +85,4 @@ async function touchDrag(page, holder, x, y) {
   await page.touchscreen.touchEnd();
 }
 
-module.exports = { skipReason, launch, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, touchDrag };
+module.exports = { skipReason, launch, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, tapPlay, touchDrag };

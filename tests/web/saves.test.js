@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const { serve } = require('../../backends/web/serve.js');
 const kit = require('./page-kit.js');
-const { PLAYING, grains, dump, untilIdle, tapButton, touchDrag } = kit;
+const { PLAYING, grains, dump, untilIdle, tapButton, tapPlay, touchDrag } = kit;
 
 const webBuild = process.env.GRAINLINE_WEB_BUILD;
 const site = webBuild ? path.join(webBuild, 'site') : null;
@@ -73,7 +73,7 @@ async function home(page) {
 async function resumed(context, prepare) {
   const page = await open(context, GAME, prepare);
   await untilIdle(page, 30);
-  if (await page.evaluate(() => window.grainline.buttonPlace('PlayButtonPressed'))) await tapButton(page, 'PlayButtonPressed');
+  if (await page.evaluate(() => window.grainline.buttonPlace('PlayButtonPressed') || window.grainline.buttonPlace('LaterButton'))) await tapPlay(page);
   return { page, board: await settled(page) };
 }
 
@@ -163,6 +163,7 @@ const LATER_SAVES = [
     then: async (page) => {
       await tapButton(page, 'EnableSettingScreen');
       await tapButton(page, 'RestartButton');
+      await tapButton(page, 'RestartConfirmButton');
       await untilIdle(page, 30);
     },
     expect: (found) => assert.strictEqual(grains(found), 0, 'the restarted game comes back empty') },
@@ -242,7 +243,7 @@ test('Play here in a second tab takes the game over from the first, which then w
     const given = await storage(first);
     assert.strictEqual(given.writer, false);
     assert.match(given.otherTab, /now open in another tab/);
-    await tapButton(second, 'PlayButtonPressed');
+    await tapPlay(second);
     sameGame(await settled(second), played);
     const later = await move(second, 1, 3.0);
     // The first tab, still showing the older game, goes after the second: nothing of it is kept.
@@ -271,7 +272,7 @@ for (const broken of BROKEN_STORES) {
       const page = await open(context, PLAY, broken.prepare);
       await move(page, 0, 1.5);
       await home(page);
-      await tapButton(page, 'PlayButtonPressed');
+      await tapPlay(page);
       const played = await move(page, 1, 2.6);
       await home(page);
       const seen = await storage(page);
