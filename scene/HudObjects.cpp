@@ -18,6 +18,13 @@ using namespace scenekit;
 namespace builders {
 
 namespace {
+// The toolbar under the holders: a little lower and slimmer than the holders' squares leave room
+// for, so that it touches neither them nor the banner strip at the very bottom.
+constexpr float kToolbarY = -848.0f;
+constexpr float kToolbarH = 88.0f;
+}  // namespace
+
+namespace {
 
 // Hides the animated object when its clip ends (a hint that has faded out).
 class HideOnExit : public AnimationStateBehaviour {
@@ -43,7 +50,9 @@ SceneObject& MilestoneBar(const Ui& ui, SceneObject& canvasObj, PixelBoard& boar
 SceneObject& TutorialHint(const Ui& ui, SceneObject& canvasObj) {
     SceneObject& hint = ui.scene.CreateObject("PlayingTutorial", &canvasObj);
     hint.SetLocalPosition(Vector2{0, 220});  // over the empty board, clear of the holders
-    ui.Text(&hint, "TutorialHint", {0, 0}, "Drag a shape onto the board", 44, kInk, true);
+    // On a backing of its own, so that it reads over striped sand as well as over the empty board.
+    ui.Box(&hint, "TutorialHintBacking", {0, 0}, {700, 84}, Color::Hex(0xFFF8EE, 0.88f), 42);
+    ui.Layer(ui.order + 1).Text(&hint, "TutorialHint", {0, 0}, "Drag a shape onto the board", 44, kInk, true);
     auto& anim = hint.AddComponent<Animation>();
     auto pulse = std::make_shared<AnimationClip>(*Clip("DoubleArrow", 1.2f, ClipTime::Real, [](SceneObject& o, float t) {
         o.SetAlpha(0.75f + 0.25f * std::cos(t * 6.2831853f));
@@ -82,17 +91,19 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     board.IPAD_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "IPAD_MilestoneProgressBar", {0, 700}, false);
     canvas.MilestoneBar = board.Normal_MilestoneProgressBar;
 
-    SceneObject& help = ui.Box(&canvasObj, "HelpBtn", {-440, -840}, {110, 110}, kPanel, 55);
-    ui.Icon(&help, "HelpBtnIcon", {0, 0}, 78, icons.help, kPaper);
-    SceneObject& settings = ui.Box(&canvasObj, "SettingsBtn", {440, -840}, {110, 110}, kPanel, 55);
-    ui.Icon(&settings, "SettingsBtnIcon", {0, 0}, 74, icons.settings, kPaper);
-    SceneObject& buyBomb = ui.Box(&canvasObj, "BuyBombBtn", {-200, -840}, {200, 110}, kPanel, 30);
-    ui.Icon(&buyBomb, "BuyBombBtnIcon", {-48, 4}, 76, icons.bomb);
+    SceneObject& help = ui.Box(&canvasObj, "HelpBtn", {-440, kToolbarY}, {kToolbarH, kToolbarH}, kPanel, kToolbarH / 2);
+    ui.Icon(&help, "HelpBtnIcon", {0, 0}, 64, icons.help, kPaper);
+    SceneObject& settings = ui.Box(&canvasObj, "SettingsBtn", {440, kToolbarY}, {kToolbarH, kToolbarH}, kPanel, kToolbarH / 2);
+    ui.Icon(&settings, "SettingsBtnIcon", {0, 0}, 62, icons.settings, kPaper);
+    SceneObject& buyBomb = ui.Box(&canvasObj, "BuyBombBtn", {-200, kToolbarY}, {200, kToolbarH}, kPanel, 30);
+    // The dark bomb on a light disc: dark on the dark button it could hardly be seen.
+    ui.Box(&buyBomb, "BuyBombBtnDisc", {-48, 0}, {72, 72}, kPaper, 36);
+    ui.Layer(ui.order + 1).Icon(&buyBomb, "BuyBombBtnIcon", {-48, 3}, 60, icons.bomb);
     ui.Icon(&buyBomb, "BuyBombBtnIcon", {22, 0}, 34, icons.gem);
     ui.Text(&buyBomb, "BuyBombCost", {64, 0}, "80", 38, kPaper, true);
     // The group stays where the layout puts it; the button inside shows while a rewarded ad is held.
-    SceneObject& gemAward = ui.Box(&canvasObj, "GemAwardBtnHolder", {200, -840}, {200, 110}, kClear, 30);
-    SceneObject& gemButton = ui.Box(&gemAward, "GemAwardButton", {0, 0}, {200, 110}, kPanel, 30);
+    SceneObject& gemAward = ui.Box(&canvasObj, "GemAwardBtnHolder", {200, kToolbarY}, {200, kToolbarH}, kClear, 30);
+    SceneObject& gemButton = ui.Box(&gemAward, "GemAwardButton", {0, 0}, {200, kToolbarH}, kPanel, 30);
     ui.Icon(&gemButton, "GemAwardBtnHolderIcon", {-52, 0}, 64, icons.video, kPaper);
     ui.Text(&gemButton, "GemAwardAmount", {28, 0}, "+50", 38, kPaper, true);
     ui.Icon(&gemButton, "GemAwardGem", {76, 0}, 30, icons.gem);
@@ -134,7 +145,7 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
 void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsManager& ads) {
     const Ui ui{scene, kHudOrder};
     const auto& icons = pictures::GameIcons();
-    SceneObject& purse = ui.Box(&canvasObj, "GemHolder", {0, -840}, {170, 84}, Color::Hex(0xFFFFFF, 0.7f), 42);
+    SceneObject& purse = ui.Box(&canvasObj, "GemHolder", {0, kToolbarY}, {170, 78}, Color::Hex(0xFFFFFF, 0.7f), 39);
     ui.Icon(&purse, "GemHolderIcon", {-48, 0}, 52, icons.gem);
     auto& gems = purse.AddComponent<Gems>();
     gems.gemsCountUI = &ui.Text(&purse, "GemCountTxt", {18, 0}, "0", 40, kInk, true);

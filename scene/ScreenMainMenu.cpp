@@ -23,11 +23,13 @@ void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
                Color::Hex(kStripes[5 - i]), 0.0f);
     ui.Text(&menu, "MenuTitle", {0, 520}, "GRAINLINE", 132, kInk, true);
     ui.Text(&menu, "MenuSubtitle", {0, 410}, "drop the sand, clear the colours", 40, kInkSoft);
-    ui.Icon(&menu, "MenuStar", {-120, 160}, 52, icons.star, kGold);
-    ui.Text(&menu, "MenuBestCaption", {20, 160}, "BEST", 40, kInkSoft, true);
+    // The star and its caption centred together over the best score.
+    ui.Icon(&menu, "MenuStar", {-62, 160}, 52, icons.star, kGold);
+    ui.Text(&menu, "MenuBestCaption", {28, 160}, "BEST", 40, kInkSoft, true);
     // The controller's start fills it with the stored best.
     canvas.GameHighscoreTxt = &ui.Text(&menu, "MenuHighscoreTxt", {0, 80}, "0", 72, kInk, true);
-    canvas.MenuCurrentMilestoneTxt = &ui.Text(&menu, "MenuCurrentMilestoneTxt", {0, -20}, "", 36, kInkSoft);
+    ui.Text(&menu, "MenuMilestoneCaption", {0, 0}, "LAST MILESTONE", 28, kInkSoft, true);
+    canvas.MenuCurrentMilestoneTxt = &ui.Text(&menu, "MenuCurrentMilestoneTxt", {0, -44}, "", 36, kInkSoft);
     SceneObject& play = ui.Pill(&menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
     BindButton(play, "PlayButtonPressed", [&canvas] { canvas.PlayButtonPressed(); });
     // The menu fills the screen: its backdrop is paper, not a dimmed game. The game opens on it.
