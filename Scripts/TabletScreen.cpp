@@ -4,12 +4,18 @@
 
 #include "platform/FloatText.h"
 
+bool IsThreeByFour(const Screen& screen) {
+    const float w = static_cast<float>(screen.Width());
+    const float h = static_cast<float>(screen.Height());
+    // In single precision 0.65 and 0.85 themselves land just outside the band.
+    return h > 0.0f && std::fabs(w / h - 0.75f) < 0.1f;
+}
+
 bool IsThreeByFourScreen(Scene& scene) {
     const float w = static_cast<float>(scene.GetScreen().Width());
     const float h = static_cast<float>(scene.GetScreen().Height());
     scene.Log().Info("W = " + FloatText(w) + ",  H = " + FloatText(h));
-    // In single precision 0.65 and 0.85 themselves land just outside the band.
-    const bool threeByFour = h > 0.0f && std::fabs(w / h - 0.75f) < 0.1f;
+    const bool threeByFour = IsThreeByFour(scene.GetScreen());
     if (threeByFour) scene.Log().Info("This device has an iPad-like 3:4 display ratio.");
     return threeByFour;
 }

@@ -9,6 +9,7 @@
 #include "Scripts/Gems.h"
 #include "Scripts/MilestoneProgressBar.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/TabletScreen.h"
 #include "scene/Builders.h"
 #include "scene/Pictures.h"
 #include "scene/SceneKit.h"
@@ -88,21 +89,26 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     // The board picks one of the two for the screen's shape when it is created and shows it as
     // play starts; under the menu both wait hidden.
     board.Normal_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "Normal_MilestoneProgressBar", {0, 760}, false);
-    board.IPAD_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "IPAD_MilestoneProgressBar", {0, 700}, false);
+    // The tablet's bar keeps to the row above the board as the phone's does: lower, it would cover
+    // the board's top rows, where the game is lost.
+    board.IPAD_MilestoneProgressBar = &MilestoneBar(ui, canvasObj, board, "IPAD_MilestoneProgressBar", {0, 756}, false);
     canvas.MilestoneBar = board.Normal_MilestoneProgressBar;
 
     SceneObject& help = ui.Box(&canvasObj, "HelpBtn", {-440, kToolbarY}, {kToolbarH, kToolbarH}, kPanel, kToolbarH / 2);
     ui.Icon(&help, "HelpBtnIcon", {0, 0}, 64, icons.help, kPaper);
     SceneObject& settings = ui.Box(&canvasObj, "SettingsBtn", {440, kToolbarY}, {kToolbarH, kToolbarH}, kPanel, kToolbarH / 2);
     ui.Icon(&settings, "SettingsBtnIcon", {0, 0}, 62, icons.settings, kPaper);
-    SceneObject& buyBomb = ui.Box(&canvasObj, "BuyBombBtn", {-200, kToolbarY}, {200, kToolbarH}, kPanel, 30);
+    // A 3:4 screen moves the bomb and gem buttons down by 60 when the board starts: built that much
+    // higher there, they end on the toolbar's row, clear of the banner strip below it.
+    const float lowered = IsThreeByFour(scene.GetScreen()) ? 60.0f : 0.0f;
+    SceneObject& buyBomb = ui.Box(&canvasObj, "BuyBombBtn", {-200, kToolbarY + lowered}, {200, kToolbarH}, kPanel, 30);
     // The dark bomb on a light disc: dark on the dark button it could hardly be seen.
     ui.Box(&buyBomb, "BuyBombBtnDisc", {-48, 0}, {72, 72}, kPaper, 36);
     ui.Layer(ui.order + 1).Icon(&buyBomb, "BuyBombBtnIcon", {-48, 3}, 60, icons.bomb);
     ui.Icon(&buyBomb, "BuyBombBtnIcon", {22, 0}, 34, icons.gem);
     ui.Text(&buyBomb, "BuyBombCost", {64, 0}, "80", 38, kPaper, true);
     // The group stays where the layout puts it; the button inside shows while a rewarded ad is held.
-    SceneObject& gemAward = ui.Box(&canvasObj, "GemAwardBtnHolder", {200, kToolbarY}, {200, kToolbarH}, kClear, 30);
+    SceneObject& gemAward = ui.Box(&canvasObj, "GemAwardBtnHolder", {200, kToolbarY + lowered}, {200, kToolbarH}, kClear, 30);
     SceneObject& gemButton = ui.Box(&gemAward, "GemAwardButton", {0, 0}, {200, kToolbarH}, kPanel, 30);
     ui.Icon(&gemButton, "GemAwardBtnHolderIcon", {-52, 0}, 64, icons.video, kPaper);
     ui.Text(&gemButton, "GemAwardAmount", {28, 0}, "+50", 38, kPaper, true);

@@ -3,7 +3,9 @@
 // the 3:4 layout, and what the headless contract shows of it all.
 #include "Scripts/Gems.h"
 #include "Scripts/MilestoneProgressBar.h"
+#include "Scripts/PixelBoardAccess.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "engine/UiLayout.h"
 #include "tests/headless_fixture.h"
 #include "tests/save_fixture.h"
 
@@ -204,7 +206,9 @@ TEST_F(Layout, ThreeByFourScreensGetTheTabletLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         TempDir data;
-        FixedScreen screen(c.w, c.h);
+        // The game lays itself out in its frame on that screen (the whole of it when 9:16 or 3:4).
+        const FrameSize frame = GameFrameFor(c.w, c.h);
+        FixedScreen screen(frame.width, frame.height);
         SessionConfig config;
         config.dataDir = data.Path();
         config.screen = &screen;
@@ -233,8 +237,16 @@ TEST_F(Layout, ThreeByFourScreensGetTheTabletLayout) {
         EXPECT_FLOAT_EQ(scene.Find("BombThrowScreen")->LocalPosition().y, throwAt.y - 135 * d);
         EXPECT_FLOAT_EQ(scene.Find("Instructions")->LocalPosition().y, stepsAt.y - 140 * d);
         EXPECT_FLOAT_EQ(scene.Find("Title")->LocalPosition().y, titleAt.y + 48 * d);
+        // Whatever the layout, the bomb and gem buttons end on the toolbar's row (clear of the banner
+        // strip under it), and the bar in use lies above the board's top row.
+        EXPECT_FLOAT_EQ(scene.Find("BuyBombBtn")->LocalPosition().y, scene.Find("HelpBtn")->LocalPosition().y);
+        EXPECT_FLOAT_EQ(scene.Find("GemAwardBtnHolder")->LocalPosition().y, scene.Find("HelpBtn")->LocalPosition().y);
+        const CanvasFit fit = CanvasFit::Of({1080, 1920}, static_cast<float>(frame.width), static_cast<float>(frame.height));
+        const float barBottom = fit.ToScreen({0, board->MilestoneProgressBar->LocalPosition().y - 14}).y;
+        const float topRow = scene.MainCamera()->WorldToScreen(PixelBoardAccess::cellCoordinates(*board)[PixelBoard::numRows - 1][0]).y;
+        EXPECT_LT(barBottom, topRow - 5.0f) << "the bar covers the board's top rows";
         const auto& log = session->GetEngine().Logs().Entries();
-        const std::string size = "W = " + std::to_string(c.w) + ",  H = " + std::to_string(c.h);
+        const std::string size = "W = " + std::to_string(frame.width) + ",  H = " + std::to_string(frame.height);
         EXPECT_EQ(Count(log, size), 2) << "the board and the tutorial each test the screen once";
         EXPECT_EQ(Count(log, "This device has an iPad-like 3:4 display ratio."), c.tablet ? 2 : 0);
     }
