@@ -155,7 +155,7 @@ std::string DesktopValue(const std::string& path, const std::string& key) {
 TEST_F(WindowKeys, TheWindowsTitleAndClassAreTheLaunchersSoADockGroupsThem) {
     const std::string launcher = std::string(GRAINLINE_DESKTOP_DIR) + "/" + GRAINLINE_APP_ID + ".desktop";
     ASSERT_FALSE(DesktopValue(launcher, "Name").empty()) << launcher;
-    EXPECT_EQ(std::string(SDL_GetWindowTitle(SDL_GetWindowFromID(1))), DesktopValue(launcher, "Name"));
+    EXPECT_EQ(window->Title(), DesktopValue(launcher, "Name"));
     // The class SDL gives the window on X11 and Wayland alike.
     const char* x11 = SDL_getenv("SDL_VIDEO_X11_WMCLASS");
     const char* wayland = SDL_getenv("SDL_VIDEO_WAYLAND_WMCLASS");

@@ -243,6 +243,8 @@ void SdlWindow::DrawPausedCard(int width, int height) {
     }
 }
 
+std::string SdlWindow::Title() const { return SDL_GetWindowTitle(window_); }
+
 void SdlWindow::Hide() {
     SDL_HideWindow(window_);
     // Pumped so that the window system hears of it now, not when the process has ended.

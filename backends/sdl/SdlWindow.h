@@ -61,6 +61,7 @@ public:
     // Draws the scene and shows it; while held, dimmed under a "Paused" card.
     void Present(const Engine& engine);
     const char* RendererName() const;
+    std::string Title() const;
     // Takes the window off the screen at once (the app is closing).
     void Hide();
     // The window's icon (the picture is copied).
