@@ -5,6 +5,7 @@
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
 #include "platform/Overlays.h"
+#include "platform/Desktop.h"
 #include "platform/Preferences.h"
 
 namespace {
@@ -49,6 +50,21 @@ void Settings::ToggleColorBlind() {
     Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), !on);
     GetScene().SetColorBlindLook(on);
     Click();
+}
+
+void Settings::ToggleFullscreen() {
+    DesktopWindow* desktop = GetScene().Desktop();
+    if (!desktop) return;
+    desktop->SetFullscreen(!desktop->Fullscreen());
+    ShowFullscreenState();
+    Click();
+}
+
+void Settings::ShowFullscreenState() {
+    const DesktopWindow* desktop = GetScene().Desktop();
+    if (!desktop || !FullscreenOffIcon) return;
+    const bool off = !desktop->Fullscreen();
+    if (FullscreenOffIcon->ActiveSelf() != off) FullscreenOffIcon->SetActive(off);
 }
 
 void Settings::RestartButton() {

@@ -1,8 +1,9 @@
 // The settings screen: the sound, vibration and colour-blind switches with their off icons,
-// restart and home.
+// restart and home; in the desktop window also the full-screen switch.
 //
 // The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle";
 // 1 on, 0 off), so the screen keeps no state of its own and starts afresh with every scene load.
+// The full-screen switch is the window's own state (platform/Desktop.h), which keeps the choice.
 #pragma once
 
 #include <string>
@@ -13,6 +14,8 @@ class Settings : public BehaviourOf<Settings> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
     void OnStart() override { SetToggleOffIconsOnStart(); }
+    // The full-screen switch shows the window as it is: F11 may change it while the screen is open.
+    void OnFrameTick() override { ShowFullscreenState(); }
 
     // Hides each off icon whose switch is stored as on; never shows one, so the icons are built
     // visible and a switch that is off (or not stored yet) keeps its icon showing.
@@ -27,6 +30,8 @@ public:
     // look, then clicks. Only drawing changes: the grains keep their colour numbers, so what
     // matches, scores and is saved is the same either way.
     void ToggleColorBlind();
+    // Fills the screen with the window, or gives it back its size, then clicks (the desktop window only).
+    void ToggleFullscreen();
     // Asks first ("Start a new game? Your board will be lost."): the board would be lost.
     void RestartButton();
     // The question's Restart: throws the saved game away, then restarts straight into a new game.
@@ -43,11 +48,15 @@ public:
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;
     SceneObject* RestartConfirm = nullptr;  // the question before a restart
+    // Not a scene reference: only the desktop window's screen has the full-screen switch.
+    SceneObject* FullscreenOffIcon = nullptr;
 
 private:
     // Deletes gamedata.json from the data folder if it is there, and logs what happened.
     void DeleteGameDataFile();
     void Click();
+    // Shows the full-screen switch's off icon while the window does not fill the screen.
+    void ShowFullscreenState();
 
     std::string soundToggleKey = "SoundToggle";
     std::string vibrationToggleKey = "VibrationToggle";

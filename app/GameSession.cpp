@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/SessionInput.h"
 #include "services/DateText.h"
 #include "scene/GameScene.h"
 #include "services/FixedReachability.h"
@@ -95,6 +96,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.permissions = s->permissions_.get();
     services.savedGames = s->stores_.savedGames.get();
     services.settings = &s->settings_;
+    services.desktop = config.desktop;
     engine.SetServices(services);
     const auto realTime = [&engine] { return engine.GameClock().RealTime(); };
     s->ads_->SetRealClock(realTime);
@@ -102,6 +104,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     engine.AddEventSource(*s->ads_);
     engine.AddEventSource(*s->push_);
     engine.AddEventSource(*s->review_);
+    // A desktop keyboard plays as one more finger over this board (the window feeds it keys).
+    engine.Keyboard().SetLayout(KeyboardLayout());
+    engine.Keyboard().SetBoard(KeyboardBoard(engine));
     // What the background writer met going wrong reaches the log at the next frame.
     if (s->stores_.pending) engine.AddEventSource(*s->stores_.pending);
     return s;

@@ -34,6 +34,7 @@ struct SessionConfig {
     std::map<std::string, std::string> launchExtras;
     const Screen* screen = nullptr;    // the window's size; a fixed 1080 x 1920 screen when null
     AudioSystem* audio = nullptr;      // the device's mixer; recorded cues when null
+    DesktopWindow* desktop = nullptr;  // the desktop window's keyboard and full screen; none when null
     bool echoLog = false;
     // Reads one environment variable for the service settings; the process's environment when unset.
     std::function<const char*(const char*)> getenv;

@@ -1,5 +1,7 @@
 #include "app/SessionInput.h"
 
+#include <algorithm>
+
 #include "services/LocalAdService.h"
 
 #include "Scripts/PixelBoard.h"
@@ -52,4 +54,55 @@ bool PressButton(GameSession& session, const std::string& handler, std::string* 
     buttons.QueuePress(handler);
     session.RunFrames(1);
     return true;
+}
+
+namespace {
+// The board in world units: 85 columns 0.05 apart from x = 0 to 4.2. The preview of a held shape
+// stops with its grains between 0 and 4.19 (PixelBoard::MoveTempTetromino).
+constexpr float kColumnWidth = 0.05f;
+constexpr float kBoardRightX = 4.2f;
+constexpr float kPreviewLeftWall = 0.0f;
+constexpr float kPreviewRightWall = 4.19f;
+// Where the keyboard's finger carries a shape: over the middle of the board, well above the holders.
+constexpr float kAimY = 2.5f;
+}  // namespace
+
+KeyboardPlay::Layout KeyboardLayout() {
+    KeyboardPlay::Layout l;
+    for (std::size_t i = 0; i < l.holders.size(); ++i) l.holders[i] = layout::kHolderCentres[i];
+    l.aimY = kAimY;
+    l.startX = 0.5f * kBoardRightX;
+    l.step = kColumnWidth;
+    l.minX = 0.0f;
+    l.maxX = kBoardRightX;
+    l.settingsButtons = {"CloseSettingsScreen", "EnableSettingScreen"};
+    return l;
+}
+
+KeyboardPlay::Board KeyboardBoard(const Scene& scene) {
+    KeyboardPlay::Board board;
+    board.shapeInFlight = [&scene] {
+        PixelBoard* b = FindBoard(scene);
+        const auto& falling = b ? PixelBoardAccess::shapePixelsList(*b) : nullptr;
+        return falling && !falling->empty();
+    };
+    board.reach = [&scene]() -> std::optional<std::pair<float, float>> {
+        PixelBoard* b = FindBoard(scene);
+        if (!b) return std::nullopt;
+        const auto& preview = PixelBoardAccess::tempShapePixelsList(*b);
+        if (!preview || preview->empty()) return std::nullopt;
+        // The preview follows the finger with its middle grain and stops where it meets a wall
+        // (PixelBoard::MoveTempTetromino): its middle goes from its left part's width off the left
+        // wall to its right part's width off the right one.
+        const int middle = PixelBoardAccess::tempTetrminoMiddleIndex(*b);
+        const std::size_t m = middle >= 0 && static_cast<std::size_t>(middle) < preview->size() ? static_cast<std::size_t>(middle) : 0;
+        const float mid = (*preview)[m]->WorldPosition().x;
+        float left = mid, right = mid;
+        for (const SceneObject* grain : *preview) {
+            left = std::min(left, grain->WorldPosition().x);
+            right = std::max(right, grain->WorldPosition().x);
+        }
+        return std::make_pair(mid - left + kPreviewLeftWall, mid - right + kPreviewRightWall);
+    };
+    return board;
 }

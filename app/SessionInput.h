@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/KeyboardPlay.h"
 #include "platform/Types.h"
 
 class GameSession;
@@ -29,3 +30,11 @@ void DragShape(GameSession& session, int fingerId, int holder, Vector2 world);
 // the reason, when no such button is shown. A scene that has not run its first frame since it was
 // built runs it before the button is looked for.
 bool PressButton(GameSession& session, const std::string& handler, std::string* why);
+
+// Where the keyboard plays (KeyboardPlay): the holders' centres, a height over the board, the
+// board's middle column to aim at first, one column a step, the walls; Escape closes or opens the
+// settings.
+KeyboardPlay::Layout KeyboardLayout();
+// What the keyboard asks of the loaded scene's board: whether a dropped shape is still in flight,
+// and where the middle of the held shape's preview can go between the walls.
+KeyboardPlay::Board KeyboardBoard(const Scene& scene);

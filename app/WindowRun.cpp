@@ -9,11 +9,20 @@
 #include "app/GameSession.h"
 #include "backends/sdl/SdlMixer.h"
 #include "backends/sdl/SdlWindow.h"
+#include "engine/FixedScreen.h"
+#include "platform/Preferences.h"
+#include "scene/Pictures.h"
+
+#ifndef GRAINLINE_APP_ID
+#define GRAINLINE_APP_ID "grainline"
+#endif
 
 namespace {
 
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
+constexpr int kIconPixels = 128;
+constexpr const char* kFullscreenKey = "FullscreenToggle";
 
 unsigned long long ClockSeed() {
     return static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()) ^
@@ -24,76 +33,160 @@ double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_
 
 }  // namespace
 
-int RunWindowMode(const Options& o) {
-    std::string error;
+std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* error, int* exitCode) {
+    std::unique_ptr<WindowGame> game(new WindowGame());
     SdlWindow::Failure failure = SdlWindow::Failure::None;
-    auto window = SdlWindow::Open("Grainline", kWindowWidth, kWindowHeight, &error, &failure);
-    if (!window) {
-        std::cerr << "grainline: " << error << "\n";
-        return failure == SdlWindow::Failure::Other ? 1 : 2;
+    game->window_ = SdlWindow::Open("Grainline", GRAINLINE_APP_ID, kWindowWidth, kWindowHeight, error, &failure);
+    if (!game->window_) {
+        if (exitCode) *exitCode = failure == SdlWindow::Failure::Other ? 1 : 2;
+        return nullptr;
     }
+    SdlWindow& window = *game->window_;
+    window.SetIcon(*pictures::AppIcon(kIconPixels));
 
     // The mixer outlives the session: the scene's sources stop their voices as they go.
-    SdlMixer mixer;
-    FixedScreen screen(window->GameWidth(), window->GameHeight());
+    game->mixer_ = std::make_unique<SdlMixer>();
+    game->screen_ = std::make_unique<FixedScreen>(window.GameWidth(), window.GameHeight());
     SessionConfig config;
     config.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     // A new deal at every launch unless a seed is asked for; the log names it, so a game can be replayed.
     config.seed = o.seedGiven ? o.seed : ClockSeed();
     config.headless = false;
     config.launchExtras = o.launchExtras;
-    config.screen = &screen;
-    config.audio = &mixer;
+    config.screen = game->screen_.get();
+    config.audio = game->mixer_.get();
+    config.desktop = game.get();
     config.echoLog = true;
-    auto session = GameSession::Create(config, &error);
-    if (!session) {
-        std::cerr << "grainline: " << error << "\n";
+    game->session_ = GameSession::Create(config, error);
+    if (!game->session_) {
         // Started from a launcher, nobody reads standard error: the player is told on screen.
-        const std::string text = "Grainline cannot start: " + error;
+        const std::string text = "Grainline cannot start: " + *error;
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grainline", text.c_str(), nullptr);
-        return 1;
+        if (exitCode) *exitCode = 1;
+        game->finished_ = true;
+        return nullptr;
     }
-    Engine& engine = session->GetEngine();
-    mixer.SetLog(&engine.Logs());
-    engine.Logs().Info(std::string("Window ") + std::to_string(window->GameWidth()) + "x" +
-                       std::to_string(window->GameHeight()) + " pixels, renderer " + window->RendererName());
+    Engine& engine = game->session_->GetEngine();
+    game->mixer_->SetLog(&engine.Logs());
+    engine.Logs().Info(std::string("Window ") + std::to_string(window.GameWidth()) + "x" +
+                       std::to_string(window.GameHeight()) + " pixels, renderer " + window.RendererName());
     engine.Logs().Info("Shapes dealt from seed " + std::to_string(config.seed) + " (--seed " +
                        std::to_string(config.seed) + " deals them again)");
-    engine.SetRenderer([&window](const Engine& e) { window->Present(e); });
-    session->LoadScene();
+    if (game->session_->Prefs().GetInt(kFullscreenKey) == 1) {
+        std::string why;
+        if (!window.SetFullscreen(true, &why)) engine.Logs().Warning("Full screen failed: " + why);
+    }
+    engine.SetRenderer([&window](const Engine& e) { window.Present(e); });
+    game->session_->LoadScene();
+    game->last_ = Now();
+    return game;
+}
 
-    bool running = true;
+WindowGame::~WindowGame() { Finish(); }
+
+SdlWindow::Hooks WindowGame::MakeHooks() {
     SdlWindow::Hooks hooks;
-    hooks.pause = [&](bool paused) { session->Pause(paused); };
-    hooks.focus = [&](bool focused) { session->Focus(focused); };
-    hooks.quit = [&] { running = false; };
+    hooks.pause = [this](bool gone) {
+        away_ = gone;
+        TellPause();
+    };
+    hooks.focus = [this](bool focused) { session_->Focus(focused); };
+    hooks.quit = [this] { running_ = false; };
+    hooks.togglePause = [this] { TogglePause(); };
+    hooks.toggleFullscreen = [this] { SetFullscreen(!Fullscreen()); };
+    return hooks;
+}
 
-    double last = Now();
-    double deadline = last;
-    while (running) {
-        if (window->Minimised()) {
-            // Nothing to show: sleep on the event queue instead of running frames.
-            window->PumpEvents(engine.Input(), hooks, 100);
-            last = Now();
-            deadline = last;
-            continue;
-        }
-        window->PumpEvents(engine.Input(), hooks);
-        if (!running) break;
-        const double now = Now();
-        // The real gap goes in as it was: the engine decides how much of a stall counts.
-        session->RunFrame(now - last);
-        last = now;
+bool WindowGame::WaitUntil(double seconds) {
+    Engine& engine = session_->GetEngine();
+    const SdlWindow::Hooks hooks = MakeHooks();
+    for (double now = Now(); running_ && now < seconds; now = Now()) {
+        const int ms = static_cast<int>((seconds - now) * 1000.0);
+        if (ms <= 0) break;
+        window_->PumpEvents(engine.Input(), engine.Keys(), hooks, ms);
+    }
+    return running_;
+}
 
-        const int fps = engine.GameClock().TargetFrameRate();
+bool WindowGame::Step(int idleWaitMs) {
+    if (!running_) return false;
+    Engine& engine = session_->GetEngine();
+    const SdlWindow::Hooks hooks = MakeHooks();
+
+    if (window_->Minimised() || held_) {
+        // Nothing moves: sleep on the event queue instead of running frames, showing the paused
+        // card over the last frame while the window is in sight.
+        window_->PumpEvents(engine.Input(), engine.Keys(), hooks, idleWaitMs);
+        if (running_ && held_ && !window_->Minimised()) window_->Present(engine);
+        last_ = Now();
+        return running_;
+    }
+    window_->PumpEvents(engine.Input(), engine.Keys(), hooks);
+    if (!running_) return false;
+    if (held_) return true;  // P came with this pump: the frame it would have run waits
+    const double now = Now();
+    // The real gap goes in as it was: the engine decides how much of a stall counts.
+    session_->RunFrame(now - last_);
+    last_ = now;
+    return running_;
+}
+
+void WindowGame::TogglePause() {
+    held_ = !held_;
+    window_->SetHeld(held_);
+    session_->GetEngine().Logs().Info(held_ ? "Paused (P plays on)" : "Playing on");
+    TellPause();
+    // The time spent paused is no frame's: play goes on from where it stopped.
+    last_ = Now();
+    if (held_ && !window_->Minimised()) window_->Present(session_->GetEngine());
+}
+
+void WindowGame::TellPause() {
+    if ((held_ || away_) == paused_) return;
+    paused_ = held_ || away_;
+    session_->Pause(paused_);
+}
+
+bool WindowGame::Fullscreen() const { return window_->Fullscreen(); }
+
+void WindowGame::SetFullscreen(bool on) {
+    Logger& log = session_->GetEngine().Logs();
+    std::string why;
+    if (!window_->SetFullscreen(on, &why)) log.Warning(std::string(on ? "Full screen failed: " : "Leaving full screen failed: ") + why);
+    session_->Prefs().SetInt(kFullscreenKey, window_->Fullscreen() ? 1 : 0);
+    log.Info(window_->Fullscreen() ? "Window: full screen" : "Window: in a window");
+}
+
+void WindowGame::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    running_ = false;
+    if (!session_) return;
+    // What the player sees and hears goes first; the saving after it takes what the disk takes.
+    window_->Hide();
+    mixer_->Silence();
+    session_->Quit();
+    session_->GetEngine().Logs().Info("Window closed");
+    session_.reset();
+}
+
+int RunWindowMode(const Options& o) {
+    std::string error;
+    int exitCode = 1;
+    auto game = WindowGame::Open(o, &error, &exitCode);
+    if (!game) {
+        std::cerr << "grainline: " << error << "\n";
+        return exitCode;
+    }
+    double deadline = Now();
+    while (game->Step()) {
+        const int fps = game->Session().GetEngine().GameClock().TargetFrameRate();
         const double period = 1.0 / static_cast<double>(fps > 0 ? fps : 60);
         deadline += period;
         const double after = Now();
-        if (deadline < after - period) deadline = after;  // fell behind: start counting afresh
-        const double wait = deadline - after;
-        if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        if (deadline < after - period) deadline = after;  // fell behind, or paused: start counting afresh
+        if (!game->WaitUntil(deadline)) break;
     }
-    session->Quit();
-    session.reset();
+    game->Finish();
     return 0;
 }

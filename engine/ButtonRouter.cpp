@@ -151,4 +151,22 @@ void ButtonRouter::PressDue(const TouchQueue& touches) {
     const std::vector<std::string> due = std::exchange(queued_, {});
     for (const std::string& handler : due)
         if (Button* b = FindShown(handler)) b->onPress();
+    const std::vector<std::vector<std::string>> taps = std::exchange(taps_, {});
+    for (const auto& handlers : taps) {
+        Button* chosen = nullptr;
+        for (const std::string& handler : handlers) {
+            for (Button* b : Listed())
+                if (b->handler == handler && Reachable(*b) && TappableAtCentre(*b)) {
+                    chosen = b;
+                    break;
+                }
+            if (chosen) break;
+        }
+        if (chosen) chosen->onPress();
+    }
+}
+
+bool ButtonRouter::TappableAtCentre(const Button& button) const {
+    const auto box = BoxOf(button);
+    return box && ButtonAt(box->centre) == &button;
 }

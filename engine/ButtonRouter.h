@@ -52,8 +52,15 @@ public:
 
     // Presses the button bound to `handler` at the start of the next frame, if one is shown then.
     void QueuePress(std::string handler) { queued_.push_back(std::move(handler)); }
+    // At the start of the next frame, presses the first of `handlers` whose shown button a tap on
+    // its centre would press then (one that another button covers there is passed over); none when
+    // no such button is there. A key's press: what a finger could not reach, it cannot either.
+    void QueueTap(std::vector<std::string> handlers) { taps_.push_back(std::move(handlers)); }
+    // The button a tap on `button`'s centre presses now: itself, unless it is covered or not drawn.
+    bool TappableAtCentre(const Button& button) const;
 
-    // Engine side, in the input phase: the taps of this frame's touch list, then the queued presses.
+    // Engine side, in the input phase: the taps of this frame's touch list, then the queued presses
+    // and key taps in the order they were asked for.
     void PressDue(const TouchQueue& touches);
     // A scene reload: fingers that went down on the old scene's buttons press nothing.
     void Forget() { downOn_.clear(); }
@@ -66,6 +73,7 @@ private:
     const Engine& engine_;
     std::map<int, std::string> downOn_;  // finger to the handler of the button it went down on
     std::vector<std::string> queued_;
+    std::vector<std::vector<std::string>> taps_;
     mutable std::vector<Button*> listed_;
     mutable long long listedAt_ = -1;  // the engine's count of button changes when listed_ was made
 };

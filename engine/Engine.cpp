@@ -64,6 +64,7 @@ void Engine::ClearScene() {
     fixedAccumulator_ = 0.0;
     NoteButtonsChanged();
     buttons_.Forget();
+    keyboard_.Forget();
 }
 
 SceneObject& Engine::Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
@@ -508,6 +509,7 @@ void Engine::CompactRegistries() {
 
 void Engine::RunFrame(double realStep) {
     const double gameStep = clock_.BeginFrame(realStep);
+    keyboard_.BeginFrame();
     touches_.BeginFrame();
     for (FrameEventSource* source : eventSources_) source->PumpEvents();
     buttons_.PressDue(touches_);

@@ -1,7 +1,8 @@
 // The engine: owns the scene tree, the behaviours, routines and animations, and runs frames.
 //
 // One frame, in this order (RunFrame):
-//   input        the touch list of this frame is built from the fingers the backend fed in; the
+//   input        a pick that the keyboard kept waiting goes in (see KeyboardPlay); the touch list
+//                of this frame is built from the fingers the backend fed in; the
 //                frame event sources raise their events; tapped buttons, then buttons asked for
 //                by handler name, are pressed (see ButtonRouter);
 //   starts       behaviours that became active since the last frame get their start;
@@ -32,6 +33,7 @@
 #include "engine/ButtonRouter.h"
 #include "engine/EngineClock.h"
 #include "engine/GameLog.h"
+#include "engine/KeyboardPlay.h"
 #include "engine/TouchQueue.h"
 #include "platform/Overlays.h"
 #include "platform/Scene.h"
@@ -60,6 +62,10 @@ public:
     // The touch input: backends feed fingers in through it (TouchFeed) between frames.
     TouchQueue& Input() { return touches_; }
     const TouchQueue& Input() const { return touches_; }
+    // The keyboard: backends feed keys in through it (KeyFeed) between frames; it plays them as a
+    // finger of its own and as taps (KeyboardPlay), set up by the app with the board's layout.
+    KeyFeed& Keys() { return keyboard_; }
+    KeyboardPlay& Keyboard() { return keyboard_; }
     // Finds and presses the on-screen buttons, for taps and for presses by handler name.
     ButtonRouter& Buttons() { return buttons_; }
     const ButtonRouter& Buttons() const { return buttons_; }
@@ -192,6 +198,7 @@ private:
     TouchQueue touches_;
     ButtonRouter buttons_{*this};
     OverlayStack overlays_;
+    KeyboardPlay keyboard_{*this};
     std::vector<FrameEventSource*> eventSources_;
 
     std::vector<std::unique_ptr<SceneObject>> roots_;

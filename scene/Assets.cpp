@@ -3,25 +3,24 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <system_error>
-
-#ifndef GRAINLINE_ASSETS_DIR
-#define GRAINLINE_ASSETS_DIR "assets"
-#endif
+#include <unordered_map>
 
 namespace {
 std::string FindAsset(const std::string& relative) {
     namespace fs = std::filesystem;
+#ifdef GRAINLINE_ASSETS_DIR
+    // The browser build: packed at a fixed place of its own file system, with no executable to start from.
+    return (fs::path(GRAINLINE_ASSETS_DIR) / relative).string();
+#else
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const fs::path& dir : {exe.parent_path() / "assets", exe.parent_path() / "../share/grainline/assets"}) {
-            const fs::path p = dir / relative;
-            if (fs::exists(p, ec)) return p.string();
-        }
-    }
-    return (fs::path(GRAINLINE_ASSETS_DIR) / relative).string();
+    if (ec) return (fs::path("assets") / relative).string();
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "grainline" / relative;
+    for (const fs::path& p : {installed, exe.parent_path() / "assets" / relative})
+        if (fs::exists(p, ec)) return p.string();
+    return installed.string();
+#endif
 }
 }  // namespace
 

@@ -301,6 +301,22 @@ Icons DrawIcons() {
             return Union(Segment(x, y, 0.24f, 0.52f, 0.42f, 0.7f, 0.06f), Segment(x, y, 0.42f, 0.7f, 0.78f, 0.3f, 0.06f));
         }, kW);
     });
+    // Four corner brackets pointing outwards: the window filling the screen.
+    const auto brackets = [](float x, float y) {
+        float d = 1e9f;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                const float cx = 0.5f + sx * 0.3f, cy = 0.5f + sy * 0.3f;
+                d = Union(d, Segment(x, y, cx, cy, cx - sx * 0.17f, cy, 0.045f));
+                d = Union(d, Segment(x, y, cx, cy, cx, cy - sy * 0.17f, 0.045f));
+            }
+        return d;
+    };
+    i.fullscreen = Make("icon_fullscreen", kIcon, kIcon, [&](Painter& p) { p.Paint(brackets, kW); });
+    i.fullscreenOff = Make("icon_fullscreen_off", kIcon, kIcon, [&](Painter& p) {
+        p.Paint(brackets, kW);
+        p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
+    });
     i.explosion = Make("explosion", 256, 256, [](Painter& p) {
         p.Paint(Star(0.5f, 0.5f, 0.48f, 0.26f), Color::Hex(0xF28C28));
         p.Paint(Star(0.5f, 0.5f, 0.34f, 0.2f), Color::Hex(0xF6C945));
@@ -339,6 +355,21 @@ Icons DrawIcons() {
         i.sandBlock = std::move(sand);
     }
     return i;
+}
+
+PictureRef AppIcon(int size) {
+    // On a grid of 96, as icon.svg lays it out: rectangles given by their corners there. The parts
+    // of one shape overlap a little, so that no seam shows where they meet.
+    const auto rect = [](float x, float y, float x0, float y0, float w, float h, float radius) {
+        return Box(x, y, (x0 + w * 0.5f) / 96.0f, (y0 + h * 0.5f) / 96.0f, w / 192.0f, h / 192.0f, radius);
+    };
+    return Make("app_icon", size, size, [&](Painter& p) {
+        p.Paint([&](float x, float y) { return rect(x, y, 0, 0, 96, 96, 18.0f / 96.0f); }, Color::Hex(0x1B1D2B));
+        p.Paint([&](float x, float y) { return Union(rect(x, y, 16, 58, 64, 22, 0.0f), rect(x, y, 16, 44, 22, 16, 0.0f)); },
+                Color::Hex(0xE8B84A));
+        p.Paint([&](float x, float y) { return Union(rect(x, y, 44, 16, 14, 16, 0.0f), rect(x, y, 44, 30, 28, 14, 0.0f)); },
+                Color::Hex(0x4AA3E8));
+    });
 }
 
 const Icons& GameIcons() {

@@ -131,6 +131,7 @@ inline float Cut(float a, float b) { return a > -b ? a : -b; }
 struct Icons {
     PictureRef sound, soundOff, vibration, vibrationOff, colorBlind, colorBlindOff, settings, help, home, restart, gem, bomb, play, close,
         video, star, check;
+    PictureRef fullscreen, fullscreenOff;  // the window's full-screen switch (desktop only)
     PictureRef bombSprite;      // the falling bomb, full colour
     PictureRef explosion;       // the blast: a burst of warm rays, full colour
     PictureRef glow;            // a round soft light, for flashes
@@ -143,5 +144,10 @@ struct Icons {
 const Icons& GameIcons();
 // Draws the whole set afresh (what GameIcons keeps after its first call).
 Icons DrawIcons();
+
+// The game's own icon, `size` pixels square, in full colour: a dark rounded tile with a settled
+// layer of yellow sand and a blue shape falling onto it (the browser's icon.svg draws the same).
+// The desktop window shows it, and the build makes the launcher's PNG icons from it.
+PictureRef AppIcon(int size);
 
 }  // namespace pictures

@@ -1,4 +1,5 @@
-// The settings screen: the sound, vibration and colour-blind switches, home, restart and close.
+// The settings screen: the sound, vibration and colour-blind switches, home, restart and close; in
+// the desktop window a full-screen switch as well, under the others, on a card that much taller.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -39,26 +40,37 @@ SceneObject& SwitchRow(const Ui& ui, SceneObject& card, const std::string& name,
 
 void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     const auto& icons = pictures::GameIcons();
-    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1000}, kPanel, 40.0f, Entrance::Pop);
+    // One more switch row in the desktop window: the card grows by a row's pitch, centred as before.
+    const bool desktop = scene.Desktop() != nullptr;
+    constexpr float kRowPitch = 165.0f;
+    const float extra = desktop ? kRowPitch : 0.0f;
+    const float top = 0.5f * extra;         // what lies above the new row moves up half a row
+    const float bottom = top - extra;       // and what lies below it down half a row
+    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1000 + extra}, kPanel, 40.0f, Entrance::Pop);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
-    ui.Text(&card, "SettingsTitle", {0, 400}, "SETTINGS", 72, kPaper, true);
+    ui.Text(&card, "SettingsTitle", {0, 400 + top}, "SETTINGS", 72, kPaper, true);
     auto& settings = card.AddComponent<Settings>();
     settings.Canvas = &canvasObj;
     settings.SoundsObject = canvas.soundsObject;
-    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 265, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
+    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 265 + top, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
     settings.VibrationOffIcon =
-        &SwitchRow(ui, card, "VibrationRow", 100, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
-    settings.ColorBlindOffIcon =
-        &SwitchRow(ui, card, "ColorBlindRow", -65, icons.colorBlind, icons.colorBlindOff, "Colour-blind", "ColorBlindOffIcon");
+        &SwitchRow(ui, card, "VibrationRow", 100 + top, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
+    settings.ColorBlindOffIcon = &SwitchRow(ui, card, "ColorBlindRow", -65 + top, icons.colorBlind, icons.colorBlindOff,
+                                            "Colour-blind", "ColorBlindOffIcon");
     BindButton(*card.FindChild("SoundRow"), "ToggleSound", [&settings] { settings.ToggleSound(); });
     BindButton(*card.FindChild("VibrationRow"), "ToggleVibration", [&settings] { settings.ToggleVibration(); });
     BindButton(*card.FindChild("ColorBlindRow"), "ToggleColorBlind", [&settings] { settings.ToggleColorBlind(); });
-    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -240}, {330, 120}, kSky, "Home", icons.home);
+    if (desktop) {
+        settings.FullscreenOffIcon = &SwitchRow(ui, card, "FullscreenRow", -65 - kRowPitch + top, icons.fullscreen,
+                                                icons.fullscreenOff, "Full screen", "FullscreenOffIcon");
+        BindButton(*card.FindChild("FullscreenRow"), "ToggleFullscreen", [&settings] { settings.ToggleFullscreen(); });
+    }
+    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -240 + bottom}, {330, 120}, kSky, "Home", icons.home);
     BindButton(home, "HomeButton", [&settings] { settings.HomeButton(); });
-    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -240}, {330, 120}, kCoral, "Restart", icons.restart);
+    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -240 + bottom}, {330, 120}, kCoral, "Restart", icons.restart);
     BindButton(restart, "RestartButton", [&settings] { settings.RestartButton(); });
-    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -405}, {120, 120}, kPanelLight, 60);
+    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -405 + bottom}, {120, 120}, kPanelLight, 60);
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     BindButton(close, "CloseSettingsScreen", [&canvas] { canvas.CloseSettingsScreen(); });
     canvas.SettingsScreen = &screen.Finish();

@@ -1,4 +1,5 @@
-// How to play: three numbered steps and a continue button that shows once they have been read.
+// How to play: three numbered steps and a continue button that shows once they have been read; in
+// the desktop window a small line of the keys under the title.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -25,6 +26,13 @@ void BuildTutorialScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
         SceneObject& badge = ui.Box(&steps, "Step" + std::to_string(i), {-370, y}, {90, 90}, Color::Hex(kBadges[i]), 45);
         ui.Text(&badge, "StepNumber", {0, 0}, std::to_string(i + 1), 48, kPaper, true);
         ui.Text(&steps, "StepText" + std::to_string(i), {-300, y}, kLines[i], 38, kPaper, false, TextAlign::Left);
+    }
+    if (scene.Desktop()) {
+        // Between the title and the steps, where it stays clear of both when a 3:4 screen moves them apart.
+        ui.Text(&card, "Keys", {0, 448},
+                "Keys: 1 2 3 pick up a shape · ← → move it · Space drops it\n"
+                "Esc settings · P pause · F11 full screen",
+                28, kPaperFaint);
     }
     SceneObject& cont = ui.Pill(&card, "TutorialContinueBtn", {0, -520}, {460, 130}, kGo, "CONTINUE");
     cont.SetActive(false);

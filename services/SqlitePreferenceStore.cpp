@@ -23,6 +23,8 @@ constexpr int kSchemaVersion = 1;
 constexpr const char* kFileName = "prefs.sqlite";
 // The log is folded into the file once it holds this many pages.
 constexpr int kCheckpointPages = 64;
+// How long the writer's own writes wait for another copy of the game to let go of the file.
+constexpr int kWriterBusyMs = 2000;
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)";
 // SQLite keeps a store's recent writes and locks beside it under these names; they belong to the file.
@@ -606,7 +608,7 @@ std::string SqlitePreferenceStore::OpenWriterConnection() {
         return why;
     }
     sqlite3_extended_result_codes(writerDb_, 1);
-    sqlite3_busy_timeout(writerDb_, 2000);
+    sqlite3_busy_timeout(writerDb_, kWriterBusyMs);
     // Its commits (the handed writes) grow the log as the game's do, and ask for a fold alike; the
     // hook also stands in for SQLite's own folding at 1000 pages.
     sqlite3_wal_hook(writerDb_, &SqlitePreferenceStore::LogGrew, this);
@@ -635,9 +637,13 @@ std::string SqlitePreferenceStore::Checkpoint() {
         // A wholly folded log starts again from its beginning at the next write, and that write
         // flushes the log's new header to the disk: made here, with a write that changes nothing,
         // it is not one of the game's.
+        // It is only that: while another copy of the game holds the file's write lock it is left
+        // to the game's next write, rather than waiting for the lock (an app that quits would wait).
         const std::string touch = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-        if (sqlite3_exec(writerDb_, touch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return sqlite3_errmsg(writerDb_);
+        sqlite3_busy_timeout(writerDb_, 0);
+        const int rc = sqlite3_exec(writerDb_, touch.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(writerDb_, kWriterBusyMs);
+        if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_BUSY) return sqlite3_errmsg(writerDb_);
     }
     return {};
 }

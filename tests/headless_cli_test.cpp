@@ -240,8 +240,8 @@ TEST(HeadlessRun, TheDumpHasEveryPartInItsForm) {
     EXPECT_EQ(d.Get("gems")->AsInt(), 0);
 }
 
-// The short soak: twenty games with the board's bookkeeping checked after every frame.
-TEST(HeadlessBot, PlaysTwentyGamesToGameOverAndBackWithoutAnError) {
+// The short soak (label soak): twenty games with the board's bookkeeping checked after every frame.
+TEST(Soak, TwentyBotGamesToGameOverAndBackWithoutAnError) {
     TempDir data;
     const std::string cmd =
         std::string(GRAINLINE_BINARY) + " --headless --bot --check-invariants --games 20 --seed 3 --data-dir " + data.Path();

@@ -298,6 +298,37 @@ TEST_F(SqlitePrefsTest, AWriteThatFindsTheFileLockedIsHandedToTheWriterAndReache
     }
 }
 
+// A quit while another copy of the game holds the file: the fold goes as far as it can without the
+// lock and the quit does not wait for it (once it waited the lock's two seconds, then failed).
+TEST_F(SqlitePrefsTest, ASaveWhileAnotherCopyHoldsTheWriteLockFoldsTheLogWithoutWaitingOrFailing) {
+    BackgroundWriter writer;
+    std::string error;
+    auto store = SqlitePreferenceStore::Open(dir.Path(), log, &error, &writer);
+    ASSERT_TRUE(store) << error;
+    store->SetInt("Score", 42);
+    writer.Finish();
+    {
+        Connection other(dir / "prefs.sqlite");
+        other.Run("BEGIN IMMEDIATE");
+        store->Save();
+        writer.Finish();
+        EXPECT_TRUE(log.Lines(LogLevel::Error).empty()) << log.Lines(LogLevel::Error).front();
+        other.Run("COMMIT");
+    }
+    // Folded into the file all the same: a copy of the file alone, without its log, has the value.
+    TempDir copy;
+    std::filesystem::copy_file(dir / "prefs.sqlite", copy / "prefs.sqlite");
+    TestLog quiet;
+    auto copied = SqlitePreferenceStore::Open(copy.Path(), quiet);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->GetInt("Score"), 42);
+    // And the game's next write, which now restarts the log itself, goes in as before.
+    store->SetInt("Score", 43);
+    writer.Finish();
+    EXPECT_EQ(Open()->GetInt("Score"), 43);
+    EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+}
+
 TEST_F(SqlitePrefsTest, AHandedWriteThatFailsIsLoggedOnceOnTheMainThread) {
     BackgroundWriter writer;
     std::string error;

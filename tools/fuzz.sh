@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Runs each fuzz target of a build made with -DGRAINLINE_FUZZ=ON for a bounded time, starting from
-# its seeds in tests/fuzz/corpus/NAME (never written to: new inputs go to BUILD/fuzz-corpus/NAME).
+# Runs fuzz targets of a build made with -DGRAINLINE_FUZZ=ON for a bounded time, starting from
+# their seeds in tests/fuzz/corpus/NAME (never written to: new inputs go to BUILD/fuzz-corpus/NAME).
 # Prints the executions of each; fails on the first crash, hang, leak or sanitizer report, whose
-# input is kept as BUILD/fuzz-crash-NAME-*.
-#   tools/fuzz.sh BUILD [SECONDS_PER_TARGET]
+# input is kept as BUILD/fuzz-crash-NAME-*. The build's ctest runs each as Fuzz.NAME (label fuzz).
+#   tools/fuzz.sh BUILD [SECONDS_PER_TARGET [NAME...]]
+# SECONDS_PER_TARGET defaults to GRAINLINE_FUZZ_SECONDS, else 45 ("-" takes the default too); the
+# names default to every target: saved_game script prefs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
-seconds=${2:-45}
-for name in saved_game script prefs; do
+seconds=${2:--}
+[ "$seconds" != "-" ] || seconds=${GRAINLINE_FUZZ_SECONDS:-45}
+shift $(( $# < 2 ? $# : 2 ))
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(saved_game script prefs)
+for name in "${names[@]}"; do
   mkdir -p "$build/fuzz-corpus/$name"
   log="$build/fuzz-$name.log"
   # -timeout: one input taking more than 10 s is a hang; -rss_limit_mb: memory that grows is a fault too.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it in a window.
+# Installs what playing needs (and only that), builds the game and starts it in a window.
+#   tools/play.sh [GAME OPTIONS]    for instance --seed 7, or --data-dir DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGRAINLINE_TESTS=OFF -DGRAINLINE_BENCH=OFF
-cmake --build build -j"$(nproc)" --target grainline
+tools/install-deps.sh play
+cmake --preset release >/dev/null
+cmake --build --preset play -j"$(nproc)"
 exec build/grainline "$@"

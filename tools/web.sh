@@ -11,13 +11,14 @@ case "${1:-}" in
   --serve) serve=1; port="${2:-8080}" ;;
   *) echo "usage: tools/web.sh [--serve [PORT]]" >&2; exit 2 ;;
 esac
-tools/install-deps.sh
+tools/install-deps.sh web
 # emscripten's JavaScript optimiser needs Debian's acorn module.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 # Warning-free as the native builds are: emscripten's clang warns about other things than GCC does.
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DGRAINLINE_TESTS=OFF -DGRAINLINE_BENCH=OFF -DGRAINLINE_WERROR=ON >/dev/null
-cmake --build build-web -j"$jobs" --target grainline_web
+# The preset holds the options; emcmake adds Debian's emscripten toolchain to them.
+emcmake cmake --preset web >/dev/null
+cmake --build --preset web -j"$jobs"
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"

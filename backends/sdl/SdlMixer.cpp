@@ -107,8 +107,13 @@ int SdlMixer::ChannelOf(long long playId) const {
     return -1;
 }
 
+void SdlMixer::Silence() {
+    silenced_ = true;
+    if (open_) Mix_HaltChannel(-1);
+}
+
 void SdlMixer::StartVoice(const AudioSource& source, long long playId) {
-    if (!open_ || !source.clip || source.clip->samples.empty()) return;
+    if (!open_ || silenced_ || !source.clip || source.clip->samples.empty()) return;
     const float gain = source.volume > 1.0f ? source.volume : 1.0f;
     Mix_Chunk* chunk = ChunkFor(source.clip, source.pitch, gain);
     if (!chunk) return;

@@ -34,6 +34,8 @@ public:
     // Where to write; the line saying whether a device was found is written at once.
     void SetLog(Logger* log);
     bool HasDevice() const { return open_; }
+    // Stops every sound now and starts none after (the app is closing).
+    void Silence();
 
     float ListenerVolume() const override { return listener_; }
     void SetListenerVolume(float volume) override;
@@ -65,6 +67,7 @@ private:
     int LevelFor(float volume) const;
 
     bool open_ = false;
+    bool silenced_ = false;
     std::string status_;
     Logger* log_ = nullptr;
     float listener_ = 1.0f;

@@ -1,15 +1,18 @@
 #include "backends/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "backends/sdl/SdlFonts.h"
+#include "backends/sdl/SdlPictureFile.h"
 #include "engine/FixedScreen.h"
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height, std::string* error,
-                                           Failure* failure) {
+std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, const std::string& appId, int width, int height,
+                                           std::string* error, Failure* failure) {
     const auto fail = [&](Failure f, const std::string& why) -> std::unique_ptr<SdlWindow> {
         if (failure) *failure = f;
         if (error) *error = why;
@@ -23,6 +26,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not as a second mouse
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+    // The class the desktop matches with the launcher; what the user set in the environment wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(Failure::NoDisplay, std::string("no display to open a window on (") + SDL_GetError() +
                                             "); run without a window with --headless --data-dir DIR");
@@ -85,23 +92,52 @@ Vector2 SdlWindow::FromWindowPoints(int x, int y) const {
     return ToGame((static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy);
 }
 
-void SdlWindow::PumpEvents(TouchFeed& touches, const Hooks& hooks, int waitMs) {
+void SdlWindow::PumpEvents(TouchFeed& touches, KeyFeed& keys, const Hooks& hooks, int waitMs) {
     SDL_Event e;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Handle(e, touches, hooks);
-    while (SDL_PollEvent(&e)) Handle(e, touches, hooks);
+    if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Handle(e, touches, keys, hooks);
+    while (SDL_PollEvent(&e)) Handle(e, touches, keys, hooks);
 }
 
-void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, const Hooks& hooks) {
+namespace {
+// The playing keys; the keypad's digits and Enter count as the others.
+std::optional<Key> PlayingKey(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_1: case SDLK_KP_1: return Key::One;
+        case SDLK_2: case SDLK_KP_2: return Key::Two;
+        case SDLK_3: case SDLK_KP_3: return Key::Three;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+        default: return std::nullopt;
+    }
+}
+}  // namespace
+
+void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, KeyFeed& keys, const Hooks& hooks) {
     int dw = 1, dh = 1;
     switch (e.type) {
         case SDL_QUIT:  // the close button of the last window, and SIGTERM / SIGINT
             if (hooks.quit) hooks.quit();
             break;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                if (hooks.quit) hooks.quit();
+        case SDL_KEYDOWN: {
+            if (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) break;  // the desktop's shortcuts
+            const bool repeat = e.key.repeat != 0;
+            if (e.key.keysym.sym == SDLK_p) {
+                if (!repeat && hooks.togglePause) hooks.togglePause();
+                break;
             }
+            if (e.key.keysym.sym == SDLK_F11) {
+                if (!repeat && hooks.toggleFullscreen) hooks.toggleFullscreen();
+                break;
+            }
+            const std::optional<Key> key = PlayingKey(e.key.keysym.sym);
+            // Only the arrows repeat: a held digit or Escape is one press.
+            if (!key || held_ || (repeat && *key != Key::Left && *key != Key::Right)) break;
+            keys.Press(*key);
             break;
+        }
         case SDL_APP_WILLENTERBACKGROUND:
             if (!minimised_ && hooks.pause) hooks.pause(true);
             minimised_ = true;
@@ -137,7 +173,7 @@ void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, const Hooks& hook
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (held_ || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
             touches.Down(0, FromWindowPoints(e.button.x, e.button.y));
             break;
@@ -157,7 +193,7 @@ void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, const Hooks& hook
             const Vector2 p = ToGame(e.tfinger.x * static_cast<float>(dw), e.tfinger.y * static_cast<float>(dh));
             const long long id = static_cast<long long>(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                if (fingers_.count(id)) break;
+                if (held_ || fingers_.count(id)) break;
                 fingers_[id] = nextFinger_++;
                 touches.Down(fingers_[id], p);
             } else {
@@ -182,5 +218,55 @@ void SdlWindow::Present(const Engine& engine) {
     SDL_GetRendererOutputSize(renderer_, &dw, &dh);
     view_ = FitScreen(gameWidth_, gameHeight_, dw, dh);
     scene_->Draw(engine, gameWidth_, gameHeight_, view_);
+    if (held_) DrawPausedCard(dw, dh);
     SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::DrawPausedCard(int width, int height) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0x1B, 0x1C, 0x2B, 0xA0);
+    SDL_RenderFillRect(renderer_, nullptr);
+    // Sized by the game's screen as drawn, so the card looks the same at any window size.
+    const float unit = view_.scale * static_cast<float>(gameHeight_) / 1920.0f;
+    const struct {
+        const char* text;
+        float size;
+        bool bold;
+        float y;
+    } lines[] = {{"PAUSED", 96.0f, true, -50.0f}, {"Press P to play on", 44.0f, false, 60.0f}};
+    for (const auto& line : lines) {
+        TTF_Font* font = fonts_->FontFor(line.text, std::max(1, static_cast<int>(std::lround(line.size * unit))), line.bold);
+        SDL_Surface* text = font ? TTF_RenderUTF8_Blended(font, line.text, SDL_Color{0xFF, 0xF8, 0xEE, 0xFF}) : nullptr;
+        if (!text) continue;
+        if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, text)) {
+            const SDL_Rect at{(width - text->w) / 2, height / 2 + static_cast<int>(std::lround(line.y * unit)) - text->h / 2, text->w,
+                              text->h};
+            SDL_RenderCopy(renderer_, texture, nullptr, &at);
+            SDL_DestroyTexture(texture);
+        }
+        SDL_FreeSurface(text);
+    }
+}
+
+std::string SdlWindow::Title() const { return SDL_GetWindowTitle(window_); }
+
+void SdlWindow::Hide() {
+    SDL_HideWindow(window_);
+    // Pumped so that the window system hears of it now, not when the process has ended.
+    SDL_PumpEvents();
+}
+
+void SdlWindow::SetIcon(const Picture& picture) {
+    if (SDL_Surface* surface = PictureSurface(picture)) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+bool SdlWindow::Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+bool SdlWindow::SetFullscreen(bool on, std::string* error) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) return true;
+    if (error) *error = SDL_GetError();
+    return false;
 }

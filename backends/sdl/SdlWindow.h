@@ -2,12 +2,17 @@
 // engine's finger events (TouchFeed) and the app lifecycle.
 //
 // What it is for: the window mode. The game's screen is the window's drawable size in pixels at
-// creation (high-DPI aware); later resizes letterbox that screen into the window, drawn at the
-// window's real pixel size so text and edges stay sharp. The left mouse button is finger 0; SDL
-// finger events are fingers 1, 2, ... in the order they go down. Positions reach the engine in
-// game-screen pixels; the engine decides what a finger hits (buttons included).
+// creation (high-DPI aware); later resizes, and full screen, letterbox that screen into the window,
+// drawn at the window's real pixel size so text and edges stay sharp. The left mouse button is
+// finger 0; SDL finger events are fingers 1, 2, ... in the order they go down. Positions reach the
+// engine in game-screen pixels; the engine decides what a finger hits (buttons included). The
+// playing keys go to the engine's key feed (1 2 3, the arrows with their repeats, Space, Enter and
+// the keypad's Enter, Escape); P and F11 are the window's own (pause, full screen), and keys held
+// with Ctrl, Alt or the system key are left to the desktop.
+// The window's class is `appId` (X11's WM_CLASS, Wayland's app id), the name of the launcher, so a
+// dock shows the window under its launcher's icon.
 // Limitations: one window; no rotation (the game is portrait).
-// Dependencies: SDL2, the SDL scene renderer, the engine's touch feed.
+// Dependencies: SDL2, the SDL scene renderer, the engine's touch and key feeds.
 #pragma once
 
 #include <functional>
@@ -16,6 +21,7 @@
 #include <string>
 
 #include "backends/sdl/SdlSceneRenderer.h"
+#include "engine/KeyFeed.h"
 #include "engine/TouchFeed.h"
 
 struct SDL_Window;
@@ -27,14 +33,17 @@ public:
     struct Hooks {
         std::function<void(bool)> pause;   // minimised or hidden (true), back (false)
         std::function<void(bool)> focus;
-        std::function<void()> quit;        // the close button, Escape, SIGTERM
+        std::function<void()> quit;        // the close button, SIGTERM, SIGINT
+        std::function<void()> togglePause;       // P
+        std::function<void()> toggleFullscreen;  // F11
     };
 
     enum class Failure { None, NoDisplay, NoFont, Other };
 
-    // Opens a window of width × height points; nullptr with a message when it cannot.
-    static std::unique_ptr<SdlWindow> Open(const std::string& title, int width, int height, std::string* error,
-                                           Failure* failure);
+    // Opens a window of width × height points; nullptr with a message when it cannot. `appId` is
+    // the window's class unless SDL_VIDEO_X11_WMCLASS or SDL_VIDEO_WAYLAND_WMCLASS says otherwise.
+    static std::unique_ptr<SdlWindow> Open(const std::string& title, const std::string& appId, int width, int height,
+                                           std::string* error, Failure* failure);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -45,14 +54,27 @@ public:
     bool Minimised() const { return minimised_; }
 
     // Handles every waiting event; waits up to `waitMs` for the first one (0: do not wait).
-    void PumpEvents(TouchFeed& touches, const Hooks& hooks, int waitMs = 0);
-    // Draws the scene and shows it.
+    void PumpEvents(TouchFeed& touches, KeyFeed& keys, const Hooks& hooks, int waitMs = 0);
+    // While held (paused), no finger goes down and no playing key reaches the game; fingers that are
+    // down may still move and come up, so none is left down when play goes on.
+    void SetHeld(bool held) { held_ = held; }
+    // Draws the scene and shows it; while held, dimmed under a "Paused" card.
     void Present(const Engine& engine);
     const char* RendererName() const;
+    std::string Title() const;
+    // Takes the window off the screen at once (the app is closing).
+    void Hide();
+    // The window's icon (the picture is copied).
+    void SetIcon(const Picture& picture);
+    bool Fullscreen() const;
+    // Fills the screen it is on (the desktop's own resolution, no mode change) or gives the window
+    // back its size; false with SDL's reason when it could not.
+    bool SetFullscreen(bool on, std::string* error = nullptr);
 
 private:
     SdlWindow() = default;
-    void Handle(const SDL_Event& e, TouchFeed& touches, const Hooks& hooks);
+    void Handle(const SDL_Event& e, TouchFeed& touches, KeyFeed& keys, const Hooks& hooks);
+    void DrawPausedCard(int width, int height);
     Vector2 ToGame(float drawableX, float drawableY) const;
     Vector2 FromWindowPoints(int x, int y) const;
 
@@ -64,6 +86,7 @@ private:
     int gameHeight_ = 0;
     ViewTransform view_;
     bool minimised_ = false;
+    bool held_ = false;
     bool mouseDown_ = false;
     int nextFinger_ = 1;
     std::map<long long, int> fingers_;  // SDL finger id to our finger number
