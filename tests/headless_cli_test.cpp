@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "services/SaveCodec.h"
 #include "tests/headless_fixture.h"
 
 namespace {
@@ -77,7 +78,22 @@ TEST(HeadlessRun, OnlyQuitSavesTheGameKillEndsWithNothingMore) {
                                &out),
                   0)
             << out;
-        EXPECT_EQ(Exists(data.File("gamedata.json")), ending == "quit");
+        // The move came to rest and was saved; a quit saves again, a kill ends there: its save at
+        // rest may still have been on its way to the disk (a few milliseconds after its frame), and
+        // if it got there, it holds the move.
+        const std::string log = ReadText(data.File("log.txt"));
+        int saves = 0;
+        for (std::size_t at = 0; (at = log.find("Data saved to ", at)) != std::string::npos; ++at) ++saves;
+        EXPECT_EQ(saves, ending == "quit" ? 2 : 1) << log;
+        if (ending == "quit") {
+            EXPECT_TRUE(Exists(data.File("gamedata.json")));
+        }
+        if (Exists(data.File("gamedata.json"))) {
+            SavedGame saved;
+            std::string error;
+            ASSERT_TRUE(ParseSavedGame(ReadText(data.File("gamedata.json")), saved, error)) << error;
+            EXPECT_GT(saved.cells.size(), 0u);
+        }
         EXPECT_EQ(Exists(files.File("d.json")), ending == "quit");
         EXPECT_TRUE(Exists(data.File("log.txt")));
         if (ending == "quit") {
