@@ -22,18 +22,6 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-bool WriteFully(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // `size` bytes from `offset`, or nothing when they cannot all be read.
 std::optional<std::string> ReadAt(int fd, long long offset, long long size) {
@@ -174,7 +162,7 @@ void JsonlAnalytics::LogEvent(const std::string& name, const std::vector<Analyti
 }
 
 bool JsonlAnalytics::Append(const std::string& text) {
-    if (!WriteFully(fd_, text.data(), text.size())) return false;
+    if (!LocalDataFolder::WriteFully(fd_, text.data(), text.size())) return false;
     size_ += static_cast<long long>(text.size());
     return true;
 }
@@ -231,7 +219,7 @@ JsonlAnalytics::Cut JsonlAnalytics::CutBack() const {
     for (long long at = start; at < size;) {
         const ssize_t n = ::pread(in, buffer, static_cast<std::size_t>(std::min<long long>(sizeof buffer, size - at)), static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || !WriteFully(out, buffer, static_cast<std::size_t>(n))) {
+        if (n <= 0 || !LocalDataFolder::WriteFully(out, buffer, static_cast<std::size_t>(n))) {
             const int err = n == 0 ? EIO : errno;
             ::close(out);
             ::unlink(temp.c_str());

@@ -33,18 +33,6 @@ std::string ParentOf(const std::string& path) {
     return parent.empty() ? "." : parent;
 }
 
-bool WriteFully(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The rename itself is only durable once the folder's entry list reaches the disk.
 bool SyncFolder(const std::string& dir, int* err) {
@@ -89,6 +77,19 @@ std::string FinishWrite(int fd, const std::string& temp, const std::string& path
 }
 
 }  // namespace
+
+bool LocalDataFolder::WriteFully(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 LocalDataFolder::LocalDataFolder(std::string path, BackgroundWriter* writer, Logger* log)
     : path_(std::move(path)), writer_(writer), log_(log) {}

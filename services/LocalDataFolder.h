@@ -1,6 +1,7 @@
 // The app's private data folder on a POSIX file system.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
     // given: then it is true, with `writeProblem` saying why, and the game can still run and report
     // each failed save.
     static bool Prepare(const std::string& dir, std::string* error = nullptr, std::string* writeProblem = nullptr);
+    // Writes all `size` bytes to `fd`, again after an interrupted write; false when the system refuses.
+    static bool WriteFully(int fd, const char* data, std::size_t size);
     // Renames `from` to `to` unless `to` already exists; never replaces a file.
     static bool RenameNoReplace(const std::string& from, const std::string& to, std::string* error = nullptr);
 

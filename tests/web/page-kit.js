@@ -65,6 +65,27 @@ async function tapButton(page, handler) {
   await untilIdle(page, 10);
 }
 
+// For a test file: serves `site` and starts a browser before its tests (after `prepare`, when
+// given), and stops both after them. The object returned holds `base` (the site's address) and
+// `browser` once they are up; nothing starts when `skip` says the tests cannot run.
+function servedSite(site, skip, prepare) {
+  const test = require('node:test');
+  const { serve } = require('../../backends/web/serve.js');
+  const state = { base: null, browser: null, server: null };
+  test.before(async () => {
+    if (skip) return;
+    if (prepare) prepare();
+    state.server = await serve(site, 0);
+    state.base = 'http://127.0.0.1:' + state.server.address().port + '/';
+    state.browser = await launch();
+  });
+  test.after(async () => {
+    if (state.browser) await state.browser.close();
+    if (state.server) state.server.close();
+  });
+  return state;
+}
+
 // Play from the menu, as a player taps it: the review prompt that a few visits bring up over the
 // menu takes the taps until it is answered, so it is put off first ("Later").
 async function tapPlay(page) {
@@ -85,4 +106,4 @@ async function touchDrag(page, holder, x, y) {
   await page.touchscreen.touchEnd();
 }
 
-module.exports = { skipReason, launch, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, tapPlay, touchDrag };
+module.exports = { skipReason, launch, servedSite, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, tapPlay, touchDrag };

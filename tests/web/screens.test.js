@@ -7,7 +7,6 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { serve } = require('../../backends/web/serve.js');
 const kit = require('./page-kit.js');
 const { PLAYING, dump } = kit;
 
@@ -18,22 +17,7 @@ const skip = kit.skipReason(site);
 
 const PHONE_20_9 = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: false };
 
-let server = null;
-let browser = null;
-let base = null;
-
-test.before(async () => {
-  if (skip) return;
-  fs.mkdirSync(shots, { recursive: true });
-  server = await serve(site, 0);
-  base = 'http://127.0.0.1:' + server.address().port + '/';
-  browser = await kit.launch();
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+const served = kit.servedSite(site, skip, () => fs.mkdirSync(shots, { recursive: true }));
 
 // A saved game of `score` points with rows 0 to 29 in stripes of three colours that clear nothing.
 function savedGame(score) {
@@ -47,19 +31,19 @@ function savedGame(score) {
 // A fresh profile's page at the phone's size, running `script` (served beside the page), with a
 // saved game put where the page keeps its copy when `save` is given.
 async function screen(name, script, save) {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     const file = 'test-screen-' + name + '.jsonl';
     fs.writeFileSync(path.join(site, file), script);
     const page = await context.newPage();
-    await page.emulate({ viewport: PHONE_20_9, userAgent: await browser.userAgent() });
+    await page.emulate({ viewport: PHONE_20_9, userAgent: await served.browser.userAgent() });
     if (save) {
       await page.evaluateOnNewDocument((text) => {
         if (!localStorage.getItem('grainline-save:gamedata.json'))
           localStorage.setItem('grainline-save:gamedata.json', JSON.stringify({ seq: 1, text }));
       }, save);
     }
-    await page.goto(base + 'index.html?seed=5&script=' + file, { waitUntil: 'load' });
+    await page.goto(served.base + 'index.html?seed=5&script=' + file, { waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline && window.grainline.scriptDone && window.grainline.frames > 0,
                                { timeout: 30000 });
     assert.strictEqual(await page.evaluate(() => window.grainline.error), null);
