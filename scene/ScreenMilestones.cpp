@@ -26,8 +26,14 @@ void RarityAndContinue(const Ui& ui, SceneObject& card, const std::string& prefi
 
 }  // namespace
 
+// One clear can open both: the milestone screen then lies over the colour unlock, and the two rest a
+// little apart so that the unlock's title ("NEW SAND COLOUR!") still reads above the milestone's
+// card until its own turn comes.
+constexpr float kUnlockRestY = 110.0f;
+constexpr float kMilestoneRestY = -70.0f;
+
 void BuildColorUnlockScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
-    ScreenBuilder screen(scene, canvasObj, "ColorUnlockScreen", {0, 0}, {900, 900}, kPanel, 40.0f, Entrance::Slide);
+    ScreenBuilder screen(scene, canvasObj, "ColorUnlockScreen", {0, kUnlockRestY}, {900, 900}, kPanel, 40.0f, Entrance::Slide);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
     SceneObject& sand = ui.Box(&card, "ColorUnlockSand", {0, 100}, {300, 300}, kWhite, 30, pictures::GameIcons().sandBlock);
@@ -40,7 +46,7 @@ void BuildColorUnlockScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& bo
 }
 
 void BuildScoreReachedScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
-    ScreenBuilder screen(scene, canvasObj, "ScoreReachedScreen", {0, 0}, {900, 900}, kPanel, 40.0f, Entrance::Slide);
+    ScreenBuilder screen(scene, canvasObj, "ScoreReachedScreen", {0, kMilestoneRestY}, {900, 900}, kPanel, 40.0f, Entrance::Slide);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
     board.scoreReachedScreenString = &ui.Text(&card, "scoreReachedScreenString", {0, 100}, "", 96, kPaper, true);
