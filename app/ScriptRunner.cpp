@@ -8,6 +8,7 @@
 
 #include "Scripts/PixelBoard.h"
 #include "app/GameSession.h"
+#include "app/Replay.h"
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
 #include "services/FixedReachability.h"
@@ -71,6 +72,18 @@ void ScriptRunner::Fail(int lineNumber, const std::string& reason) {
 }
 
 void ScriptRunner::Run(const Script& script) {
+    // A replay names the build that recorded it first; another build's is refused before it starts.
+    if (!script.lines.empty()) {
+        std::string why;
+        const auto header = ReadReplayHeader(script.lines.front().command, &why);
+        if (header) why = ReplayVersionProblem(*header);
+        if (!why.empty()) {
+            Fail(script.lines.front().lineNumber, why);
+            refused_ = true;
+            return;
+        }
+        replay_ = header.has_value();
+    }
     // Stored before the scene loads, so that the game starts as a device with those values would.
     std::size_t firstFrames = script.lines.size();
     for (std::size_t i = 0; i < script.lines.size(); ++i)
@@ -82,6 +95,7 @@ void ScriptRunner::Run(const Script& script) {
         const ScriptLine& line = script.lines[i];
         if (CommandName(line.command) != "pref") continue;
         if (std::string why = Pref(line.command); !why.empty()) Fail(line.lineNumber, why);
+        else if (recorder_) recorder_->Command(line.command);
     }
     session_.LoadScene();
 
@@ -89,7 +103,16 @@ void ScriptRunner::Run(const Script& script) {
         const ScriptLine& line = script.lines[i];
         const std::string name = CommandName(line.command);
         if (i < firstFrames && name == "pref") continue;
-        if (std::string why = Execute(name, line.command); !why.empty()) Fail(line.lineNumber, why);
+        if (name == "replay") {
+            if (i != 0) Fail(line.lineNumber, "a replay header belongs on the first line");
+            continue;
+        }
+        if (std::string why = Execute(name, line.command); !why.empty()) {
+            Fail(line.lineNumber, why);
+        } else if (recorder_ && (name == "pref" || name == "network" || name == "wallclock" || name == "ads" ||
+                                 name == "push" || name == "permission" || name == "dependencies" || name == "review")) {
+            recorder_->Command(line.command);
+        }
     }
 }
 
@@ -159,6 +182,7 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
     if (name == "permission") return PermissionCommand(command);
     if (name == "dependencies") return DependenciesCommand(command);
     if (name == "review") return ReviewCommand(command);
+    if (name == "step") return Step(command);
     return "unknown command '" + name + "'";
 }
 
@@ -340,6 +364,14 @@ std::string ScriptRunner::TouchCommand(const JsonValue& command) {
         else return "touch " + p + " needs \"world\": [X, Y] or \"screen\": [PX, PY]";
     }
 
+    if (replay_) {
+        // As the device queued them: the engine makes of a stray event what it made of it then.
+        if (p == "down") session_.Touches().Down(finger, screen);
+        else if (p == "move") session_.Touches().Move(finger, screen);
+        else if (p == "up") session_.Touches().Up(finger, screen);
+        else if (p == "cancel") session_.Touches().Cancel(finger);
+        return {};
+    }
     const bool isDown = down_.count(finger) != 0;
     if (p == "down") {
         if (isDown) return "touch " + std::to_string(finger) + " is already down";
@@ -385,10 +417,48 @@ std::string ScriptRunner::App(const JsonValue& command) {
         quit_ = true;
     } else if (s == "kill") {
         // As when the system kills the app: nothing of the game runs, nothing is flushed for it.
+        // A recording is the tool's, not the game's: it is written to its end first.
+        if (recorder_) {
+            recorder_->Command(command);
+            recorder_->Finish(nullptr);
+        }
         err_.flush();
         kill_(errors_ > 0 ? 1 : 0);
     } else {
         return "app needs pause, resume, focus, unfocus, quit or kill, not " + Describe(*what);
     }
+    return {};
+}
+
+std::string ScriptRunner::Step(const JsonValue& command) {
+    const JsonValue* s = command.Get("step");
+    const char* usage = "step needs {\"seconds\": S, \"presses\": [HANDLER...], \"ad\": \"complete\"|\"close\"}";
+    if (!s->IsObject()) return usage;
+    const JsonValue* seconds = s->Get("seconds");
+    // The engine caps a stall itself; a step longer than a minute is no frame the device ran.
+    if (!seconds || !seconds->IsNumber() || !std::isfinite(seconds->AsDouble()) || seconds->AsDouble() < 0.0 ||
+        seconds->AsDouble() > 60.0)
+        return "step \"seconds\" needs a number from 0 to 60";
+    std::vector<std::string> presses;
+    std::optional<bool> ad;
+    for (const auto& [key, value] : s->Members()) {
+        if (key == "seconds") continue;
+        if (key == "presses") {
+            if (!value.IsArray()) return "step \"presses\" needs a list of handler names";
+            for (const JsonValue& p : value.Items()) {
+                if (!p.IsString()) return "step \"presses\" needs a list of handler names";
+                presses.push_back(p.AsString());
+            }
+        } else if (key == "ad") {
+            if (!value.IsString() || (value.AsString() != "complete" && value.AsString() != "close"))
+                return "step \"ad\" needs \"complete\" or \"close\"";
+            ad = value.AsString() == "complete";
+        } else {
+            return std::string(usage) + "; unknown member \"" + Cut(key) + "\"";
+        }
+    }
+    for (std::string& p : presses) session_.GetEngine().Buttons().QueuePress(std::move(p));
+    if (ad) session_.Ads().QueueFinish(*ad);
+    session_.RunFrame(seconds->AsDouble());
     return {};
 }

@@ -7,8 +7,10 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "app/Replay.h"
 #include "backends/sdl/SdlMixer.h"
 #include "backends/sdl/SdlWindow.h"
+#include "services/SystemDateTime.h"
 
 namespace {
 
@@ -60,6 +62,22 @@ int RunWindowMode(const Options& o) {
     engine.Logs().Info("Shapes dealt from seed " + std::to_string(config.seed) + " (--seed " +
                        std::to_string(config.seed) + " deals them again)");
     engine.SetRenderer([&window](const Engine& e) { window->Present(e); });
+    // Declared after the session, so that it goes first; it is unset below before then anyway.
+    ReplayRecorder recorder;
+    if (!o.record.empty()) {
+        ReplayHeader header;
+        header.version = std::string(BuildVersion());
+        header.seed = config.seed;
+        header.screenWidth = window->GameWidth();
+        header.screenHeight = window->GameHeight();
+        header.wallclock = SystemDateTime().Format(SystemDateTime().Now());
+        if (!recorder.Open(o.record, header, &error)) {
+            std::cerr << "grainline: " << error << "\n";
+            return 1;
+        }
+        session->SetRecorder(&recorder);
+        engine.Logs().Info("Recording this run's input to " + o.record);
+    }
     session->LoadScene();
 
     bool running = true;
@@ -94,6 +112,11 @@ int RunWindowMode(const Options& o) {
         if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
     session->Quit();
+    session->SetRecorder(nullptr);
     session.reset();
+    if (!recorder.Finish(&error)) {
+        std::cerr << "grainline: " << error << "\n";
+        return 1;
+    }
     return 0;
 }

@@ -52,6 +52,8 @@ public:
 
     // Presses the button bound to `handler` at the start of the next frame, if one is shown then.
     void QueuePress(std::string handler) { queued_.push_back(std::move(handler)); }
+    // The presses queued for the next frame, in order.
+    const std::vector<std::string>& QueuedPresses() const { return queued_; }
 
     // Engine side, in the input phase: the taps of this frame's touch list, then the queued presses.
     void PressDue(const TouchQueue& touches);
