@@ -17,6 +17,7 @@ void Settings::SetToggleOffIconsOnStart() {
     if (Prefs().HasKey(soundToggleKey) && Prefs().GetInt(soundToggleKey) == 1) Show(Required(SoundOffIcon, "SoundOffIcon"), false);
     if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
     if (Prefs().HasKey(colorBlindToggleKey) && Prefs().GetInt(colorBlindToggleKey) == 1) Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), false);
+    if (Prefs().GetInt(tapToPlaceKey) == 1) Show(Required(TapToPlaceOffIcon, "TapToPlaceOffIcon"), false);
 }
 
 void Settings::ToggleSound() {
@@ -48,6 +49,13 @@ void Settings::ToggleColorBlind() {
     Prefs().SetInt(colorBlindToggleKey, on ? 1 : 0);
     Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), !on);
     GetScene().SetColorBlindLook(on);
+    Click();
+}
+
+void Settings::ToggleTapToPlace() {
+    const bool on = Prefs().GetInt(tapToPlaceKey) != 1;
+    Prefs().SetInt(tapToPlaceKey, on ? 1 : 0);
+    Show(Required(TapToPlaceOffIcon, "TapToPlaceOffIcon"), !on);
     Click();
 }
 
@@ -99,5 +107,6 @@ void Settings::Click() {
 std::vector<SceneReference> Settings::SceneReferences() const {
     return {Ref("Canvas", Canvas), Ref("SoundsObject", SoundsObject), Ref("SoundOffIcon", SoundOffIcon),
             Ref("VibrationOffIcon", VibrationOffIcon), Ref("ColorBlindOffIcon", ColorBlindOffIcon),
+            Ref("TapToPlaceOffIcon", TapToPlaceOffIcon),
             Ref("RestartConfirm", RestartConfirm)};
 }

@@ -1,7 +1,8 @@
 // The settings screen: the sound, vibration and colour-blind switches with their off icons,
 // restart and home.
 //
-// The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle";
+// The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle",
+// "TapToPlace";
 // 1 on, 0 off), so the screen keeps no state of its own and starts afresh with every scene load.
 #pragma once
 
@@ -27,6 +28,10 @@ public:
     // look, then clicks. Only drawing changes: the grains keep their colour numbers, so what
     // matches, scores and is saved is the same either way.
     void ToggleColorBlind();
+    // Flips the tap-to-place switch (off until first pressed) and its icon, then clicks. The touch
+    // scan reads it at every frame: on, taps pick a shape up, aim it and drop it (see
+    // PlayerInputManager); off, shapes are dragged.
+    void ToggleTapToPlace();
     // Asks first ("Start a new game? Your board will be lost."): the board would be lost.
     void RestartButton();
     // The question's Restart: throws the saved game away, then restarts straight into a new game.
@@ -42,6 +47,7 @@ public:
     SceneObject* SoundOffIcon = nullptr;
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;
+    SceneObject* TapToPlaceOffIcon = nullptr;
     SceneObject* RestartConfirm = nullptr;  // the question before a restart
 
 private:
@@ -52,4 +58,5 @@ private:
     std::string soundToggleKey = "SoundToggle";
     std::string vibrationToggleKey = "VibrationToggle";
     std::string colorBlindToggleKey = "ColorBlindToggle";
+    std::string tapToPlaceKey = "TapToPlace";
 };
