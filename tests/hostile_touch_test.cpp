@@ -39,7 +39,8 @@ constexpr int kCols = PixelBoard::numCols;
 // and is not among them.
 constexpr const char* kScreens[] = {"MainMenuCanvas",    "SettingsScreen",     "GameOverScreen",  "ReviveScreen",
                                     "ColorUnlockScreen", "ScoreReachedScreen", "AdBreakScreen",   "BombThrowScreen",
-                                    "TutorialObject",    "InGameReviewScreen", "AdPlaceholder",   "RestartConfirmScreen"};
+                                    "TutorialObject",    "InGameReviewScreen", "AdPlaceholder",   "RestartConfirmScreen",
+                                    "StatsScreen"};
 
 // What a player taps to leave each screen, in the order tried.
 constexpr const char* kClosers[] = {"AdClose",
@@ -49,6 +50,7 @@ constexpr const char* kClosers[] = {"AdClose",
                                     "ScoreReachedScreenContinueButton",
                                     "ColorUnlockScreenContinueButton",
                                     "LaterButton",
+                                    "CloseStats",
                                     "PlayButtonPressed",
                                     "RestartButtonPressed"};
 
