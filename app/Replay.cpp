@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <variant>
 
 #include "app/GameSession.h"
+#include "platform/DataFolder.h"
 #include "platform/Json.h"
+#include "platform/Preferences.h"
 
 #ifndef GRAINLINE_VERSION
 #define GRAINLINE_VERSION "dev"
@@ -189,6 +192,24 @@ void ReplayRecorder::Frame(const std::vector<TouchQueue::Event>& touches, const 
         line.Set("step", std::move(step));
         Line(WriteJson(line));
     }
+}
+
+void ReplayRecorder::StartingState(GameSession& session) {
+    if (!open_) return;
+    for (const auto& [key, value] : session.Prefs().All()) {
+        JsonValue pref = JsonValue::MakeObject();
+        pref.Set("key", JsonValue(key));
+        if (const int* i = std::get_if<int>(&value)) pref.Set("int", JsonValue(*i));
+        else pref.Set("string", JsonValue(std::get<std::string>(value)));
+        JsonValue line = JsonValue::MakeObject();
+        line.Set("pref", std::move(pref));
+        Command(line);
+    }
+    const std::string saved = session.Files().Path() + "/gamedata.json";
+    JsonValue line = JsonValue::MakeObject();
+    std::optional<std::string> text = session.Files().Exists(saved) ? session.Files().ReadAll(saved) : std::nullopt;
+    line.Set("savedGame", text ? JsonValue(std::move(*text)) : JsonValue());
+    Command(line);
 }
 
 void ReplayRecorder::HandOver() {

@@ -24,6 +24,7 @@
 
 #include "engine/TouchQueue.h"
 
+class GameSession;
 class JsonValue;
 
 // The version of this build, as a replay's first line names it.
@@ -66,6 +67,11 @@ public:
     // Ends the recording: everything reaches the file. Safe to call more than once. False, with
     // the reason, when the file could not be written or the recording was cut at its bound.
     bool Finish(std::string* error);
+
+    // What the run starts from, before its scene loads: every stored preference as a `pref` line
+    // and the saved game as {"savedGame": TEXT} (null when there is none), so that the replay
+    // starts a fresh data folder where this one stood.
+    void StartingState(GameSession& session);
 
     bool IsOpen() const { return open_; }
     bool Cut() const { return cut_; }

@@ -109,6 +109,7 @@ int RunHeadless(const Options& given) {
             return 1;
         }
         session->SetRecorder(&recorder);
+        recorder.StartingState(*session);
     }
     int exitCode = 0;
     if (o.bot) {

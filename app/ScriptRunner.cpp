@@ -11,6 +11,7 @@
 #include "app/Replay.h"
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
+#include "platform/DataFolder.h"
 #include "services/FixedReachability.h"
 #include "services/LocalAdService.h"
 #include "services/LocalPushService.h"
@@ -93,8 +94,9 @@ void ScriptRunner::Run(const Script& script) {
         }
     for (std::size_t i = 0; i < firstFrames; ++i) {
         const ScriptLine& line = script.lines[i];
-        if (CommandName(line.command) != "pref") continue;
-        if (std::string why = Pref(line.command); !why.empty()) Fail(line.lineNumber, why);
+        const std::string name = CommandName(line.command);
+        if (name != "pref" && name != "savedGame") continue;
+        if (std::string why = name == "pref" ? Pref(line.command) : SavedGame(line.command); !why.empty()) Fail(line.lineNumber, why);
         else if (recorder_) recorder_->Command(line.command);
     }
     session_.LoadScene();
@@ -102,7 +104,11 @@ void ScriptRunner::Run(const Script& script) {
     for (std::size_t i = 0; i < script.lines.size() && !quit_; ++i) {
         const ScriptLine& line = script.lines[i];
         const std::string name = CommandName(line.command);
-        if (i < firstFrames && name == "pref") continue;
+        if (i < firstFrames && (name == "pref" || name == "savedGame")) continue;
+        if (name == "savedGame") {
+            Fail(line.lineNumber, "savedGame belongs before the first frame, where the game has not read its save yet");
+            continue;
+        }
         if (name == "replay") {
             if (i != 0) Fail(line.lineNumber, "a replay header belongs on the first line");
             continue;
@@ -460,5 +466,19 @@ std::string ScriptRunner::Step(const JsonValue& command) {
     for (std::string& p : presses) session_.GetEngine().Buttons().QueuePress(std::move(p));
     if (ad) session_.Ads().QueueFinish(*ad);
     session_.RunFrame(seconds->AsDouble());
+    return {};
+}
+
+std::string ScriptRunner::SavedGame(const JsonValue& command) {
+    const JsonValue* g = command.Get("savedGame");
+    if (!g->IsString() && !g->IsNull()) return "savedGame needs the saved game's text or null";
+    DataFolder& files = session_.Files();
+    const std::string path = files.Path() + "/gamedata.json";
+    std::string error;
+    if (g->IsNull()) {
+        if (files.Exists(path) && !files.Delete(path)) return "cannot remove " + path;
+    } else if (!files.WriteAll(path, g->AsString(), &error)) {
+        return Cut(error, 200);
+    }
     return {};
 }

@@ -53,6 +53,7 @@ private:
     std::string DependenciesCommand(const JsonValue& command);
     std::string ReviewCommand(const JsonValue& command);
     std::string Step(const JsonValue& command);
+    std::string SavedGame(const JsonValue& command);
     void Fail(int lineNumber, const std::string& reason);
     int FreeFinger() const;
 

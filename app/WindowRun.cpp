@@ -76,6 +76,7 @@ int RunWindowMode(const Options& o) {
             return 1;
         }
         session->SetRecorder(&recorder);
+        recorder.StartingState(*session);
         engine.Logs().Info("Recording this run's input to " + o.record);
     }
     session->LoadScene();

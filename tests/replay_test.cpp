@@ -125,6 +125,47 @@ TEST(Replay, ARunEndedByAKillIsRecordedToItsEndAndReplaysToTheSameSavedGame) {
     RecordAndReplay("--seed 9 --script " + files.File("s.jsonl"), false);
 }
 
+TEST(Replay, ARunOnAFolderWithASavedGameAndPrefsReplaysFromAFreshFolder) {
+    // The recorded run starts where an earlier one left the folder: a game under way, gems spent,
+    // the tutorial behind it. The replay carries that start and needs nothing of the folder.
+    TempDir files;
+    TempDir first;
+    TempDir second;
+    WriteText(files.File("a.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
+{"pref": {"key": "TutorialPassed", "int": 1}}
+{"pref": {"key": "Gems", "int": 370}}
+{"press": "PlayButtonPressed"}
+{"frames": 28}
+{"drag": {"holder": 0, "world": [0.5, 2.0]}}
+{"until": "idle", "max": 900}
+{"drag": {"holder": 2, "world": [3.5, 2.0]}}
+{"until": "idle", "max": 900}
+)");
+    WriteText(files.File("b.jsonl"), R"({"press": "PlayButtonPressed"}
+{"frames": 28}
+{"drag": {"holder": 1, "world": [2.0, 2.0]}}
+{"until": "idle", "max": 900}
+)");
+    std::string out;
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + first.Path() + " --seed 2 --script " + files.File("a.jsonl"), &out), 0) << out;
+    ASSERT_TRUE(std::filesystem::exists(first.File("gamedata.json")));
+    const std::string replay = files.File("b.replay");
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + first.Path() + " --seed 8 --script " + files.File("b.jsonl") +
+                               " --record " + replay + " --dump " + files.File("a.json"),
+                           &out),
+              0)
+        << out;
+    EXPECT_NE(ReadText(replay).find("{\"savedGame\":\"{"), std::string::npos);
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + second.Path() + " --script " + replay + " --dump " + files.File("b.json"), &out), 0)
+        << out;
+    ExpectSameEnd(EndOf(first, files.File("a.json")), EndOf(second, files.File("b.json")));
+
+    // Anywhere but before the first frame, a saved game is refused: the game has read its save.
+    WriteText(files.File("late.jsonl"), "{\"frames\":1}\n{\"savedGame\":null}\n");
+    EXPECT_EQ(RunGrainline("--headless --data-dir " + second.Path() + " --script " + files.File("late.jsonl"), &out), 1);
+    EXPECT_NE(out.find("script line 2: savedGame belongs before the first frame"), std::string::npos) << out;
+}
+
 TEST(Replay, AReplayThatCannotPlayThisGameIsRefusedBeforeItStarts) {
     TempDir files;
     TempDir data;
