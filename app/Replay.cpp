@@ -19,8 +19,10 @@
 namespace {
 // Frames of this length are written as counts; any other length as a step of its own.
 constexpr double kStandardFrame = kHeadlessFrameSeconds;
-// Text handed to the writer thread at a time.
+// Text handed to the writer thread at a time, and the most frames it waits for: a run that ends
+// without a quit (a crash, the system's kill) loses at most the last ten seconds or so.
 constexpr std::size_t kChunk = 64u << 10;
+constexpr long long kMostFramesHeld = 300;
 
 JsonValue Number(float v) { return JsonValue(static_cast<double>(v)); }
 
@@ -144,11 +146,18 @@ void ReplayRecorder::Command(const JsonValue& command) {
     if (!open_) return;
     FlushFrames();
     Line(WriteJson(command));
+    // The app going to the background may be the last the run does before the system ends it.
+    const JsonValue* app = command.Get("app");
+    if (app && app->IsString() && app->AsString() == "pause") HandOver();
 }
 
 void ReplayRecorder::Frame(const std::vector<TouchQueue::Event>& touches, const std::vector<std::string>& presses,
                            std::optional<bool> adFinish, double seconds) {
     if (!open_ || cut_) return;
+    if (++framesHeld_ >= kMostFramesHeld) {
+        FlushFrames();
+        HandOver();
+    }
     const bool standard = seconds == kStandardFrame;
     if (touches.empty() && presses.empty() && !adFinish && standard) {
         ++idleFrames_;
@@ -213,6 +222,7 @@ void ReplayRecorder::StartingState(GameSession& session) {
 }
 
 void ReplayRecorder::HandOver() {
+    framesHeld_ = 0;
     if (buffer_.empty()) return;
     {
         std::lock_guard lock(mutex_);

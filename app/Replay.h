@@ -88,6 +88,7 @@ private:
     std::size_t limit_ = kDefaultLimit;
     std::size_t bytes_ = 0;
     long long idleFrames_ = 0;  // 1/30 s frames with no input, not yet written
+    long long framesHeld_ = 0;  // frames since the text was last handed to the writer
     std::string buffer_;
     std::string path_;
 
