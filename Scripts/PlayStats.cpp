@@ -50,7 +50,10 @@ void NoteGameOver(PreferenceStore& prefs, int score, const std::string& when) {
     recent.push_back(score < 0 ? 0 : score);
     if (recent.size() > static_cast<std::size_t>(kRecentGames)) recent.erase(recent.begin());
     std::string text;
-    for (int s : recent) text += (text.empty() ? "" : ",") + std::to_string(s);
+    for (int s : recent) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(s);
+    }
     prefs.SetString("StatsRecentScores", text);
 }
 
