@@ -9,6 +9,7 @@
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
+#include "Scripts/StatsScreen.h"
 #include "platform/Analytics.h"
 #include "platform/Overlays.h"
 #include "platform/Audio.h"
@@ -141,6 +142,10 @@ void Canvas::CloseSettingsScreen() {
     Show(Required(SettingsScreen, "SettingsScreen"), false);
     Show(Required(SettingsBtn, "SettingsBtn"), true);
     Cover(SettingsScreen, false);
+}
+
+void Canvas::OpenStatsScreen() {
+    if (auto* stats = ComponentOn<::StatsScreen>(Required(StatsScreen, "StatsScreen"))) stats->OpenStats();
 }
 
 void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(Required(ColorUnlockScreen, "ColorUnlockScreen")); }
@@ -337,7 +342,7 @@ std::vector<SceneReference> Canvas::SceneReferences() const {
             Ref("ReviveScreen", ReviveScreen),
             Ref("ColorUnlockScreen", ColorUnlockScreen),
             Ref("ScoreReachedScreen", ScoreReachedScreen),
-            Ref("SettingsScreen", SettingsScreen),
+            Ref("SettingsScreen", SettingsScreen), Ref("StatsScreen", StatsScreen),
             Ref("GemHolder", GemHolder),
             Ref("GameHighscoreHolder", GameHighscoreHolder),
             Ref("GameHighscoreTxt", GameHighscoreTxt),

@@ -35,6 +35,8 @@ public:
     void HelpButton();
     void EnableSettingScreen();
     void CloseSettingsScreen();
+    // The main menu's Stats button: the Stats card over the menu.
+    void OpenStatsScreen();
     // The continue buttons of the colour-unlock and milestone screens: play resumes, the bar moves
     // on to the next milestone and 10 gems are paid; an interstitial may follow.
     void ColorUnlockScreenContinueButton();
@@ -89,6 +91,7 @@ public:
     SceneObject* ColorUnlockScreen = nullptr;
     SceneObject* ScoreReachedScreen = nullptr;
     SceneObject* SettingsScreen = nullptr;
+    SceneObject* StatsScreen = nullptr;  // the card carrying the StatsScreen behaviour
     SceneObject* GemHolder = nullptr;
     SceneObject* GameHighscoreHolder = nullptr;
     TextLabel* GameHighscoreTxt = nullptr;

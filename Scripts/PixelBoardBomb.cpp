@@ -6,6 +6,7 @@
 #include "Scripts/Canvas.h"
 #include "Scripts/Gems.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PlayStats.h"
 #include "platform/Overlays.h"
 #include "platform/Preferences.h"
 #include "Scripts/Sounds.h"
@@ -53,6 +54,7 @@ void PixelBoard::StartBombFall() {
         fallingIsPaused = true;
         isBombFalling = true;
         startBombFall = false;
+        playstats::NoteBombUsed(Prefs());
     }
 
     if (Required(InGameFallingBomb, "InGameFallingBomb") && InGameFallingBomb->ActiveSelf()) {

@@ -3,8 +3,10 @@
 #include "Scripts/Canvas.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PlayStats.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
+#include "platform/DateTime.h"
 #include "platform/Network.h"
 #include "platform/Preferences.h"
 
@@ -48,12 +50,14 @@ void PixelBoard::GameOverCheck() {
         if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(true);
         if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->SetGameoverScreenScore(score);
         GetScene().Analytics().LogEvent("Gameover", {{"score", FormatPlain(score)}});
+        playstats::NoteGameOver(Prefs(), score, GetScene().DateTime().Format(GetScene().DateTime().Now()));
         Prefs().SetInt("CurrentMilestone", 0);
         if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(true);
     }
 }
 
 Routine PixelBoard::ReviveGame() {
+    playstats::NoteReviveTaken(Prefs());
     gameOverFlag = false;
     gameOverStartTimerFlag = false;
     if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(false);

@@ -7,6 +7,7 @@
 #include "Scripts/Canvas.h"
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PlayStats.h"
 #include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "platform/Preferences.h"
@@ -50,6 +51,7 @@ Routine PixelBoard::CheckForMatchingRows() {
 
     NoRowsMatchCounter = 0;
     ++comboCount;
+    playstats::NoteClear(Prefs(), comboCount);
     if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlaySwooshSound(comboCount);
     VibratePopIfOn();
 

@@ -2,6 +2,7 @@
 #include "Scripts/MilestoneProgressBar.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PlayStats.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
 #include "platform/Overlays.h"
@@ -32,6 +33,7 @@ void PixelBoard::ColorUnlockCheck() {
         Trigger(Required(ColorUnlockScreen, "ColorUnlockScreen"), "SlideIn");
         if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
         shownFlag = true;
+        playstats::NoteColourUnlocked(Prefs());
         if (ColorUnlockScreen) GetScene().Overlays().Open(*ColorUnlockScreen);
         GetScene().Analytics().LogEvent(event);
     };

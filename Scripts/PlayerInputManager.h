@@ -4,12 +4,25 @@
 // list keeps an ended touch for the frame in which it ends and drops it after, so the scan lowers
 // the tracked place whenever a touch ahead of it goes. The board reads the start and the end as
 // flags that clear when read, and the finger's position on demand, on its fixed steps.
+//
+// Tap to place (the settings switch, stored as "TapToPlace", 1 on): for players who cannot drag,
+// taps steer one held touch of the game's own in place of the finger, and the scan follows that
+// touch just as it follows a finger. A tap on a holder puts it down there (the shape is picked
+// up), and the next frame moves it over the board to the column of the last board tap, or the
+// middle; a tap on the board moves it to that point, a tap on the column where it stands (a second
+// tap on the same column) lifts it there (the shape drops), and a tap on the holder again lifts it
+// back in its square (the shape goes back). Other taps below the board, and taps on the other
+// holders while one is held, change nothing. The board's drag, preview and release take it as any
+// drag, so shapes, clamps and log lines are those of a drag to the same point.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Scene.h"
+#include "platform/Touch.h"
 
 class PlayerInputManager : public BehaviourOf<PlayerInputManager> {
 public:
@@ -53,8 +66,22 @@ public:
         {3.08f, 3.93f, -1.2f, -0.35f},
     };
 
+    // Whether the tap-to-place switch is on.
+    bool TapToPlace() const;
+    // Tap to place is holding a shape (picked up and not yet dropped or put back).
+    bool TapHolding() const { return tapHolding_; }
+
+    // Board columns are this far apart in world units; a finger above kOverBoardY is over the board.
+    static constexpr float kColumnWidth = 0.05f;
+    static constexpr float kOverBoardY = -0.4f;
+
 private:
     bool InSquare(int index, Vector2 screenPos) const;
+    // The scan proper, over the touch list given.
+    void Scan(const std::vector<Touch>& touches);
+    // Tap to place: turns this frame's taps into the held touch's next state.
+    void SteerTapTouch();
+    void ForgetTapTouch();
 
     Vector2 startTouchPosition{};
     Vector2 endTouchPosition{};
@@ -66,4 +93,13 @@ private:
     bool validTouch = false;
     int validTouchIndex = -1;
     Vector2 currentInputPosition{};
+
+    std::vector<Touch> scanned_;       // this frame's touch list as the scan saw it
+    std::vector<Touch> tapTouch_;      // tap to place: the held touch, or nothing
+    bool tapMode_ = false;
+    bool tapHolding_ = false;
+    int tapHolder_ = -1;
+    std::optional<Vector2> tapMoveNext_;  // where the held touch goes next frame (after a pick-up)
+    bool tapLiftNext_ = false;            // the held touch lifts next frame
+    std::optional<Vector2> lastBoardTap_;
 };

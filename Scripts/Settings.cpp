@@ -18,6 +18,7 @@ void Settings::SetToggleOffIconsOnStart() {
     if (Prefs().HasKey(soundToggleKey) && Prefs().GetInt(soundToggleKey) == 1) Show(Required(SoundOffIcon, "SoundOffIcon"), false);
     if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
     if (Prefs().HasKey(colorBlindToggleKey) && Prefs().GetInt(colorBlindToggleKey) == 1) Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), false);
+    if (Prefs().GetInt(tapToPlaceKey) == 1) Show(Required(TapToPlaceOffIcon, "TapToPlaceOffIcon"), false);
 }
 
 void Settings::ToggleSound() {
@@ -65,6 +66,13 @@ void Settings::ShowFullscreenState() {
     if (!desktop || !FullscreenOffIcon) return;
     const bool off = !desktop->Fullscreen();
     if (FullscreenOffIcon->ActiveSelf() != off) FullscreenOffIcon->SetActive(off);
+}
+
+void Settings::ToggleTapToPlace() {
+    const bool on = Prefs().GetInt(tapToPlaceKey) != 1;
+    Prefs().SetInt(tapToPlaceKey, on ? 1 : 0);
+    Show(Required(TapToPlaceOffIcon, "TapToPlaceOffIcon"), !on);
+    Click();
 }
 
 void Settings::RestartButton() {
@@ -115,5 +123,6 @@ void Settings::Click() {
 std::vector<SceneReference> Settings::SceneReferences() const {
     return {Ref("Canvas", Canvas), Ref("SoundsObject", SoundsObject), Ref("SoundOffIcon", SoundOffIcon),
             Ref("VibrationOffIcon", VibrationOffIcon), Ref("ColorBlindOffIcon", ColorBlindOffIcon),
+            Ref("TapToPlaceOffIcon", TapToPlaceOffIcon),
             Ref("RestartConfirm", RestartConfirm)};
 }

@@ -1,7 +1,8 @@
 // The settings screen: the sound, vibration and colour-blind switches with their off icons,
 // restart and home; in the desktop window also the full-screen switch.
 //
-// The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle";
+// The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle",
+// "TapToPlace";
 // 1 on, 0 off), so the screen keeps no state of its own and starts afresh with every scene load.
 // The full-screen switch is the window's own state (platform/Desktop.h), which keeps the choice.
 #pragma once
@@ -32,6 +33,10 @@ public:
     void ToggleColorBlind();
     // Fills the screen with the window, or gives it back its size, then clicks (the desktop window only).
     void ToggleFullscreen();
+    // Flips the tap-to-place switch (off until first pressed) and its icon, then clicks. The touch
+    // scan reads it at every frame: on, taps pick a shape up, aim it and drop it (see
+    // PlayerInputManager); off, shapes are dragged.
+    void ToggleTapToPlace();
     // Asks first ("Start a new game? Your board will be lost."): the board would be lost.
     void RestartButton();
     // The question's Restart: throws the saved game away, then restarts straight into a new game.
@@ -47,6 +52,7 @@ public:
     SceneObject* SoundOffIcon = nullptr;
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;
+    SceneObject* TapToPlaceOffIcon = nullptr;
     SceneObject* RestartConfirm = nullptr;  // the question before a restart
     // Not a scene reference: only the desktop window's screen has the full-screen switch.
     SceneObject* FullscreenOffIcon = nullptr;
@@ -61,4 +67,5 @@ private:
     std::string soundToggleKey = "SoundToggle";
     std::string vibrationToggleKey = "VibrationToggle";
     std::string colorBlindToggleKey = "ColorBlindToggle";
+    std::string tapToPlaceKey = "TapToPlace";
 };

@@ -17,13 +17,15 @@ bool ParseNumber(const std::string& text, long long& out) {
 
 std::string UsageText() {
     return "usage:\n"
-           "  grainline [--data-dir DIR] [--seed N]           play in a window (the same N deals the same shapes)\n"
+           "  grainline [--data-dir DIR] [--seed N] [--record FILE]\n"
+           "                                                  play in a window (the same N deals the same shapes)\n"
            "  grainline --headless --data-dir DIR [options]   play with no window on a virtual clock\n"
            "  grainline prefs --data-dir DIR                  print the stored preferences as JSON\n"
            "headless options:\n"
            "  --seed N  --frames N  --script FILE  --dump FILE  --screenshot FILE.png\n"
            "  --screen WxH  --wallclock \"YYYY-MM-DD HH:MM:SS\"  --launch-extra KEY=VALUE\n"
-           "  --bot  --games N  --max-frames N  --check-invariants  --game-times\n";
+           "  --bot  --games N  --max-frames N  --check-invariants  --game-times\n"
+           "  --record FILE (also in a window): write the run's input as a replay, a script that plays it again\n";
 }
 
 std::string DefaultDataDir() {
@@ -67,9 +69,15 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             err = value(a, o.dataDir);
             if (err.empty() && o.dataDir.empty()) err = "--data-dir needs a folder";
         } else if (a == "--seed") {
-            // Also in a window: the same seed deals the same shapes, for repeatable play.
-            err = number(a, n, 0);
-            o.seed = static_cast<unsigned long long>(n);
+            // Also in a window: the same seed deals the same shapes, for repeatable play. Every seed
+            // the window picks for itself can be given back here, the whole unsigned 64-bit range.
+            std::string text;
+            err = value(a, text);
+            const char* end = text.data() + text.size();
+            auto [p, ec] = std::from_chars(text.data(), end, o.seed);
+            if (err.empty() && (text.empty() || ec != std::errc{} || p != end))
+                err = "--seed needs a whole number from 0 to 18446744073709551615, not '" +
+                      (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
             o.seedGiven = true;
         } else if (a == "--frames") {
             err = number(a, o.frames, 0, kMaxScriptFrames);
@@ -98,6 +106,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--wallclock") {
             err = value(a, o.wallclock);
             if (err.empty() && !ParseDateTime(o.wallclock)) err = "--wallclock needs \"YYYY-MM-DD HH:MM:SS\", not '" + o.wallclock + "'";
+            o.wallclockGiven = true;
             headlessOnly = true;
         } else if (a == "--launch-extra") {
             std::string text;
@@ -106,6 +115,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             if (err.empty() && (eq == std::string::npos || eq == 0)) err = "--launch-extra needs KEY=VALUE, not '" + text + "'";
             if (err.empty()) o.launchExtras[text.substr(0, eq)] = text.substr(eq + 1);
             headlessOnly = true;
+        } else if (a == "--record") {
+            err = value(a, o.record);
+            if (err.empty() && o.record.empty()) err = "--record needs a file name";
         } else if (a == "--bot") {
             o.bot = true;
             headlessOnly = true;

@@ -1,5 +1,5 @@
 // The command line of grainline:
-//   grainline [--data-dir DIR] [--seed N]           the game in a window
+//   grainline [--data-dir DIR] [--seed N] [--record FILE]   the game in a window
 //   grainline --headless --data-dir DIR [options]   the same game, no window, virtual clock
 //   grainline prefs --data-dir DIR                  print the preference store as one JSON object
 #pragma once
@@ -23,6 +23,8 @@ struct Options {
     int screenHeight = 1920;
     bool screenGiven = false;
     std::string wallclock = "2026-01-01 12:00:00";
+    bool wallclockGiven = false;
+    std::string record;              // write the run's input to this file as a replay
     std::map<std::string, std::string> launchExtras;
     bool bot = false;
     int games = 1;

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "app/SessionInput.h"
+#include "app/Replay.h"
+#include "platform/Json.h"
+
 #include "services/DateText.h"
 #include "scene/GameScene.h"
 #include "services/FixedReachability.h"
@@ -123,7 +126,26 @@ void GameSession::FinishWrites() {
     if (stores_.pending) stores_.pending->Finish();
 }
 
+namespace {
+JsonValue AppLine(const char* what) {
+    JsonValue line = JsonValue::MakeObject();
+    line.Set("app", JsonValue(what));
+    return line;
+}
+}  // namespace
+
+void GameSession::SetRecorder(ReplayRecorder* recorder) {
+    recorder_ = recorder;
+    heldTouches_ = engine_->Input().Pending().size();
+}
+
+void GameSession::Focus(bool focused) {
+    if (recorder_) recorder_->Command(AppLine(focused ? "focus" : "unfocus"));
+    engine_->SendFocus(focused);
+}
+
 void GameSession::Pause(bool paused) {
+    if (recorder_) recorder_->Command(AppLine(paused ? "pause" : "resume"));
     engine_->SendPause(paused);
     if (paused) FinishWrites();
 }
@@ -139,6 +161,14 @@ void GameSession::LoadScene() {
 }
 
 void GameSession::RunFrame(double seconds) {
+    if (recorder_) {
+        // Only the events queued since the last frame: those it held back were written with it.
+        const auto& pending = engine_->Input().Pending();
+        std::vector<TouchQueue::Event> fresh;
+        for (std::size_t i = heldTouches_ < pending.size() ? heldTouches_ : pending.size(); i < pending.size(); ++i)
+            fresh.push_back(pending[i]);
+        recorder_->Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+    }
     if (!times_) {
         engine_->RunFrame(seconds);
     } else {
@@ -146,6 +176,7 @@ void GameSession::RunFrame(double seconds) {
         engine_->RunFrame(seconds);
         times_->Add(FrameTimes::Clock::now() - start);
     }
+    if (recorder_) heldTouches_ = engine_->Input().Pending().size();
     if (afterFrame_) afterFrame_();
 }
 
@@ -154,6 +185,7 @@ void GameSession::RunFrames(long long frames) {
 }
 
 void GameSession::Quit() {
+    if (recorder_) recorder_->Command(AppLine("quit"));
     engine_->SendQuit();
     stores_.prefs->Save();
     FinishWrites();

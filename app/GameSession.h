@@ -25,6 +25,7 @@ class JsonlAnalytics;
 class LocalPushService;
 class LocalReviewService;
 class StoredPermissions;
+class ReplayRecorder;
 
 struct SessionConfig {
     std::string dataDir;
@@ -64,9 +65,13 @@ public:
     void TimeFrames(FrameTimes* times) { times_ = times; }
     // Called after every frame the session runs (the soak's checks); empty: none.
     void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
+    // Writes the input of every frame run from now on, and the pauses, focus changes and quits,
+    // to `recorder` (nullptr: stop). The recorder outlives the session or is unset first.
+    void SetRecorder(ReplayRecorder* recorder);
+    ReplayRecorder* Recorder() const { return recorder_; }
     // A pause (the app going to the background) waits for the stores' writes to reach the disk.
     void Pause(bool paused);
-    void Focus(bool focused) { engine_->SendFocus(focused); }
+    void Focus(bool focused);
     // The quit callbacks, as when the app is closed; the stores are flushed after them, and every
     // write handed to the background has reached the disk when it returns.
     void Quit();
@@ -120,4 +125,6 @@ private:
     long long sceneLoads_ = 0;
     long long loadFrame_ = 0;
     FrameTimes* times_ = nullptr;
+    ReplayRecorder* recorder_ = nullptr;
+    std::size_t heldTouches_ = 0;  // touch events the last frame held back for a later one
 };

@@ -5,9 +5,9 @@
 #include <sstream>
 
 namespace {
-constexpr std::array<std::string_view, 18> kCommands = {
+constexpr std::array<std::string_view, 21> kCommands = {
     "frames", "seconds", "until", "touch", "drag", "press", "app", "pref", "network", "wallclock", "dump", "screenshot",
-    "ads", "ad", "push", "permission", "dependencies", "review"};
+    "ads", "ad", "push", "permission", "dependencies", "review", "replay", "step", "savedGame"};
 
 bool IsBlank(std::string_view line) {
     for (char ch : line)
@@ -65,5 +65,6 @@ std::string CommandName(const JsonValue& command) {
 }
 
 bool CommandRunsFrames(const std::string& name) {
-    return name == "frames" || name == "seconds" || name == "until" || name == "drag" || name == "press" || name == "ad";
+    return name == "frames" || name == "seconds" || name == "until" || name == "drag" || name == "press" || name == "ad" ||
+           name == "step";
 }

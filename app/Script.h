@@ -11,6 +11,11 @@
 //   {"ad": "complete"|"close"}  {"push": {"from": S, "title": T, "body": B}}
 //   {"permission": {"name": P, "answer": "grant"|"deny"}}  {"dependencies": "available"|STATUS}
 //   {"review": {"request": "ok"|"error", "launch": "ok"|"error"}}
+// Replays (app/Replay.h) add two: a first line {"replay": {"version": V, "seed": "N", "screen": [W, H]}}
+// and {"step": {"seconds": S, "presses": [HANDLER...], "ad": "complete"|"close"}}, one frame of S
+// seconds with those presses and that ad finish queued for it (each member but seconds optional),
+// and {"savedGame": TEXT | null}, before the first frame only: the data folder's saved game as the
+// recorded run found it (null: none).
 // `frames`, `until`'s `max` and the frames of `seconds` (S x 30) are at most kMaxScriptFrames.
 // Reading only checks that every line is JSON; whether a command can be carried out is found out
 // when it runs, so that one bad command costs that command and not the whole session.

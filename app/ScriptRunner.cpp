@@ -8,8 +8,10 @@
 
 #include "Scripts/PixelBoard.h"
 #include "app/GameSession.h"
+#include "app/Replay.h"
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
+#include "platform/DataFolder.h"
 #include "services/FixedReachability.h"
 #include "services/LocalAdService.h"
 #include "services/LocalPushService.h"
@@ -71,6 +73,18 @@ void ScriptRunner::Fail(int lineNumber, const std::string& reason) {
 }
 
 void ScriptRunner::Run(const Script& script) {
+    // A replay names the build that recorded it first; another build's is refused before it starts.
+    if (!script.lines.empty()) {
+        std::string why;
+        const auto header = ReadReplayHeader(script.lines.front().command, &why);
+        if (header) why = ReplayVersionProblem(*header);
+        if (!why.empty()) {
+            Fail(script.lines.front().lineNumber, why);
+            refused_ = true;
+            return;
+        }
+        replay_ = header.has_value();
+    }
     // Stored before the scene loads, so that the game starts as a device with those values would.
     std::size_t firstFrames = script.lines.size();
     for (std::size_t i = 0; i < script.lines.size(); ++i)
@@ -80,16 +94,31 @@ void ScriptRunner::Run(const Script& script) {
         }
     for (std::size_t i = 0; i < firstFrames; ++i) {
         const ScriptLine& line = script.lines[i];
-        if (CommandName(line.command) != "pref") continue;
-        if (std::string why = Pref(line.command); !why.empty()) Fail(line.lineNumber, why);
+        const std::string name = CommandName(line.command);
+        if (name != "pref" && name != "savedGame") continue;
+        if (std::string why = name == "pref" ? Pref(line.command) : SavedGame(line.command); !why.empty()) Fail(line.lineNumber, why);
+        else if (recorder_) recorder_->Command(line.command);
     }
     session_.LoadScene();
 
     for (std::size_t i = 0; i < script.lines.size() && !quit_; ++i) {
         const ScriptLine& line = script.lines[i];
         const std::string name = CommandName(line.command);
-        if (i < firstFrames && name == "pref") continue;
-        if (std::string why = Execute(name, line.command); !why.empty()) Fail(line.lineNumber, why);
+        if (i < firstFrames && (name == "pref" || name == "savedGame")) continue;
+        if (name == "savedGame") {
+            Fail(line.lineNumber, "savedGame belongs before the first frame, where the game has not read its save yet");
+            continue;
+        }
+        if (name == "replay") {
+            if (i != 0) Fail(line.lineNumber, "a replay header belongs on the first line");
+            continue;
+        }
+        if (std::string why = Execute(name, line.command); !why.empty()) {
+            Fail(line.lineNumber, why);
+        } else if (recorder_ && (name == "pref" || name == "network" || name == "wallclock" || name == "ads" ||
+                                 name == "push" || name == "permission" || name == "dependencies" || name == "review")) {
+            recorder_->Command(line.command);
+        }
     }
 }
 
@@ -159,6 +188,7 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
     if (name == "permission") return PermissionCommand(command);
     if (name == "dependencies") return DependenciesCommand(command);
     if (name == "review") return ReviewCommand(command);
+    if (name == "step") return Step(command);
     return "unknown command '" + name + "'";
 }
 
@@ -340,6 +370,14 @@ std::string ScriptRunner::TouchCommand(const JsonValue& command) {
         else return "touch " + p + " needs \"world\": [X, Y] or \"screen\": [PX, PY]";
     }
 
+    if (replay_) {
+        // As the device queued them: the engine makes of a stray event what it made of it then.
+        if (p == "down") session_.Touches().Down(finger, screen);
+        else if (p == "move") session_.Touches().Move(finger, screen);
+        else if (p == "up") session_.Touches().Up(finger, screen);
+        else if (p == "cancel") session_.Touches().Cancel(finger);
+        return {};
+    }
     const bool isDown = down_.count(finger) != 0;
     if (p == "down") {
         if (isDown) return "touch " + std::to_string(finger) + " is already down";
@@ -385,10 +423,62 @@ std::string ScriptRunner::App(const JsonValue& command) {
         quit_ = true;
     } else if (s == "kill") {
         // As when the system kills the app: nothing of the game runs, nothing is flushed for it.
+        // A recording is the tool's, not the game's: it is written to its end first.
+        if (recorder_) {
+            recorder_->Command(command);
+            recorder_->Finish(nullptr);
+        }
         err_.flush();
         kill_(errors_ > 0 ? 1 : 0);
     } else {
         return "app needs pause, resume, focus, unfocus, quit or kill, not " + Describe(*what);
+    }
+    return {};
+}
+
+std::string ScriptRunner::Step(const JsonValue& command) {
+    const JsonValue* s = command.Get("step");
+    const char* usage = "step needs {\"seconds\": S, \"presses\": [HANDLER...], \"ad\": \"complete\"|\"close\"}";
+    if (!s->IsObject()) return usage;
+    const JsonValue* seconds = s->Get("seconds");
+    // The engine caps a stall itself; a step longer than a minute is no frame the device ran.
+    if (!seconds || !seconds->IsNumber() || !std::isfinite(seconds->AsDouble()) || seconds->AsDouble() < 0.0 ||
+        seconds->AsDouble() > 60.0)
+        return "step \"seconds\" needs a number from 0 to 60";
+    std::vector<std::string> presses;
+    std::optional<bool> ad;
+    for (const auto& [key, value] : s->Members()) {
+        if (key == "seconds") continue;
+        if (key == "presses") {
+            if (!value.IsArray()) return "step \"presses\" needs a list of handler names";
+            for (const JsonValue& p : value.Items()) {
+                if (!p.IsString()) return "step \"presses\" needs a list of handler names";
+                presses.push_back(p.AsString());
+            }
+        } else if (key == "ad") {
+            if (!value.IsString() || (value.AsString() != "complete" && value.AsString() != "close"))
+                return "step \"ad\" needs \"complete\" or \"close\"";
+            ad = value.AsString() == "complete";
+        } else {
+            return std::string(usage) + "; unknown member \"" + Cut(key) + "\"";
+        }
+    }
+    for (std::string& p : presses) session_.GetEngine().Buttons().QueuePress(std::move(p));
+    if (ad) session_.Ads().QueueFinish(*ad);
+    session_.RunFrame(seconds->AsDouble());
+    return {};
+}
+
+std::string ScriptRunner::SavedGame(const JsonValue& command) {
+    const JsonValue* g = command.Get("savedGame");
+    if (!g->IsString() && !g->IsNull()) return "savedGame needs the saved game's text or null";
+    DataFolder& files = session_.Files();
+    const std::string path = files.Path() + "/gamedata.json";
+    std::string error;
+    if (g->IsNull()) {
+        if (files.Exists(path) && !files.Delete(path)) return "cannot remove " + path;
+    } else if (!files.WriteAll(path, g->AsString(), &error)) {
+        return Cut(error, 200);
     }
     return {};
 }

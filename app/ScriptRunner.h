@@ -12,6 +12,7 @@
 
 class GameSession;
 class JsonValue;
+class ReplayRecorder;
 
 class ScriptRunner {
 public:
@@ -24,6 +25,9 @@ public:
 
     void SetScreenshotWriter(ScreenshotWriter writer) { screenshot_ = std::move(writer); }
     void SetKiller(Killer killer) { kill_ = std::move(killer); }
+    // Writes the commands that reach the game without a frame (prefs, service answers, a kill) to
+    // `recorder`; the frames' input is written by the session itself.
+    void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
 
     // Loads the scene (after the leading prefs) and runs the script. Returns after the last
     // command, or after `{"app": "quit"}`, whose quit callbacks have then run.
@@ -31,6 +35,8 @@ public:
 
     int ErrorCount() const { return errors_; }
     bool QuitDone() const { return quit_; }
+    // Whether the script was a replay this build cannot play (nothing of it ran).
+    bool Refused() const { return refused_; }
 
 private:
     // Carries out one command; "" when it was done, or why it could not be.
@@ -46,6 +52,8 @@ private:
     std::string PermissionCommand(const JsonValue& command);
     std::string DependenciesCommand(const JsonValue& command);
     std::string ReviewCommand(const JsonValue& command);
+    std::string Step(const JsonValue& command);
+    std::string SavedGame(const JsonValue& command);
     void Fail(int lineNumber, const std::string& reason);
     int FreeFinger() const;
 
@@ -53,6 +61,9 @@ private:
     std::ostream& err_;
     ScreenshotWriter screenshot_;
     Killer kill_;
+    ReplayRecorder* recorder_ = nullptr;
+    bool replay_ = false;   // a replay: touches go in exactly as recorded
+    bool refused_ = false;
     std::set<int> down_;  // fingers the script holds down
     int errors_ = 0;
     bool quit_ = false;

@@ -7,11 +7,13 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "app/Replay.h"
 #include "backends/sdl/SdlMixer.h"
 #include "backends/sdl/SdlWindow.h"
 #include "engine/FixedScreen.h"
 #include "platform/Preferences.h"
 #include "scene/Pictures.h"
+#include "services/SystemDateTime.h"
 
 #ifndef GRAINLINE_APP_ID
 #define GRAINLINE_APP_ID "grainline"
@@ -77,6 +79,24 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
         if (!window.SetFullscreen(true, &why)) engine.Logs().Warning("Full screen failed: " + why);
     }
     engine.SetRenderer([&window](const Engine& e) { window.Present(e); });
+    if (!o.record.empty()) {
+        ReplayHeader header;
+        header.version = std::string(BuildVersion());
+        header.seed = config.seed;
+        header.screenWidth = window.GameWidth();
+        header.screenHeight = window.GameHeight();
+        header.wallclock = SystemDateTime().Format(SystemDateTime().Now());
+        game->recorder_ = std::make_unique<ReplayRecorder>();
+        if (!game->recorder_->Open(o.record, header, error)) {
+            if (exitCode) *exitCode = 1;
+            game->recorder_.reset();
+            game->Finish();
+            return nullptr;
+        }
+        game->session_->SetRecorder(game->recorder_.get());
+        game->recorder_->StartingState(*game->session_);
+        engine.Logs().Info("Recording this run's input to " + o.record);
+    }
     game->session_->LoadScene();
     game->last_ = Now();
     return game;
@@ -167,7 +187,14 @@ void WindowGame::Finish() {
     mixer_->Silence();
     session_->Quit();
     session_->GetEngine().Logs().Info("Window closed");
+    session_->SetRecorder(nullptr);
     session_.reset();
+    if (recorder_ && !recorder_->Finish(&recordingError_)) recordingFailed_ = true;
+}
+
+bool WindowGame::RecordingFinished(std::string* error) const {
+    if (recordingFailed_ && error) *error = recordingError_;
+    return !recordingFailed_;
 }
 
 int RunWindowMode(const Options& o) {
@@ -188,5 +215,9 @@ int RunWindowMode(const Options& o) {
         if (!game->WaitUntil(deadline)) break;
     }
     game->Finish();
+    if (!game->RecordingFinished(&error)) {
+        std::cerr << "grainline: " << error << "\n";
+        return 1;
+    }
     return 0;
 }

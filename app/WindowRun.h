@@ -11,6 +11,7 @@ struct Options;
 class GameSession;
 class SdlMixer;
 class FixedScreen;
+class ReplayRecorder;
 
 // Runs until the window is closed (or SIGTERM, SIGINT); returns the exit code: 0 after a normal
 // close, 2 when there is no display or no usable font (the message says what to do).
@@ -42,6 +43,8 @@ public:
     // The end (also from the destructor): window and sound gone, the game's quit, its writes done.
     void Finish();
 
+    // False when a recording asked for with --record could not be written whole (`error` says why).
+    bool RecordingFinished(std::string* error) const;
     bool Held() const { return held_; }
     GameSession& Session() { return *session_; }
     SdlWindow& Window() { return *window_; }
@@ -59,6 +62,10 @@ private:
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<SdlMixer> mixer_;
     std::unique_ptr<FixedScreen> screen_;
+    // Before the session, so that it outlives the session's use of it.
+    std::unique_ptr<ReplayRecorder> recorder_;
+    std::string recordingError_;
+    bool recordingFailed_ = false;
     std::unique_ptr<GameSession> session_;
     bool running_ = true;
     bool finished_ = false;

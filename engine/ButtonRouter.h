@@ -58,6 +58,8 @@ public:
     void QueueTap(std::vector<std::string> handlers) { taps_.push_back(std::move(handlers)); }
     // The button a tap on `button`'s centre presses now: itself, unless it is covered or not drawn.
     bool TappableAtCentre(const Button& button) const;
+    // The presses queued for the next frame, in order.
+    const std::vector<std::string>& QueuedPresses() const { return queued_; }
 
     // Engine side, in the input phase: the taps of this frame's touch list, then the queued presses
     // and key taps in the order they were asked for.

@@ -32,6 +32,8 @@ public:
     // Builds this frame's list; the one before becomes last frame's.
     void BeginFrame();
     void Clear();
+    // Events not yet taken into a frame's list, oldest first (those held back for a later frame lead).
+    const std::deque<Event>& Pending() const { return queue_; }
 
     // Last frame's list, as it stood during that frame.
     const std::vector<Touch>& LastFrame() const { return previous_; }

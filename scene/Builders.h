@@ -43,6 +43,7 @@ void BuildBombThrowScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& boar
 void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildTutorialScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
+void BuildStatsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildReviewScreen(Scene& scene, SceneObject& canvasObj, IARManager& iar);
 
 }  // namespace builders

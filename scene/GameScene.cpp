@@ -108,6 +108,7 @@ void BuildGameScene(Scene& scene) {
     BuildMainMenu(scene, canvasObj, canvas);
     BuildTutorialScreen(scene, canvasObj, canvas);
     BuildSettingsScreen(scene, canvasObj, canvas);
+    BuildStatsScreen(scene, canvasObj, canvas);
     BuildReviewScreen(scene, canvasObj, iar);
     iar.MainMenuCanvas = canvas.MainMenuCanvas;
 

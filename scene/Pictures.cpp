@@ -238,6 +238,17 @@ Icons DrawIcons() {
         p.Paint(eye, kW);
         p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
     });
+    // A fingertip's tap, for tap to place: a dot in a ring, with a stem below for the finger.
+    const auto tap = [](float x, float y) {
+        float d = Circle(x, y, 0.5f, 0.4f, 0.09f);
+        d = Union(d, Arc(x, y, 0.5f, 0.4f, 0.22f, 0.035f, 0, 360));
+        return Union(d, Segment(x, y, 0.5f, 0.66f, 0.5f, 0.86f, 0.06f));
+    };
+    i.tap = Make("icon_tap", kIcon, kIcon, [&](Painter& p) { p.Paint(tap, kW); });
+    i.tapOff = Make("icon_tap_off", kIcon, kIcon, [&](Painter& p) {
+        p.Paint(tap, kW);
+        p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
+    });
     i.settings = Make("icon_settings", kIcon, kIcon, [](Painter& p) { p.Paint(Gear(), kW); });
     i.help = Make("icon_help", kIcon, kIcon, [](Painter& p) {
         p.Paint([](float x, float y) {

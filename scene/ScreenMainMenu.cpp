@@ -1,5 +1,5 @@
 // The main menu the game opens on: the title over bands of sand, the best score, the last
-// milestone, and the play button.
+// milestone, the play button and the Stats button.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -32,6 +32,8 @@ void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     canvas.MenuCurrentMilestoneTxt = &ui.Text(&menu, "MenuCurrentMilestoneTxt", {0, -44}, "", 36, kInkSoft);
     SceneObject& play = ui.Pill(&menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
     BindButton(play, "PlayButtonPressed", [&canvas] { canvas.PlayButtonPressed(); });
+    SceneObject& stats = ui.Pill(&menu, "StatsBtn", {0, -375}, {300, 100}, kPanel, "Stats", icons.star);
+    BindButton(stats, "OpenStats", [&canvas] { canvas.OpenStatsScreen(); });
     // The menu fills the screen: its backdrop is paper, not a dimmed game. The game opens on it.
     canvas.MainMenuCanvas = &screen.Finish(kPaper);
     canvas.MainMenuCanvas->SetActive(true);

@@ -1,5 +1,6 @@
-// The settings screen: the sound, vibration and colour-blind switches, home, restart and close; in
-// the desktop window a full-screen switch as well, under the others, on a card that much taller.
+// The settings screen: the sound, vibration, colour-blind and tap-to-place switches, home, restart
+// and close; in the desktop window a full-screen switch as well, under the others, on a card that
+// much taller.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -46,31 +47,34 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     const float extra = desktop ? kRowPitch : 0.0f;
     const float top = 0.5f * extra;         // what lies above the new row moves up half a row
     const float bottom = top - extra;       // and what lies below it down half a row
-    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1000 + extra}, kPanel, 40.0f, Entrance::Pop);
+    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1165 + extra}, kPanel, 40.0f, Entrance::Pop);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
-    ui.Text(&card, "SettingsTitle", {0, 400 + top}, "SETTINGS", 72, kPaper, true);
+    ui.Text(&card, "SettingsTitle", {0, 482 + top}, "SETTINGS", 72, kPaper, true);
     auto& settings = card.AddComponent<Settings>();
     settings.Canvas = &canvasObj;
     settings.SoundsObject = canvas.soundsObject;
-    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 265 + top, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
+    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 347 + top, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
     settings.VibrationOffIcon =
-        &SwitchRow(ui, card, "VibrationRow", 100 + top, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
-    settings.ColorBlindOffIcon = &SwitchRow(ui, card, "ColorBlindRow", -65 + top, icons.colorBlind, icons.colorBlindOff,
+        &SwitchRow(ui, card, "VibrationRow", 182 + top, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
+    settings.ColorBlindOffIcon = &SwitchRow(ui, card, "ColorBlindRow", 17 + top, icons.colorBlind, icons.colorBlindOff,
                                             "Colour-blind", "ColorBlindOffIcon");
+    settings.TapToPlaceOffIcon =
+        &SwitchRow(ui, card, "TapToPlaceRow", -148 + top, icons.tap, icons.tapOff, "Tap to place", "TapToPlaceOffIcon");
     BindButton(*card.FindChild("SoundRow"), "ToggleSound", [&settings] { settings.ToggleSound(); });
     BindButton(*card.FindChild("VibrationRow"), "ToggleVibration", [&settings] { settings.ToggleVibration(); });
     BindButton(*card.FindChild("ColorBlindRow"), "ToggleColorBlind", [&settings] { settings.ToggleColorBlind(); });
+    BindButton(*card.FindChild("TapToPlaceRow"), "ToggleTapToPlace", [&settings] { settings.ToggleTapToPlace(); });
     if (desktop) {
-        settings.FullscreenOffIcon = &SwitchRow(ui, card, "FullscreenRow", -65 - kRowPitch + top, icons.fullscreen,
+        settings.FullscreenOffIcon = &SwitchRow(ui, card, "FullscreenRow", -148 - kRowPitch + top, icons.fullscreen,
                                                 icons.fullscreenOff, "Full screen", "FullscreenOffIcon");
         BindButton(*card.FindChild("FullscreenRow"), "ToggleFullscreen", [&settings] { settings.ToggleFullscreen(); });
     }
-    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -240 + bottom}, {330, 120}, kSky, "Home", icons.home);
+    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -323 + bottom}, {330, 120}, kSky, "Home", icons.home);
     BindButton(home, "HomeButton", [&settings] { settings.HomeButton(); });
-    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -240 + bottom}, {330, 120}, kCoral, "Restart", icons.restart);
+    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -323 + bottom}, {330, 120}, kCoral, "Restart", icons.restart);
     BindButton(restart, "RestartButton", [&settings] { settings.RestartButton(); });
-    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -405 + bottom}, {120, 120}, kPanelLight, 60);
+    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -488 + bottom}, {120, 120}, kPanelLight, 60);
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     BindButton(close, "CloseSettingsScreen", [&canvas] { canvas.CloseSettingsScreen(); });
     canvas.SettingsScreen = &screen.Finish();

@@ -47,6 +47,8 @@ public:
     bool Close();
     // Finishes the ad on screen at the start of the next frame, as a tap on the placeholder would.
     void QueueFinish(bool watched) { queuedFinish_ = watched; }
+    // The finish queued for the next frame, if any (true: watched to the end).
+    std::optional<bool> QueuedFinish() const { return queuedFinish_; }
     // Finishes the loads that are due; `realTime` runs the placeholder's countdown.
     void Update(double realTime);
     // The real-time clock the engine's pump reads.

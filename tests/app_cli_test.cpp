@@ -48,6 +48,9 @@ TEST(CommandLine, BadOptionsGiveTheUsageAndExitCode2) {
         "--headless" + d + " --frames 100000001",  // more than a script may run
         "--headless" + d + " --frames 9223372036854775807",
         "--headless" + d + " --seed 1x",
+        "--headless" + d + " --seed -1",
+        "--headless" + d + " --seed 18446744073709551616",
+        "--headless" + d + " --record",
         "--headless" + d + " --screen 1080by1920",
         "--headless" + d + " --wallclock 2026-13-01",
         "--headless" + d + " --launch-extra novalue",
@@ -74,6 +77,9 @@ TEST(CommandLine, AWindowTakesASeedForRepeatablePlayAndOtherwiseDealsAfresh) {
         {{"--data-dir", "/tmp/x", "--seed", "0"}, Options::Mode::Window, true, 0},
         {{"--headless", "--data-dir", "/tmp/x"}, Options::Mode::Headless, false, 1},
         {{"--headless", "--data-dir", "/tmp/x", "--seed", "7"}, Options::Mode::Headless, true, 7},
+        // The window picks its seeds from all 64 bits, and logs them to be given back here.
+        {{"--seed", "18446744073709551615"}, Options::Mode::Window, true, 18446744073709551615ull},
+        {{"--record", "/tmp/x.replay"}, Options::Mode::Window, false, 1},
     };
     for (const Case& c : cases) {
         const ParseOutcome parsed = ParseCommandLine(c.args);

@@ -25,6 +25,7 @@
 #include "services/LocalAdService.h"
 #include "services/VirtualDateTime.h"
 #include "tests/TestSupport.h"
+#include "Scripts/PlayerInputManager.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ constexpr int kCols = PixelBoard::numCols;
 // and is not among them.
 constexpr const char* kScreens[] = {"MainMenuCanvas",    "SettingsScreen",     "GameOverScreen",  "ReviveScreen",
                                     "ColorUnlockScreen", "ScoreReachedScreen", "AdBreakScreen",   "BombThrowScreen",
-                                    "TutorialObject",    "InGameReviewScreen", "AdPlaceholder",   "RestartConfirmScreen"};
+                                    "TutorialObject",    "InGameReviewScreen", "AdPlaceholder",   "RestartConfirmScreen",
+                                    "StatsScreen"};
 
 // What a player taps to leave each screen, in the order tried.
 constexpr const char* kClosers[] = {"AdClose",
@@ -48,6 +50,7 @@ constexpr const char* kClosers[] = {"AdClose",
                                     "ScoreReachedScreenContinueButton",
                                     "ColorUnlockScreenContinueButton",
                                     "LaterButton",
+                                    "CloseStats",
                                     "PlayButtonPressed",
                                     "RestartButtonPressed"};
 
@@ -211,7 +214,23 @@ struct Hostile : ::testing::Test {
         EXPECT_EQ(Eng().GameClock().TimeScale(), 1.0f) << what << ": time stays stopped";
         // Sand laid low so that a drop has room whatever the stream left behind.
         Frames(5);
-        DragShape(*session, 7, 1, {2.1f, 2.5f});
+        if (session->Prefs().GetInt("TapToPlace") == 1) {
+            // The settings switch turned tap to place on: a shape is placed by taps, not dragged.
+            // A tap on the holder, then on the board until it drops (at once where the preview stands).
+            const auto* input = FindComponent<PlayerInputManager>(Eng(), "PlayerInputManager");
+            ASSERT_NE(input, nullptr);
+            const auto tap = [&](Vector2 at) {
+                Touches().Down(7, WorldToScreen(Eng(), at));
+                Frames(1);
+                Touches().Up(7, WorldToScreen(Eng(), at));
+                Frames(3);
+            };
+            tap(layout::kHolderCentres[1]);
+            EXPECT_TRUE(input->TapHolding()) << what;
+            for (int i = 0; i < 2 && input->TapHolding(); ++i) tap({2.1f, 2.5f});
+        } else {
+            DragShape(*session, 7, 1, {2.1f, 2.5f});
+        }
         EXPECT_FALSE(PixelBoardAccess::shapePixelsList(*Board())->empty()) << what << ": a drag after it dropped nothing";
         Rest();
         EXPECT_EQ(broken, "") << what;

@@ -18,8 +18,9 @@ target_link_libraries(grainline_web_backend PUBLIC grainline_engine)
 
 # app/: the session, the scripts and the dump; the command line and the window stay native.
 add_library(grainline_app STATIC
-            app/FrameTimes.cpp app/GameSession.cpp app/Script.cpp app/ScriptRunner.cpp app/SessionInput.cpp
+            app/FrameTimes.cpp app/GameSession.cpp app/Replay.cpp app/Script.cpp app/ScriptRunner.cpp app/SessionInput.cpp
             app/StateDump.cpp app/WebStores.cpp)
+set_source_files_properties(app/Replay.cpp PROPERTIES COMPILE_DEFINITIONS GRAINLINE_VERSION="${PROJECT_VERSION}")
 target_include_directories(grainline_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(grainline_app PUBLIC grainline_scene grainline_headless grainline_web_backend grainline_services grainline_engine
                       nlohmann_json::nlohmann_json)

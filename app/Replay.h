@@ -1,0 +1,104 @@
+// Replays: a run's input written as a script that plays the same game again.
+//
+// A replay is a script (see app/Script.h) whose first line names what it was recorded on:
+//   {"replay": {"version": V, "seed": "N", "screen": [W, H], "wallclock": "YYYY-MM-DD HH:MM:SS"}}
+// then the input in the order the session took it: touches by screen pixel, queued button presses,
+// finished ads, pause, focus and quit, the service answers and preferences the script set, and the
+// frames between them (`{"frames": N}` for runs of 1/30 s frames, `{"step": ...}` for a frame of
+// another length or one that took more than one queued press).
+//
+// The recorder sees each frame's input as the frame begins, keeps the text in memory and hands it
+// to a writer thread in chunks, so that a frame costs the formatting of its own lines and nothing
+// of the disk. It stops at a size bound and says so, rather than filling the disk.
+#pragma once
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/TouchQueue.h"
+
+class GameSession;
+class JsonValue;
+
+// The version of this build, as a replay's first line names it.
+std::string_view BuildVersion();
+
+struct ReplayHeader {
+    std::string version;
+    unsigned long long seed = 1;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string wallclock;  // empty: not recorded
+};
+
+// The replay header a first line holds; nothing when `command` is not one, with the reason in
+// `why` when it looks like one and is malformed.
+std::optional<ReplayHeader> ReadReplayHeader(const JsonValue& command, std::string* why);
+// "" when the replay was recorded by this build; otherwise why it cannot be played.
+std::string ReplayVersionProblem(const ReplayHeader& header);
+JsonValue ReplayHeaderLine(const ReplayHeader& header);
+
+class ReplayRecorder {
+public:
+    // Most bytes one recording may hold (an hour of steady play is well under a tenth of this).
+    static constexpr std::size_t kDefaultLimit = 32u << 20;
+
+    // Opens `path` for writing (emptied) and writes the header; false with the reason when it cannot.
+    bool Open(const std::string& path, const ReplayHeader& header, std::string* error,
+              std::size_t limit = kDefaultLimit);
+    ~ReplayRecorder();
+    ReplayRecorder() = default;
+    ReplayRecorder(const ReplayRecorder&) = delete;
+    ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+
+    // A command that changes no frame by itself (pref, network, ...), written as it is.
+    void Command(const JsonValue& command);
+    // The frame about to run: the touch events queued since the last frame, the presses queued
+    // for it, a queued ad finish, and its length in seconds.
+    void Frame(const std::vector<TouchQueue::Event>& touches, const std::vector<std::string>& presses,
+               std::optional<bool> adFinish, double seconds);
+    // Ends the recording: everything reaches the file. Safe to call more than once. False, with
+    // the reason, when the file could not be written or the recording was cut at its bound.
+    bool Finish(std::string* error);
+
+    // What the run starts from, before its scene loads: every stored preference as a `pref` line
+    // and the saved game as {"savedGame": TEXT} (null when there is none), so that the replay
+    // starts a fresh data folder where this one stood.
+    void StartingState(GameSession& session);
+
+    bool IsOpen() const { return open_; }
+    bool Cut() const { return cut_; }
+    std::size_t Bytes() const { return bytes_; }
+
+private:
+    void Line(std::string text);
+    void FlushFrames();
+    void HandOver();
+    void WriterLoop();
+
+    bool open_ = false;
+    bool cut_ = false;
+    std::size_t limit_ = kDefaultLimit;
+    std::size_t bytes_ = 0;
+    long long idleFrames_ = 0;  // 1/30 s frames with no input, not yet written
+    long long framesHeld_ = 0;  // frames since the text was last handed to the writer
+    std::string buffer_;
+    std::string path_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::string> chunks_;
+    bool stop_ = false;
+    bool failed_ = false;
+    std::string failure_;
+    std::thread writer_;
+    std::FILE* file_ = nullptr;
+    bool finished_ = false;
+};
