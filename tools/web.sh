@@ -24,9 +24,9 @@ mkdir -p "$site"
 cp build-web/grainline.js build-web/grainline.wasm build-web/grainline.data "$site/"
 cp backends/web/site/index.html backends/web/site/page.js backends/web/site/manifest.webmanifest \
    backends/web/site/icon.svg backends/web/site/icon-maskable.svg "$site/"
-# The service worker's cache is named after this build, so a new build replaces what it kept.
-stamp=$(cat "$site/grainline.wasm" "$site/grainline.js" "$site/page.js" | sha256sum | cut -c1-16)
-sed "s/@BUILD@/$stamp/" backends/web/site/sw.js > "$site/sw.js"
+# The service worker, its cache named from every file it keeps (so any change reaches an installed
+# copy), and a gzip copy of each file for the server to send.
+node backends/web/site.js "$site" >/dev/null
 echo "site built in $site ($(stat -c %s "$site/grainline.wasm") bytes of WebAssembly)"
 if [ "$serve" -eq 1 ]; then
   exec node backends/web/serve.js "$site" "$port"

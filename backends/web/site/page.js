@@ -109,7 +109,9 @@
     return [(clientX - rect.left - f.x) / f.scale, (clientY - rect.top - f.y) / f.scale];
   }
 
+  let lastInputMs = -Infinity;
   function send(kind, finger, clientX, clientY) {
+    lastInputMs = performance.now();
     const [x, y] = toGame(clientX, clientY);
     module._grainline_touch(kind, finger, x, y);
   }
@@ -544,14 +546,80 @@
       api.scriptDone = true;
       listen();
       loop();
+      sayIfUpdated();
     } catch (e) {
       api.error = String(e && e.message ? e.message : e);
       api.scriptDone = true;
       console.error('Grainline: ' + api.error);
     }
+    registerWorker();
   };
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play is off: ' + e));
+  // New versions. The service worker (sw.js) keeps the site; a new one is fetched when the page
+  // opens, comes back into view, or has run an hour, and waits while this version plays. At a quiet
+  // moment, with no finger down for a while and the menu or a game over on the screen (never in a
+  // game, never mid-drag), the page saves, lets the new worker take over and reloads into it, and
+  // the new page says so in one line. Registered once the module has loaded, so that the worker's
+  // own fetches of the files find them in the browser's cache and cost only a check.
+  const UPDATE_CHECK_MS = 60 * 60 * 1000;
+  const QUIET_MS = 2000;
+  const UPDATED_KEY = 'grainline-updated';
+  const updates = { registered: false, waiting: false, applying: false };
+  api.updates = () => ({ ...updates });
+
+  function quietMoment() {
+    if (api.error) return true;  // a page that could not start has nothing to lose
+    if (!api.started || paused || fingers.size > 0 || performance.now() - lastInputMs < QUIET_MS) return false;
+    const active = JSON.parse(api.dump()).active;
+    return (active.MainMenuCanvas && !active.SettingsScreen) || (active.GameOverScreen && !active.ReviveScreen);
+  }
+
+  function applyUpdate(registration) {
+    updates.applying = true;
+    const go = () => {
+      try { sessionStorage.setItem(UPDATED_KEY, '1'); } catch (e) {}
+      if (registration.waiting) registration.waiting.postMessage('take-over');
+      else location.reload();
+      setTimeout(() => location.reload(), 3000);  // the new worker went away: reload under the one there is
+    };
+    if (!api.started) { go(); return; }
+    paused = true;
+    module._grainline_pause(1);
+    module._grainline_flush();
+    if (writing) module.grainlineSaves.letGo(go);
+    else go();
+  }
+
+  function watchUpdates(registration) {
+    updates.registered = true;
+    let hadController = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      // The first worker taking a fresh page changes nothing; a new version does.
+      if (!hadController) { hadController = true; return; }
+      if (updates.applying) location.reload();
+      else updates.waiting = true;  // another tab let it in: this one reloads at its own quiet moment
+    });
+    const check = () => registration.update().catch(() => {});
+    document.addEventListener('visibilitychange', () => { if (!document.hidden) check(); });
+    setInterval(check, UPDATE_CHECK_MS);
+    setInterval(() => {
+      if (registration.waiting && navigator.serviceWorker.controller) updates.waiting = true;
+      if (updates.waiting && !updates.applying && quietMoment()) applyUpdate(registration);
+    }, 500);
+  }
+
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(watchUpdates)
+      .catch((e) => console.warn('offline play is off: ' + e));
+  }
+
+  function sayIfUpdated() {
+    let updated = null;
+    try {
+      updated = sessionStorage.getItem(UPDATED_KEY);
+      sessionStorage.removeItem(UPDATED_KEY);
+    } catch (e) {}
+    if (updated) showNotice({ text: 'Grainline has been updated.' });
   }
 })();

@@ -1,0 +1,50 @@
+#!/usr/bin/env node
+// Finishes a built site: names the service worker's cache after every file it keeps, writes the
+// worker, and stores a gzip copy beside each file worth compressing (serve.js sends those).
+//   node site.js SITE_DIR      SITE_DIR holds the module and the page's files (tools/web.sh copies them)
+// Run again after any file of the site changes: a changed file gives a new worker, which is how an
+// installed copy of the game learns that there is a new version.
+'use strict';
+const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+// What the worker keeps for offline play; './' is index.html under its other name.
+const KEPT = ['index.html', 'page.js', 'grainline.js', 'grainline.wasm', 'grainline.data',
+              'manifest.webmanifest', 'icon.svg', 'icon-maskable.svg'];
+const COMPRESSED = /\.(html|js|wasm|data|webmanifest|svg|json)$/;
+
+// The version: a hash over each kept file's name and content, so a change to any of them is a new one.
+function stamp(siteDir) {
+  const all = crypto.createHash('sha256');
+  for (const name of KEPT) {
+    all.update(name + '\0');
+    all.update(crypto.createHash('sha256').update(fs.readFileSync(path.join(siteDir, name))).digest());
+  }
+  return all.digest('hex').substring(0, 16);
+}
+
+function finishSite(siteDir) {
+  const version = stamp(siteDir);
+  const template = fs.readFileSync(path.join(__dirname, 'site', 'sw.js'), 'utf8');
+  fs.writeFileSync(path.join(siteDir, 'sw.js'),
+                   template.replace('@BUILD@', version).replace("'@FILES@'", KEPT.map((n) => "'" + n + "'").join(', ')));
+  for (const name of fs.readdirSync(siteDir)) {
+    const file = path.join(siteDir, name);
+    if (name.endsWith('.gz') || !COMPRESSED.test(name) || !fs.statSync(file).isFile()) continue;
+    fs.writeFileSync(file + '.gz', zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+  }
+  return version;
+}
+
+module.exports = { KEPT, stamp, finishSite };
+
+if (require.main === module) {
+  const [siteDir] = process.argv.slice(2);
+  if (!siteDir) {
+    console.error('usage: site.js SITE_DIR');
+    process.exit(2);
+  }
+  console.log('site version ' + finishSite(siteDir));
+}
