@@ -51,8 +51,15 @@ function serve(siteDir, port, options = {}) {
       }
       const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
                         'Cache-Control': cacheControl, 'Vary': 'Accept-Encoding' };
-      const gzip = compress && /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !file.endsWith('.gz')
-        ? (() => { try { return fs.readFileSync(file + '.gz'); } catch (e) { return null; } })() : null;
+      // A gzip copy older than its file is not of it (the file was changed after the build).
+      const copyOf = () => {
+        try {
+          return fs.statSync(file + '.gz').mtimeMs >= fs.statSync(file).mtimeMs ? fs.readFileSync(file + '.gz') : null;
+        } catch (e) {
+          return null;
+        }
+      };
+      const gzip = compress && /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !file.endsWith('.gz') ? copyOf() : null;
       const body = gzip || data;
       // The copies differ in bytes, so each has its own tag.
       headers.ETag = gzip ? etagOf(data).replace(/"$/, '-gz"') : etagOf(data);

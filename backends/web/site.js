@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// Finishes a built site: names the service worker's cache after every file it keeps, writes the
-// worker, and stores a gzip copy beside each file worth compressing (serve.js sends those).
+// Finishes a built site: writes sizes.json (the sizes of the downloads the loading card follows),
+// names the service worker's cache after every file it keeps, writes the worker, and stores a gzip
+// copy beside each file worth compressing (serve.js sends those).
 //   node site.js SITE_DIR      SITE_DIR holds the module and the page's files (tools/web.sh copies them)
 // Run again after any file of the site changes: a changed file gives a new worker, which is how an
 // installed copy of the game learns that there is a new version.
@@ -10,9 +11,12 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-// What the worker keeps for offline play; './' is index.html under its other name.
+// What the worker keeps for offline play; './' is index.html under its other name. MADE are those
+// this script writes itself.
 const KEPT = ['index.html', 'page.js', 'grainline.js', 'grainline.wasm', 'grainline.data',
-              'manifest.webmanifest', 'icon.svg', 'icon-maskable.svg'];
+              'manifest.webmanifest', 'icon.svg', 'icon-maskable.svg', 'sizes.json'];
+const MADE = ['sizes.json'];
+const FOLLOWED = ['grainline.wasm', 'grainline.data'];
 const COMPRESSED = /\.(html|js|wasm|data|webmanifest|svg|json)$/;
 
 // The version: a hash over each kept file's name and content, so a change to any of them is a new one.
@@ -26,6 +30,8 @@ function stamp(siteDir) {
 }
 
 function finishSite(siteDir) {
+  const sizes = Object.fromEntries(FOLLOWED.map((n) => [n, fs.statSync(path.join(siteDir, n)).size]));
+  fs.writeFileSync(path.join(siteDir, 'sizes.json'), JSON.stringify(sizes) + '\n');
   const version = stamp(siteDir);
   const template = fs.readFileSync(path.join(__dirname, 'site', 'sw.js'), 'utf8');
   fs.writeFileSync(path.join(siteDir, 'sw.js'),
@@ -38,7 +44,7 @@ function finishSite(siteDir) {
   return version;
 }
 
-module.exports = { KEPT, stamp, finishSite };
+module.exports = { KEPT, MADE, stamp, finishSite };
 
 if (require.main === module) {
   const [siteDir] = process.argv.slice(2);

@@ -13,7 +13,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { serve } = require('../../backends/web/serve.js');
-const { KEPT, finishSite } = require('../../backends/web/site.js');
+const { KEPT, MADE, finishSite } = require('../../backends/web/site.js');
 const kit = require('./page-kit.js');
 const { PHONE, PLAYING, dump, touchDrag, untilIdle } = kit;
 
@@ -32,7 +32,7 @@ test.after(async () => {
 // A copy of the built site in a folder of its own, finished as the build finishes it.
 function siteCopy() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grainline-site-'));
-  for (const name of KEPT) fs.copyFileSync(path.join(site, name), path.join(dir, name));
+  for (const name of KEPT.filter((n) => !MADE.includes(n))) fs.copyFileSync(path.join(site, name), path.join(dir, name));
   finishSite(dir);
   return dir;
 }
@@ -74,7 +74,7 @@ test('a change to any file the service worker keeps reaches the open page at the
   const context = await browser.createBrowserContext();
   try {
     const { page, problems } = await openInstalled(context, 'http://127.0.0.1:' + server.address().port + '/index.html');
-    for (const name of KEPT) {
+    for (const name of KEPT.filter((n) => !MADE.includes(n))) {
       changeOneByte(path.join(dir, name));
       finishSite(dir);
       await page.evaluate(() => { window.oldVersion = true; return navigator.serviceWorker.getRegistration().then((r) => r.update()); });

@@ -88,6 +88,21 @@
   let module = null;
   let canvas = null;
   let paused = false;
+  const holds = new Set();  // why the game is paused: 'hidden', 'sideways', 'handed-over'
+  // The note in index.html shows on the same condition.
+  const SIDEWAYS = '(orientation: landscape) and (max-height: 540px) and (pointer: coarse)';
+
+  // Pauses the game while any reason holds it (pausing saves it, and the folder is copied out),
+  // and lets it go on once none does.
+  function hold(reason, on) {
+    if (on) holds.add(reason);
+    else holds.delete(reason);
+    if (!module || !api.started || paused === holds.size > 0) return;
+    paused = holds.size > 0;
+    module._grainline_pause(paused ? 1 : 0);
+    if (paused) module._grainline_flush();
+    keepAwake();
+  }
 
   // Where the game's portrait screen sits in the canvas: the largest centred fit, letterboxed.
   function fit() {
@@ -170,21 +185,17 @@
     });
 
     // Hidden or left: pause, which saves the game (its copies are made at once), and copy the rest
-    // of the folder out.
-    const hide = () => {
-      if (paused) return;
-      paused = true;
-      module._grainline_pause(1);
-      module._grainline_flush();
-    };
-    const show = () => {
-      if (!paused) return;
-      paused = false;
-      module._grainline_pause(0);
-    };
+    // of the folder out. A phone turned sideways pauses too, under its note.
+    const hide = () => hold('hidden', true);
+    const show = () => hold('hidden', false);
     document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
     window.addEventListener('pagehide', hide);
     window.addEventListener('pageshow', (e) => { if (e.persisted) show(); });
+    const sideways = window.matchMedia ? window.matchMedia(SIDEWAYS) : null;
+    if (sideways) {
+      hold('sideways', sideways.matches);
+      sideways.addEventListener('change', () => hold('sideways', sideways.matches));
+    }
     window.addEventListener('focus', () => module._grainline_focus(1));
     window.addEventListener('blur', () => module._grainline_focus(0));
     window.addEventListener('resize', resize);
@@ -359,7 +370,10 @@
       paint();
       const t1 = performance.now();
       keep(api.frameMs, t1 - t0);
-      if (api.frames++ === 0) api.firstFrameMs = t1;
+      if (api.frames++ === 0) {
+        api.firstFrameMs = t1;
+        if (loadingCard()) loadingCard().hidden = true;
+      }
     };
     requestAnimationFrame(tick);
   }
@@ -422,10 +436,7 @@
   // flight have landed.
   function letGo() {
     writing = false;
-    if (!paused) {
-      paused = true;
-      module._grainline_pause(1);
-    }
+    hold('handed-over', true);
     module._grainline_flush();
     module.grainlineSaves.letGo(() => {
       if (releaseWriter) releaseWriter();
@@ -506,6 +517,111 @@
     return new Promise((resolve) => m.grainlineSaves.open(writing, resolve));
   }
 
+  // The screen stays on while a game is played: a wake lock, taken in a game and let go at the
+  // menu, at a game over and whenever the game is paused or hidden (the browser lets it go then too).
+  let wakeLock = null;
+  let wakeAsking = false;
+  function inGame() {
+    if (!module || !api.started) return false;
+    const active = JSON.parse(api.dump()).active;
+    return !!active.PixelBoard && !active.GameOverScreen && !active.MainMenuCanvas;
+  }
+  function keepAwake() {
+    if (!navigator.wakeLock || !api.started) return;
+    const want = !paused && !document.hidden && inGame();
+    if (want && !wakeLock && !wakeAsking) {
+      wakeAsking = true;
+      navigator.wakeLock.request('screen').then((lock) => {
+        wakeAsking = false;
+        wakeLock = lock;
+        lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+      }, () => { wakeAsking = false; });  // refused (a hidden page, a policy): asked again later
+    } else if (!want && wakeLock) {
+      const lock = wakeLock;
+      wakeLock = null;
+      lock.release().catch(() => {});
+    }
+  }
+  api.awake = () => wakeLock !== null;
+
+  // The loading card: the module and the sounds are fetched here, with their progress shown, and
+  // handed to the module. sizes.json (written by the build) gives their sizes, as a compressed
+  // download's length does not.
+  const loadingCard = () => document.getElementById('loading');
+  function showProgress(fraction) {
+    const percent = Math.max(0, Math.min(100, Math.floor(fraction * 100)));
+    const card = loadingCard();
+    if (!card) return;
+    card.setAttribute('aria-valuenow', String(percent));
+    document.getElementById('loading-fill').style.width = percent + '%';
+    document.getElementById('loading-text').textContent = 'Loading… ' + percent + ' %';
+  }
+
+  async function download(name, onBytes) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (e) {
+      throw new Error(name + ' could not be downloaded (' + (e.message || e) + ')');
+    }
+    if (!response.ok) throw new Error(name + ' could not be downloaded (the server answered ' + response.status + ')');
+    if (!response.body || !response.body.getReader) {
+      const whole = await response.arrayBuffer();
+      onBytes(whole.byteLength);
+      return whole;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+      onBytes(value.length);
+    }
+    const whole = new Uint8Array(length);
+    let at = 0;
+    for (const c of chunks) { whole.set(c, at); at += c.length; }
+    return whole.buffer;
+  }
+
+  async function loadModule() {
+    let sizes = {};
+    try {
+      const r = await fetch('sizes.json');
+      if (r.ok) sizes = await r.json();
+    } catch (e) {}
+    const names = ['grainline.wasm', 'grainline.data'];
+    const total = names.reduce((sum, n) => sum + (Number(sizes[n]) || 0), 0);
+    let loaded = 0;
+    const onBytes = (n) => { loaded += n; if (total > 0) showProgress(Math.min(loaded / total, 0.99)); };
+    const [wasm, data] = await Promise.all(names.map((n) => download(n, onBytes)));
+    showProgress(1);
+    try {
+      return await Grainline({ canvas, wasmBinary: wasm, getPreloadedPackage: () => data });
+    } catch (e) {
+      throw new Error('the game\'s module could not start (' + (e && e.message ? e.message : e) + ')');
+    }
+  }
+
+  // The error card: what failed, in words, with a way to try again.
+  function showError(what) {
+    const card = document.getElementById('grainline-error');
+    if (loadingCard()) loadingCard().hidden = true;
+    if (!card) return;
+    document.getElementById('grainline-error-text').textContent =
+      navigator.onLine === false ? 'This device is offline, and the game has not been kept for offline play yet.'
+                                 : 'Something the game needs did not load or could not start.';
+    document.getElementById('grainline-error-detail').textContent = what;
+    card.hidden = false;
+  }
+  window.grainlineFailed = function (what) {
+    api.error = what;
+    api.scriptDone = true;
+    showError(what);
+  };
+
   // Script names are plain file names served beside the page: nothing else can be reached.
   async function fetchScript(name) {
     if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(name)) throw new Error('"' + name + '" is not a script name');
@@ -522,7 +638,7 @@
     const seedText = params.get('seed');
     try {
       const claimed = claimWriter();
-      module = await Grainline({ canvas });
+      module = await loadModule();
       writing = await claimed;
       await openStores(module);
       if (!writing) showOtherTab('Grainline is open in another tab, which keeps your game. Nothing played here is kept.');
@@ -546,11 +662,13 @@
       api.scriptDone = true;
       listen();
       loop();
+      setInterval(keepAwake, 1000);
       sayIfUpdated();
     } catch (e) {
       api.error = String(e && e.message ? e.message : e);
       api.scriptDone = true;
       console.error('Grainline: ' + api.error);
+      showError(api.error);
     }
     registerWorker();
   };
@@ -583,9 +701,7 @@
       setTimeout(() => location.reload(), 3000);  // the new worker went away: reload under the one there is
     };
     if (!api.started) { go(); return; }
-    paused = true;
-    module._grainline_pause(1);
-    module._grainline_flush();
+    hold('handed-over', true);
     if (writing) module.grainlineSaves.letGo(go);
     else go();
   }
