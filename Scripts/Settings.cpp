@@ -17,6 +17,7 @@ void Settings::SetToggleOffIconsOnStart() {
     if (Prefs().HasKey(soundToggleKey) && Prefs().GetInt(soundToggleKey) == 1) Show(Required(SoundOffIcon, "SoundOffIcon"), false);
     if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
     if (Prefs().HasKey(colorBlindToggleKey) && Prefs().GetInt(colorBlindToggleKey) == 1) Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), false);
+    if (Prefs().HasKey(reduceMotionToggleKey) && Prefs().GetInt(reduceMotionToggleKey) == 1) Show(Required(ReduceMotionOffIcon, "ReduceMotionOffIcon"), false);
 }
 
 void Settings::ToggleSound() {
@@ -48,6 +49,13 @@ void Settings::ToggleColorBlind() {
     Prefs().SetInt(colorBlindToggleKey, on ? 1 : 0);
     Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), !on);
     GetScene().SetColorBlindLook(on);
+    Click();
+}
+
+void Settings::ToggleReduceMotion() {
+    const bool on = Prefs().GetInt(reduceMotionToggleKey) != 1;
+    Prefs().SetInt(reduceMotionToggleKey, on ? 1 : 0);
+    Show(Required(ReduceMotionOffIcon, "ReduceMotionOffIcon"), !on);
     Click();
 }
 
@@ -99,5 +107,5 @@ void Settings::Click() {
 std::vector<SceneReference> Settings::SceneReferences() const {
     return {Ref("Canvas", Canvas), Ref("SoundsObject", SoundsObject), Ref("SoundOffIcon", SoundOffIcon),
             Ref("VibrationOffIcon", VibrationOffIcon), Ref("ColorBlindOffIcon", ColorBlindOffIcon),
-            Ref("RestartConfirm", RestartConfirm)};
+            Ref("ReduceMotionOffIcon", ReduceMotionOffIcon), Ref("RestartConfirm", RestartConfirm)};
 }

@@ -1,8 +1,8 @@
-// The settings screen: the sound, vibration and colour-blind switches with their off icons,
-// restart and home.
+// The settings screen: the sound, vibration, colour-blind and reduce-motion switches with their
+// off icons, restart and home.
 //
-// The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle";
-// 1 on, 0 off), so the screen keeps no state of its own and starts afresh with every scene load.
+// The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle",
+// "ReduceMotionToggle"; 1 on, 0 off), so the screen keeps no state of its own and starts afresh with every scene load.
 #pragma once
 
 #include <string>
@@ -27,6 +27,9 @@ public:
     // look, then clicks. Only drawing changes: the grains keep their colour numbers, so what
     // matches, scores and is saved is the same either way.
     void ToggleColorBlind();
+    // Flips the reduce-motion switch (off until first pressed) and its icon, then clicks. The camera
+    // reads the switch at each shake, so the next one obeys it.
+    void ToggleReduceMotion();
     // Asks first ("Start a new game? Your board will be lost."): the board would be lost.
     void RestartButton();
     // The question's Restart: throws the saved game away, then restarts straight into a new game.
@@ -42,6 +45,7 @@ public:
     SceneObject* SoundOffIcon = nullptr;
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;
+    SceneObject* ReduceMotionOffIcon = nullptr;
     SceneObject* RestartConfirm = nullptr;  // the question before a restart
 
 private:
@@ -52,4 +56,5 @@ private:
     std::string soundToggleKey = "SoundToggle";
     std::string vibrationToggleKey = "VibrationToggle";
     std::string colorBlindToggleKey = "ColorBlindToggle";
+    std::string reduceMotionToggleKey = "ReduceMotionToggle";
 };

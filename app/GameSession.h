@@ -34,6 +34,9 @@ struct SessionConfig {
     std::map<std::string, std::string> launchExtras;
     const Screen* screen = nullptr;    // the window's size; a fixed 1080 x 1920 screen when null
     AudioSystem* audio = nullptr;      // the device's mixer; recorded cues when null
+    std::function<void(int milliseconds)> vibrate;  // the device's vibration; only logged when empty
+    // In the window: permission requests wait for the device's own prompt instead of the placeholder.
+    bool devicePermissionPrompt = false;
     bool echoLog = false;
     // Reads one environment variable for the service settings; the process's environment when unset.
     std::function<const char*(const char*)> getenv;

@@ -1,4 +1,5 @@
-// The settings screen: the sound, vibration and colour-blind switches, home, restart and close.
+// The settings screen: the sound, vibration, colour-blind and reduce-motion switches, home, restart
+// and close.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -39,26 +40,29 @@ SceneObject& SwitchRow(const Ui& ui, SceneObject& card, const std::string& name,
 
 void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     const auto& icons = pictures::GameIcons();
-    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1000}, kPanel, 40.0f, Entrance::Pop);
+    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1160}, kPanel, 40.0f, Entrance::Pop);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
-    ui.Text(&card, "SettingsTitle", {0, 400}, "SETTINGS", 72, kPaper, true);
+    ui.Text(&card, "SettingsTitle", {0, 480}, "SETTINGS", 72, kPaper, true);
     auto& settings = card.AddComponent<Settings>();
     settings.Canvas = &canvasObj;
     settings.SoundsObject = canvas.soundsObject;
-    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 265, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
+    settings.SoundOffIcon = &SwitchRow(ui, card, "SoundRow", 345, icons.sound, icons.soundOff, "Sound", "SoundOffIcon");
     settings.VibrationOffIcon =
-        &SwitchRow(ui, card, "VibrationRow", 100, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
+        &SwitchRow(ui, card, "VibrationRow", 180, icons.vibration, icons.vibrationOff, "Vibration", "VibrationOffIcon");
     settings.ColorBlindOffIcon =
-        &SwitchRow(ui, card, "ColorBlindRow", -65, icons.colorBlind, icons.colorBlindOff, "Colour-blind", "ColorBlindOffIcon");
+        &SwitchRow(ui, card, "ColorBlindRow", 15, icons.colorBlind, icons.colorBlindOff, "Colour-blind", "ColorBlindOffIcon");
+    settings.ReduceMotionOffIcon = &SwitchRow(ui, card, "ReduceMotionRow", -150, icons.reduceMotion, icons.reduceMotionOff,
+                                              "Reduce motion", "ReduceMotionOffIcon");
     BindButton(*card.FindChild("SoundRow"), "ToggleSound", [&settings] { settings.ToggleSound(); });
     BindButton(*card.FindChild("VibrationRow"), "ToggleVibration", [&settings] { settings.ToggleVibration(); });
     BindButton(*card.FindChild("ColorBlindRow"), "ToggleColorBlind", [&settings] { settings.ToggleColorBlind(); });
-    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -240}, {330, 120}, kSky, "Home", icons.home);
+    BindButton(*card.FindChild("ReduceMotionRow"), "ToggleReduceMotion", [&settings] { settings.ToggleReduceMotion(); });
+    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -320}, {330, 120}, kSky, "Home", icons.home);
     BindButton(home, "HomeButton", [&settings] { settings.HomeButton(); });
-    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -240}, {330, 120}, kCoral, "Restart", icons.restart);
+    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -320}, {330, 120}, kCoral, "Restart", icons.restart);
     BindButton(restart, "RestartButton", [&settings] { settings.RestartButton(); });
-    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -405}, {120, 120}, kPanelLight, 60);
+    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -485}, {120, 120}, kPanelLight, 60);
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     BindButton(close, "CloseSettingsScreen", [&canvas] { canvas.CloseSettingsScreen(); });
     canvas.SettingsScreen = &screen.Finish();

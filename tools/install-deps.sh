@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick librsvg2-bin
   emscripten node-acorn chromium
 )
 missing=()

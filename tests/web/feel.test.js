@@ -192,3 +192,164 @@ test('with a notch and a home bar, the game is drawn inside the safe area', { sk
     await context.close();
   }
 });
+
+// 28 shapes dropped, then a 29th whose clear is a combo: 90 frames after it the camera shakes and
+// the phone has vibrated at each clear (with the switch on).
+function comboScript(prefs) {
+  const lines = Object.entries(prefs).map(([key, value]) => JSON.stringify({ pref: { key, int: value } }));
+  lines.push(PLAYING.trim());
+  for (let i = 0; i <= 28; ++i) {
+    lines.push(JSON.stringify({ drag: { holder: i % 3, world: [0.4 + (i % 7) * 0.55, 4.8] } }));
+    lines.push(i < 28 ? '{"until": "idle", "max": 900}' : '{"frames": 90}');
+  }
+  return lines.join('\n') + '\n';
+}
+
+const RECORD_VIBRATION = () => {
+  window.vibrations = [];
+  Object.defineProperty(Navigator.prototype, 'vibrate', { configurable: true, value: (ms) => { window.vibrations.push(ms); return true; } });
+};
+const NO_VIBRATION = () => {
+  window.vibrations = [];
+  Object.defineProperty(Navigator.prototype, 'vibrate', { configurable: true, value: undefined });
+};
+
+test('the phone vibrates at each clear with the switch on, never with it off, and quietly has none', { skip }, async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    for (const [name, on, prepare] of [['on', 1, RECORD_VIBRATION], ['off', 0, RECORD_VIBRATION], ['no vibration', 1, NO_VIBRATION]]) {
+      const file = 'test-combo-vibration-' + on + '.jsonl';
+      fs.writeFileSync(path.join(site, file), comboScript({ VibrationToggle: on }));
+      const page = await kit.openPage(context, base + 'index.html?seed=6&script=' + file, prepare);
+      const calls = await page.evaluate(() => window.vibrations);
+      if (name === 'on') assert.deepStrictEqual(calls, [50, 50, 50, 50], name);
+      else assert.deepStrictEqual(calls, [], name);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('a device that asks for reduced motion starts with the switch on, and the combo does not shake', { skip }, async () => {
+  fs.writeFileSync(path.join(site, 'test-combo.jsonl'), comboScript({}));
+  const context = await browser.createBrowserContext();
+  try {
+    for (const reduce of [false, true]) {
+      const page = await context.newPage();
+      await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+      await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: reduce ? 'reduce' : 'no-preference' }]);
+      await page.goto(base + 'index.html?seed=6&script=test-combo.jsonl', { waitUntil: 'load' });
+      await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
+      const end = JSON.parse(await page.evaluate(() => window.grainline.scriptEndDump));
+      assert.strictEqual(end.shaking, !reduce, reduce ? 'no shake with reduced motion' : 'the combo shakes');
+      assert.strictEqual((await page.evaluate(() => window.grainline.prefs())).ReduceMotionToggle, reduce ? 1 : undefined);
+      if (reduce) {
+        await kit.tapButton(page, 'EnableSettingScreen');
+        assert.strictEqual((await dump(page)).active.ReduceMotionOffIcon, false, 'the switch shows on');
+        await shot(page, 'settings-reduce-motion');
+      }
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+// The browser's notification prompt, recorded: Notification replaced by one that notes each request
+// and grants it. The tutorial is marked passed, so Play goes straight into a game.
+const RECORD_NOTIFICATIONS = () => {
+  window.permissionAsks = 0;
+  let state = 'default';
+  window.Notification = class { static get permission() { return state; } };
+  window.Notification.requestPermission = () => { window.permissionAsks++; state = 'granted'; return Promise.resolve(state); };
+  for (const key of ['TutorialPassed', 'TutorialSeen']) localStorage.setItem('grainline:' + key, 'i:1');
+};
+const NOTIFY_KEY = 'Permission:android.permission.POST_NOTIFICATIONS';
+
+test('notifications are asked by the browser\'s own prompt, at a tap after a game, never at the first launch', { skip }, async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await kit.openPage(context, base + 'index.html', RECORD_NOTIFICATIONS);
+    await untilIdle(page, 20);
+    assert.strictEqual((await dump(page)).active.PermissionPrompt, undefined, 'no placeholder prompt');
+    await page.touchscreen.tap(40, 40);
+    await settle();
+    assert.strictEqual(await page.evaluate(() => window.permissionAsks), 0, 'not asked at the first launch, before any play');
+    await kit.tapPlay(page);
+    await settle();
+    assert.strictEqual((await dump(page)).active.PixelBoard, true, 'in a game');
+    await tapButtonAnd(page, 'EnableSettingScreen');
+    await tapButtonAnd(page, 'HomeButton');
+    await settle();
+    assert.strictEqual((await dump(page)).active.MainMenuCanvas, true, 'back at the menu');
+    assert.strictEqual(await page.evaluate(() => window.permissionAsks), 0, 'not asked without a tap on the menu');
+    await page.touchscreen.tap(40, 40);
+    await settle();
+    assert.strictEqual(await page.evaluate(() => window.permissionAsks), 1, 'asked at the tap');
+    assert.strictEqual((await page.evaluate(() => window.grainline.prefs()))[NOTIFY_KEY], 1, 'the answer reached the game');
+  } finally {
+    await context.close();
+  }
+});
+const tapButtonAnd = (page, handler) => kit.tapButton(page, handler).then(() => untilIdle(page, 20));
+
+test('the site installs: PNG icons of each size, a maskable one inside its safe circle, no installability errors', { skip }, async () => {
+  // The browser's own profile (a context of its own would be incognito, where nothing installs),
+  // on a server of its own, so that no other test's worker is there.
+  const context = browser.defaultBrowserContext();
+  const own = await serve(site, 0);
+  let page = null;
+  try {
+    page = await kit.openPage(context, 'http://127.0.0.1:' + own.address().port + '/index.html');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    const sizes = await page.evaluate(async () => {
+      const out = {};
+      for (const name of ['icon-180.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png']) {
+        const img = new Image();
+        img.src = name;
+        await img.decode();
+        out[name] = [img.naturalWidth, img.naturalHeight];
+      }
+      return out;
+    });
+    assert.deepStrictEqual(sizes, { 'icon-180.png': [180, 180], 'icon-192.png': [192, 192], 'icon-512.png': [512, 512],
+                                    'icon-maskable-512.png': [512, 512] });
+    // A launcher may cut the maskable icon down to the circle of 40 % of its size around the middle:
+    // outside it only the plain background may show, and the art must be inside.
+    const zone = await page.evaluate(async () => {
+      const img = new Image();
+      img.src = 'icon-maskable-512.png';
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = c.height = 512;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const d = g.getImageData(0, 0, 512, 512).data;
+      const [r0, g0, b0] = [d[0], d[1], d[2]];
+      let outside = 0, art = 0;
+      for (let y = 0; y < 512; ++y)
+        for (let x = 0; x < 512; ++x) {
+          const i = 4 * (y * 512 + x);
+          const differs = Math.max(Math.abs(d[i] - r0), Math.abs(d[i + 1] - g0), Math.abs(d[i + 2] - b0)) > 2;
+          if (!differs) continue;
+          if (Math.hypot(x + 0.5 - 256, y + 0.5 - 256) > 0.4 * 512) ++outside;
+          else ++art;
+        }
+      return { background: [r0, g0, b0], outside, art };
+    });
+    assert.deepStrictEqual(zone.background, [0x1b, 0x1d, 0x2b]);
+    assert.strictEqual(zone.outside, 0, 'art outside the safe circle');
+    assert.ok(zone.art > 10000, 'the art is there: ' + zone.art + ' pixels');
+
+    const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
+    assert.strictEqual(manifest.id, './');
+    assert.strictEqual(manifest.background_color, '#fff8ee', 'the cream of the loading card and the menu');
+    const cdp = await page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepStrictEqual(installabilityErrors, []);
+  } finally {
+    if (page) await page.close();
+    own.close();
+  }
+});

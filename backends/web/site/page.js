@@ -168,6 +168,7 @@
       }
     };
     canvas.addEventListener('touchend', end(2), opts);
+    canvas.addEventListener('touchend', () => answerPermission(true));
     canvas.addEventListener('touchcancel', end(3), opts);
 
     let mouseDown = false;
@@ -182,12 +183,16 @@
       if (e.button !== 0 || !mouseDown) return;
       mouseDown = false;
       send(2, 0, e.clientX, e.clientY);
+      answerPermission(true);
     });
 
     // Hidden or left: pause, which saves the game (its copies are made at once), and copy the rest
     // of the folder out. A phone turned sideways pauses too, under its note.
     const hide = () => hold('hidden', true);
-    const show = () => hold('hidden', false);
+    const show = () => {
+      hold('hidden', false);
+      module._grainline_sound_resume();
+    };
     document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
     window.addEventListener('pagehide', hide);
     window.addEventListener('pageshow', (e) => { if (e.persisted) show(); });
@@ -527,8 +532,12 @@
     return !!active.PixelBoard && !active.GameOverScreen && !active.MainMenuCanvas;
   }
   function keepAwake() {
-    if (!navigator.wakeLock || !api.started) return;
-    const want = !paused && !document.hidden && inGame();
+    if (!api.started) return;
+    const playing = inGame();
+    played = played || playing;
+    answerPermission(false);
+    if (!navigator.wakeLock) return;
+    const want = !paused && !document.hidden && playing;
     if (want && !wakeLock && !wakeAsking) {
       wakeAsking = true;
       navigator.wakeLock.request('screen').then((lock) => {
@@ -543,6 +552,24 @@
     }
   }
   api.awake = () => wakeLock !== null;
+
+  // The game asks to send notifications. Here that is the browser's own prompt, asked only in
+  // answer to a tap, and never before the player has played: at the first tap on the menu or a
+  // game-over screen once a game has been on the screen. A browser that has been answered before
+  // (or has no notifications) answers at once, with no prompt.
+  let played = false;
+  let asking = false;
+  function answerPermission(tapped) {
+    if (!module || !api.started || asking) return;
+    if (!module.UTF8ToString(module._grainline_permission_pending())) return;
+    const answer = (granted) => module._grainline_permission_answer(granted ? 1 : 0);
+    if (typeof Notification === 'undefined' || typeof Notification.requestPermission !== 'function') { answer(false); return; }
+    if (Notification.permission !== 'default') { answer(Notification.permission === 'granted'); return; }
+    if (!tapped || !played || inGame()) return;
+    asking = true;
+    Promise.resolve(Notification.requestPermission()).then((p) => answer(p === 'granted'), () => answer(false))
+      .finally(() => { asking = false; });
+  }
 
   // The loading card: the module and the sounds are fetched here, with their progress shown, and
   // handed to the module. sizes.json (written by the build) gives their sizes, as a compressed
