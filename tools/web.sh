@@ -30,7 +30,7 @@ for size in 180 192 512; do
 done
 rsvg-convert -w 512 -h 512 backends/web/site/icon-maskable.svg -o "$site/icon-maskable-512.png"
 # The service worker, its cache named from every file it keeps (so any change reaches an installed
-# copy), and a gzip copy of each file for the server to send.
+# copy), and a brotli and a gzip copy of each file for the server to send.
 node backends/web/site.js "$site" >/dev/null
 echo "site built in $site ($(stat -c %s "$site/grainline.wasm") bytes of WebAssembly)"
 if [ "$serve" -eq 1 ]; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Serves a built site on 127.0.0.1 (never another address) and prints its address.
 //   node serve.js SITE_DIR [PORT]     PORT 0 (the default) takes any free port
-// Only files inside SITE_DIR are served; anything else is "404 not found". A file with a gzip copy
-// beside it (NAME.gz, made by site.js) goes out compressed to a browser that accepts gzip. Every
+// Only files inside SITE_DIR are served; anything else is "404 not found". A file with a brotli or
+// gzip copy beside it (NAME.br, NAME.gz, made by site.js) goes out compressed to a browser that
+// accepts that encoding (brotli first: it is the smaller). Every
 // answer carries an ETag, and a request whose If-None-Match names it is answered "304 not
 // modified" with no body; with "Cache-Control: no-cache" the browser asks each time and a file
 // that has not changed costs a few hundred bytes.
@@ -51,19 +52,26 @@ function serve(siteDir, port, options = {}) {
       }
       const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
                         'Cache-Control': cacheControl, 'Vary': 'Accept-Encoding' };
-      // A gzip copy older than its file is not of it (the file was changed after the build).
-      const copyOf = () => {
+      // A compressed copy older than its file is not of it (the file was changed after the build).
+      const copyOf = (suffix) => {
         try {
-          return fs.statSync(file + '.gz').mtimeMs >= fs.statSync(file).mtimeMs ? fs.readFileSync(file + '.gz') : null;
+          return fs.statSync(file + suffix).mtimeMs >= fs.statSync(file).mtimeMs ? fs.readFileSync(file + suffix) : null;
         } catch (e) {
           return null;
         }
       };
-      const gzip = compress && /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !file.endsWith('.gz') ? copyOf() : null;
-      const body = gzip || data;
+      const accepted = req.headers['accept-encoding'] || '';
+      let encoding = null;
+      let body = data;
+      if (compress && !/\.(gz|br)$/.test(file)) {
+        for (const [name, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+          const copy = new RegExp('\\b' + name + '\\b').test(accepted) ? copyOf(suffix) : null;
+          if (copy) { encoding = name; body = copy; break; }
+        }
+      }
       // The copies differ in bytes, so each has its own tag.
-      headers.ETag = gzip ? etagOf(data).replace(/"$/, '-gz"') : etagOf(data);
-      if (gzip) headers['Content-Encoding'] = 'gzip';
+      headers.ETag = encoding ? etagOf(data).replace(/"$/, '-' + encoding + '"') : etagOf(data);
+      if (encoding) headers['Content-Encoding'] = encoding;
       if (named(req.headers['if-none-match'], headers.ETag)) {
         delete headers['Content-Type'];
         res.writeHead(304, headers).end();

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Finishes a built site: writes sizes.json (the sizes of the downloads the loading card follows),
-// names the service worker's cache after every file it keeps, writes the worker, and stores a gzip
-// copy beside each file worth compressing (serve.js sends those).
+// names the service worker's cache after every file it keeps, writes the worker, and stores a
+// brotli and a gzip copy beside each file worth compressing (serve.js sends those).
 //   node site.js SITE_DIR      SITE_DIR holds the module and the page's files (tools/web.sh copies them)
 // Run again after any file of the site changes: a changed file gives a new worker, which is how an
 // installed copy of the game learns that there is a new version.
@@ -39,8 +39,12 @@ function finishSite(siteDir) {
                    template.replace('@BUILD@', version).replace("'@FILES@'", KEPT.map((n) => "'" + n + "'").join(', ')));
   for (const name of fs.readdirSync(siteDir)) {
     const file = path.join(siteDir, name);
-    if (name.endsWith('.gz') || !COMPRESSED.test(name) || !fs.statSync(file).isFile()) continue;
-    fs.writeFileSync(file + '.gz', zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+    if (!COMPRESSED.test(name) || !fs.statSync(file).isFile()) continue;
+    const data = fs.readFileSync(file);
+    fs.writeFileSync(file + '.gz', zlib.gzipSync(data, { level: 9 }));
+    fs.writeFileSync(file + '.br', zlib.brotliCompressSync(data, { params: {
+      [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length } }));
   }
   return version;
 }

@@ -133,18 +133,21 @@ const get = (port, name, headers) => new Promise((resolve, reject) => {
   }).on('error', reject);
 });
 
-test('the server sends gzip to who accepts it, and "not modified" for a file the browser has', { skip }, async () => {
+test('the server sends brotli or gzip to who accepts it, and "not modified" for a file the browser has', { skip }, async () => {
   const server = await serve(site, 0);
   const port = server.address().port;
   try {
     const wasm = fs.statSync(path.join(site, 'grainline.wasm')).size;
     const [status, plain, plainLength] = await get(port, 'grainline.wasm', {});
     assert.deepStrictEqual([status, plain['content-encoding'], plainLength], [200, undefined, wasm]);
-    const [, zipped, zippedLength] = await get(port, 'grainline.wasm', { 'Accept-Encoding': 'gzip, deflate, br' });
+    const [, zipped, zippedLength] = await get(port, 'grainline.wasm', { 'Accept-Encoding': 'gzip, deflate' });
     assert.strictEqual(zipped['content-encoding'], 'gzip');
     assert.ok(zippedLength < wasm / 2, zippedLength + ' bytes compressed');
-    assert.notStrictEqual(zipped.etag, plain.etag);
-    for (const [headers, etag] of [[{}, plain.etag], [{ 'Accept-Encoding': 'gzip' }, zipped.etag]]) {
+    const [, brotli, brotliLength] = await get(port, 'grainline.wasm', { 'Accept-Encoding': 'gzip, deflate, br, zstd' });
+    assert.strictEqual(brotli['content-encoding'], 'br');
+    assert.ok(brotliLength < zippedLength, brotliLength + ' bytes with brotli');
+    assert.strictEqual(new Set([plain.etag, zipped.etag, brotli.etag]).size, 3, 'a tag for each copy');
+    for (const [headers, etag] of [[{}, plain.etag], [{ 'Accept-Encoding': 'gzip' }, zipped.etag], [{ 'Accept-Encoding': 'br' }, brotli.etag]]) {
       const [again, , length] = await get(port, 'grainline.wasm', { ...headers, 'If-None-Match': etag });
       assert.deepStrictEqual([again, length], [304, 0]);
     }
