@@ -715,7 +715,8 @@
   function quietMoment() {
     if (api.error) return true;  // a page that could not start has nothing to lose
     if (!api.started || paused || fingers.size > 0 || performance.now() - lastInputMs < QUIET_MS) return false;
-    const active = JSON.parse(api.dump()).active;
+    const { active, ads } = JSON.parse(api.dump());
+    if (ads && ads.onScreen) return false;  // an ad break runs to its end, with its reward
     return (active.MainMenuCanvas && !active.SettingsScreen) || (active.GameOverScreen && !active.ReviveScreen);
   }
 
