@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Preferences.h"
 #include "platform/Random.h"
 
 void CameraShake::OnCreate() {
@@ -23,4 +24,7 @@ void CameraShake::OnFrameTick() {
     }
 }
 
-void CameraShake::TriggerShake() { currentShakeDuration = shakeDuration; }
+void CameraShake::TriggerShake() {
+    if (Prefs().HasKey(reduceMotionKey) && Prefs().GetInt(reduceMotionKey) == 1) return;
+    currentShakeDuration = shakeDuration;
+}

@@ -1,5 +1,8 @@
-// Shakes the camera for a moment when something forceful happens on the board.
+// Shakes the camera for a moment when something forceful happens on the board, unless the player
+// asked for less motion (the "ReduceMotionToggle" switch, 1 on; off until set).
 #pragma once
+
+#include <string>
 
 #include "platform/Scene.h"
 
@@ -8,8 +11,9 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnFrameTick() override;
-    // Restarts the countdown at the full duration; shakes do not add up.
+    // Restarts the countdown at the full duration; shakes do not add up. Nothing with reduced motion.
     void TriggerShake();
+    bool Shaking() const { return currentShakeDuration > 0.0f; }
 
     SceneObject* cameraTransform = nullptr;  // the object moved; this object when left empty
     float shakeDuration = 0.5f;   // seconds
@@ -20,4 +24,5 @@ public:
 private:
     Vector3 originalPos{};
     float currentShakeDuration = 0.0f;
+    std::string reduceMotionKey = "ReduceMotionToggle";
 };

@@ -19,6 +19,7 @@ void Settings::SetToggleOffIconsOnStart() {
     if (Prefs().HasKey(vibrationToggleKey) && Prefs().GetInt(vibrationToggleKey) == 1) Show(Required(VibrationOffIcon, "VibrationOffIcon"), false);
     if (Prefs().HasKey(colorBlindToggleKey) && Prefs().GetInt(colorBlindToggleKey) == 1) Show(Required(ColorBlindOffIcon, "ColorBlindOffIcon"), false);
     if (Prefs().GetInt(tapToPlaceKey) == 1) Show(Required(TapToPlaceOffIcon, "TapToPlaceOffIcon"), false);
+    if (Prefs().HasKey(reduceMotionToggleKey) && Prefs().GetInt(reduceMotionToggleKey) == 1) Show(Required(ReduceMotionOffIcon, "ReduceMotionOffIcon"), false);
 }
 
 void Settings::ToggleSound() {
@@ -75,6 +76,13 @@ void Settings::ToggleTapToPlace() {
     Click();
 }
 
+void Settings::ToggleReduceMotion() {
+    const bool on = Prefs().GetInt(reduceMotionToggleKey) != 1;
+    Prefs().SetInt(reduceMotionToggleKey, on ? 1 : 0);
+    Show(Required(ReduceMotionOffIcon, "ReduceMotionOffIcon"), !on);
+    Click();
+}
+
 void Settings::RestartButton() {
     Click();
     if (!Required(RestartConfirm, "RestartConfirm")) return;
@@ -123,6 +131,6 @@ void Settings::Click() {
 std::vector<SceneReference> Settings::SceneReferences() const {
     return {Ref("Canvas", Canvas), Ref("SoundsObject", SoundsObject), Ref("SoundOffIcon", SoundOffIcon),
             Ref("VibrationOffIcon", VibrationOffIcon), Ref("ColorBlindOffIcon", ColorBlindOffIcon),
-            Ref("TapToPlaceOffIcon", TapToPlaceOffIcon),
+            Ref("TapToPlaceOffIcon", TapToPlaceOffIcon), Ref("ReduceMotionOffIcon", ReduceMotionOffIcon),
             Ref("RestartConfirm", RestartConfirm)};
 }

@@ -1,10 +1,10 @@
-// The settings screen: the sound, vibration and colour-blind switches with their off icons,
-// restart and home; in the desktop window also the full-screen switch.
+// The settings screen: the sound, vibration, colour-blind, tap-to-place and reduce-motion switches
+// with their off icons, restart and home; in the desktop window also the full-screen switch.
 //
 // The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle",
-// "TapToPlace";
-// 1 on, 0 off), so the screen keeps no state of its own and starts afresh with every scene load.
-// The full-screen switch is the window's own state (platform/Desktop.h), which keeps the choice.
+// "TapToPlace", "ReduceMotionToggle"; 1 on, 0 off), so the screen keeps no state of its own and
+// starts afresh with every scene load. The full-screen switch is the window's own state
+// (platform/Desktop.h), which keeps the choice.
 #pragma once
 
 #include <string>
@@ -37,6 +37,9 @@ public:
     // scan reads it at every frame: on, taps pick a shape up, aim it and drop it (see
     // PlayerInputManager); off, shapes are dragged.
     void ToggleTapToPlace();
+    // Flips the reduce-motion switch (off until first pressed) and its icon, then clicks. The camera
+    // reads the switch at each shake, so the next one obeys it.
+    void ToggleReduceMotion();
     // Asks first ("Start a new game? Your board will be lost."): the board would be lost.
     void RestartButton();
     // The question's Restart: throws the saved game away, then restarts straight into a new game.
@@ -53,6 +56,7 @@ public:
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;
     SceneObject* TapToPlaceOffIcon = nullptr;
+    SceneObject* ReduceMotionOffIcon = nullptr;
     SceneObject* RestartConfirm = nullptr;  // the question before a restart
     // Not a scene reference: only the desktop window's screen has the full-screen switch.
     SceneObject* FullscreenOffIcon = nullptr;
@@ -68,4 +72,5 @@ private:
     std::string vibrationToggleKey = "VibrationToggle";
     std::string colorBlindToggleKey = "ColorBlindToggle";
     std::string tapToPlaceKey = "TapToPlace";
+    std::string reduceMotionToggleKey = "ReduceMotionToggle";
 };

@@ -61,7 +61,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
         s->realNetwork_ = MakeDeviceNetwork();
         network = s->realNetwork_.get();
     }
-    s->vibration_ = std::make_unique<LoggedVibration>(log);
+    s->vibration_ = std::make_unique<LoggedVibration>(log, config.vibrate);
     s->ads_ = std::make_unique<LocalAdService>(log);
     s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log, s->stores_.writer);
     s->push_ = std::make_unique<LocalPushService>(log, config.dataDir);
@@ -75,6 +75,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->push_->SetWatchFolder(s->interactive_);
     s->review_->SetInteractive(s->interactive_);
     s->permissions_->SetInteractive(s->interactive_);
+    s->permissions_->SetDevicePrompt(config.devicePermissionPrompt);
     s->settings_ = LoadServiceSettings(config.dataDir, log, config.getenv ? config.getenv : [](const char* name) -> const char* {
         return std::getenv(name);
     });
@@ -155,7 +156,7 @@ void GameSession::LoadScene() {
         ++sceneLoads_;
         loadFrame_ = engine_->GameClock().FrameCount();
         BuildGameScene(scene);
-        LocalServiceOverlay::Build(scene, *ads_, interactive_ ? permissions_.get() : nullptr,
+        LocalServiceOverlay::Build(scene, *ads_, interactive_ && !permissions_->DevicePrompt() ? permissions_.get() : nullptr,
                                    interactive_ ? review_.get() : nullptr);
     });
 }

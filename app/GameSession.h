@@ -36,6 +36,9 @@ struct SessionConfig {
     const Screen* screen = nullptr;    // the window's size; a fixed 1080 x 1920 screen when null
     AudioSystem* audio = nullptr;      // the device's mixer; recorded cues when null
     DesktopWindow* desktop = nullptr;  // the desktop window's keyboard and full screen; none when null
+    std::function<void(int milliseconds)> vibrate;  // the device's vibration; only logged when empty
+    // In the window: permission requests wait for the device's own prompt instead of the placeholder.
+    bool devicePermissionPrompt = false;
     bool echoLog = false;
     // Reads one environment variable for the service settings; the process's environment when unset.
     std::function<const char*(const char*)> getenv;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Scripts/CameraShake.h"
 #include "Scripts/Gems.h"
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
@@ -191,6 +192,10 @@ JsonValue MakeStateDump(Engine& engine) {
                                                                          : JsonValue());
     out.Set("ads", std::move(ads));
     out.Set("colorBlind", JsonValue(engine.ColorBlindLook()));
+    // Whether the camera is shaking now (never with reduced motion).
+    const Camera* camera = engine.MainCamera();
+    const auto* shake = camera ? camera->Object().GetComponent<CameraShake>() : nullptr;
+    out.Set("shaking", JsonValue(shake && shake->Shaking()));
     return out;
 }
 

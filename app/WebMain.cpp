@@ -19,6 +19,7 @@
 #include "platform/Button.h"
 #include "platform/Json.h"
 #include "platform/Preferences.h"
+#include "services/StoredPermissions.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const cha
     config.seed = static_cast<unsigned long long>(seed);
     config.headless = virtualTime != 0;
     config.audio = &g_audio;
+    config.vibrate = [](int milliseconds) { grainline_vibrate(milliseconds); };
+    config.devicePermissionPrompt = true;  // the browser's own, asked by the page at a tap
     std::string error;
     g_session = GameSession::Create(config, &error);
     if (!g_session) {
@@ -68,6 +71,10 @@ EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const cha
         return -1;
     }
     g_audio.SetLog(&g_session->GetEngine().Logs());
+    // A device set to reduce motion starts the game with its switch on; the player can turn it off.
+    if (PreferenceStore* prefs = g_session->GetEngine().GetServices().prefs;
+        prefs && !prefs->HasKey("ReduceMotionToggle") && grainline_prefers_reduced_motion())
+        prefs->SetInt("ReduceMotionToggle", 1);
     ScriptRunner runner(*g_session, std::cerr);
     runner.Run(parsed);
     return runner.ErrorCount();
@@ -147,6 +154,16 @@ EMSCRIPTEN_KEEPALIVE const char* grainline_button_at(double x, double y) {
         if (const Button* b = g_session->GetEngine().Buttons().ButtonAt({static_cast<float>(x), static_cast<float>(y)}))
             g_why = b->handler;
     return g_why.c_str();
+}
+
+// The permission the game waits to be answered for ("" for none): the page asks the browser's own
+// prompt for it at a tap, and gives the answer back (1 granted) to grainline_permission_answer.
+EMSCRIPTEN_KEEPALIVE const char* grainline_permission_pending() {
+    g_why = g_session ? g_session->Permissions().PendingPrompt() : "";
+    return g_why.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void grainline_permission_answer(int granted) {
+    if (g_session) g_session->Permissions().AnswerPrompt(granted != 0);
 }
 
 // The preference store as one JSON object, as `grainline prefs` prints it; valid until the next call.

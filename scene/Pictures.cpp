@@ -249,6 +249,18 @@ Icons DrawIcons() {
         p.Paint(tap, kW);
         p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
     });
+    // Motion, for the reduce-motion switch: a ball with speed lines behind it.
+    const auto moving = [](float x, float y) {
+        float d = Circle(x, y, 0.64f, 0.5f, 0.16f);
+        d = Union(d, Segment(x, y, 0.18f, 0.36f, 0.4f, 0.36f, 0.035f));
+        d = Union(d, Segment(x, y, 0.12f, 0.5f, 0.4f, 0.5f, 0.035f));
+        return Union(d, Segment(x, y, 0.18f, 0.64f, 0.4f, 0.64f, 0.035f));
+    };
+    i.reduceMotion = Make("icon_reduce_motion", kIcon, kIcon, [&](Painter& p) { p.Paint(moving, kW); });
+    i.reduceMotionOff = Make("icon_reduce_motion_off", kIcon, kIcon, [&](Painter& p) {
+        p.Paint(moving, kW);
+        p.Paint([](float x, float y) { return Segment(x, y, 0.2f, 0.2f, 0.8f, 0.8f, 0.045f); }, kW);
+    });
     i.settings = Make("icon_settings", kIcon, kIcon, [](Painter& p) { p.Paint(Gear(), kW); });
     i.help = Make("icon_help", kIcon, kIcon, [](Painter& p) {
         p.Paint([](float x, float y) {

@@ -129,7 +129,7 @@ inline float Cut(float a, float b) { return a > -b ? a : -b; }
 
 // The icon set, made once per run: the pictures never change, so every scene load shares them.
 struct Icons {
-    PictureRef sound, soundOff, vibration, vibrationOff, colorBlind, colorBlindOff, settings, help, home, restart, gem, bomb, play, close,
+    PictureRef sound, soundOff, vibration, vibrationOff, colorBlind, colorBlindOff, reduceMotion, reduceMotionOff, settings, help, home, restart, gem, bomb, play, close,
         video, star, check, tap, tapOff;
     PictureRef fullscreen, fullscreenOff;  // the window's full-screen switch (desktop only)
     PictureRef bombSprite;      // the falling bomb, full colour

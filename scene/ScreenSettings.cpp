@@ -1,6 +1,6 @@
-// The settings screen: the sound, vibration, colour-blind and tap-to-place switches, home, restart
-// and close; in the desktop window a full-screen switch as well, under the others, on a card that
-// much taller.
+// The settings screen: the sound, vibration, colour-blind, tap-to-place and reduce-motion switches,
+// home, restart and close; in the desktop window a full-screen switch as well, under the others, on
+// a card that much taller.
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -41,12 +41,13 @@ SceneObject& SwitchRow(const Ui& ui, SceneObject& card, const std::string& name,
 
 void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     const auto& icons = pictures::GameIcons();
-    // One more switch row in the desktop window: the card grows by a row's pitch, centred as before.
+    // The rows of four switches, and more: reduce motion in every build, full screen in the desktop
+    // window. The card grows by a row's pitch for each, centred as before.
     const bool desktop = scene.Desktop() != nullptr;
     constexpr float kRowPitch = 165.0f;
-    const float extra = desktop ? kRowPitch : 0.0f;
-    const float top = 0.5f * extra;         // what lies above the new row moves up half a row
-    const float bottom = top - extra;       // and what lies below it down half a row
+    const float extra = kRowPitch * (desktop ? 2.0f : 1.0f);
+    const float top = 0.5f * extra;         // what lies above the added rows moves up half of them
+    const float bottom = top - extra;       // and what lies below them down the other half
     ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1165 + extra}, kPanel, 40.0f, Entrance::Pop);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
@@ -61,12 +62,15 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
                                             "Colour-blind", "ColorBlindOffIcon");
     settings.TapToPlaceOffIcon =
         &SwitchRow(ui, card, "TapToPlaceRow", -148 + top, icons.tap, icons.tapOff, "Tap to place", "TapToPlaceOffIcon");
+    settings.ReduceMotionOffIcon = &SwitchRow(ui, card, "ReduceMotionRow", -148 - kRowPitch + top, icons.reduceMotion,
+                                              icons.reduceMotionOff, "Reduce motion", "ReduceMotionOffIcon");
     BindButton(*card.FindChild("SoundRow"), "ToggleSound", [&settings] { settings.ToggleSound(); });
     BindButton(*card.FindChild("VibrationRow"), "ToggleVibration", [&settings] { settings.ToggleVibration(); });
     BindButton(*card.FindChild("ColorBlindRow"), "ToggleColorBlind", [&settings] { settings.ToggleColorBlind(); });
     BindButton(*card.FindChild("TapToPlaceRow"), "ToggleTapToPlace", [&settings] { settings.ToggleTapToPlace(); });
+    BindButton(*card.FindChild("ReduceMotionRow"), "ToggleReduceMotion", [&settings] { settings.ToggleReduceMotion(); });
     if (desktop) {
-        settings.FullscreenOffIcon = &SwitchRow(ui, card, "FullscreenRow", -148 - kRowPitch + top, icons.fullscreen,
+        settings.FullscreenOffIcon = &SwitchRow(ui, card, "FullscreenRow", -148 - 2 * kRowPitch + top, icons.fullscreen,
                                                 icons.fullscreenOff, "Full screen", "FullscreenOffIcon");
         BindButton(*card.FindChild("FullscreenRow"), "ToggleFullscreen", [&settings] { settings.ToggleFullscreen(); });
     }

@@ -71,13 +71,14 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, LocalAdService& ad
 
     // The banner keeps to the strip below the game's bottom buttons, so they stay usable.
     overlay.banner_ = &Box(scene, &root, "AdBanner", {0, -930}, {1080, 60}, kInk);
-    Text(scene, overlay.banner_, "AdBannerText", {0, 0}, "AD  ·  Sand puzzles every day: tell a friend about Grainline", 26, kPaper);
+    Text(scene, overlay.banner_, "AdBannerText", {0, 0}, "House banner  ·  Sand puzzles every day: tell a friend about Grainline", 26, kPaper);
 
     overlay.ad_ = &Box(scene, &root, "AdPlaceholder", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kInk);
     Bind(*overlay.ad_, "", nullptr);
     SceneObject& card = Box(scene, overlay.ad_, "AdCard", {0, 60}, {860, 760}, kQuiet, 40);
     overlay.adTitle_ = &Text(scene, &card, "AdTitle", {0, 250}, "", 64, kPaper, true);
-    Text(scene, &card, "AdBody", {0, 80}, "A local placeholder stands in for an ad here", 36, kPaper);
+    // Said plainly: there is no ad network behind this card, only the game's own break.
+    Text(scene, &card, "AdBody", {0, 80}, "A house card, not an ad:\nthis build of Grainline shows no ads", 36, kPaper);
     overlay.adCountdown_ = &Text(scene, &card, "AdCountdown", {0, -120}, "", 96, kPaper, true);
     overlay.adClose_ = &PillButton(scene, overlay.ad_, "AdCloseBtn", {370, 820}, {260, 110}, kGo, "Close", "AdClose",
                                    [&ads] { ads.Complete(); });
@@ -126,9 +127,10 @@ void LocalServiceOverlay::Sync() {
     if (showing != LocalAdService::OnScreen::None) {
         const bool rewarded = showing == LocalAdService::OnScreen::Rewarded;
         const double left = ads_->CountdownLeft();
-        adTitle_->text = rewarded ? "Rewarded ad" : "Advertisement";
         const int seconds = static_cast<int>(std::ceil(left));
-        adCountdown_->text = left > 0.0 ? std::to_string(seconds) : (rewarded ? "Reward earned" : "");
+        const std::string kind = rewarded ? "Reward break" : "Ad break";
+        adTitle_->text = left > 0.0 ? kind + ": " + std::to_string(seconds) + " s" : kind + " over";
+        adCountdown_->text = left > 0.0 || !rewarded ? "" : "Reward earned";
         adClose_->SetActive(left <= 0.0);
         adSkip_->SetActive(rewarded && left > 0.0);
     }

@@ -2,7 +2,13 @@
 
 #include "platform/Scene.h"
 
-LoggedVibration::LoggedVibration(Logger& log) : log_(log) {}
+#include <utility>
+
+namespace {
+constexpr int kPopMilliseconds = 50;
+}
+
+LoggedVibration::LoggedVibration(Logger& log, std::function<void(int)> device) : log_(log), device_(std::move(device)) {}
 
 void LoggedVibration::Init() {
     initialised_ = true;
@@ -12,4 +18,5 @@ void LoggedVibration::Init() {
 void LoggedVibration::VibratePop() {
     ++pops_;
     log_.Info("Vibrate: pop");
+    if (device_) device_(kPopMilliseconds);
 }

@@ -25,6 +25,10 @@ public:
     void SetAnswer(const std::string& permission, bool grant) { answers_[permission] = grant; }
     // Interactive: requests wait for AnswerPrompt instead of being answered at once.
     void SetInteractive(bool interactive) { interactive_ = interactive; }
+    // The device has a prompt of its own (the browser's), which its side asks at a moment of its
+    // choosing and answers with AnswerPrompt: no placeholder prompt is shown for the waiting request.
+    void SetDevicePrompt(bool device) { devicePrompt_ = device; }
+    bool DevicePrompt() const { return devicePrompt_; }
     // The permission whose prompt is waiting for an answer, or "" when none is.
     const std::string& PendingPrompt() const { return pending_; }
     void AnswerPrompt(bool grant);
@@ -44,6 +48,7 @@ private:
 
     bool grant_ = true;
     bool interactive_ = false;
+    bool devicePrompt_ = false;
     std::string pending_;
     std::map<std::string, bool> answers_;
     std::map<std::string, std::string> extras_;

@@ -209,8 +209,9 @@ TEST(HeadlessRun, TheDumpHasEveryPartInItsForm) {
     std::vector<std::string> keys;
     for (const auto& m : d.Members()) keys.push_back(m.first);
     EXPECT_EQ(keys, (std::vector<std::string>{"frame", "realTime", "gameTime", "timeScale", "board", "fields", "holders",
-                                              "labels", "active", "gems", "ads", "colorBlind"}));
+                                              "labels", "active", "gems", "ads", "colorBlind", "shaking"}));
     EXPECT_EQ(d.Get("frame")->AsInt(), 40);
+    EXPECT_FALSE(d.Get("shaking")->AsBool()) << "nothing has cleared yet";
     // At 40 frames the rewarded ad and the banner have loaded; no interstitial is due for minutes.
     std::vector<std::string> adKeys;
     for (const auto& m : d.Get("ads")->Members()) adKeys.push_back(m.first);

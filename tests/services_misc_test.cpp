@@ -511,6 +511,14 @@ TEST(ServicesDevice, VibrationIsLoggedAndCountedAndReachabilityIsSettable) {
     EXPECT_EQ(vibration.PopCount(), 2);
     EXPECT_EQ(log.Lines(LogLevel::Info), (std::vector<std::string>{"Vibration service initialised", "Vibrate: pop", "Vibrate: pop"}));
 
+    // A device that vibrates (the browser's) gets each pop as a 50 ms pulse, logged as before.
+    std::vector<int> pulses;
+    LoggedVibration phone(log, [&pulses](int ms) { pulses.push_back(ms); });
+    phone.Init();
+    phone.VibratePop();
+    EXPECT_EQ(pulses, (std::vector<int>{50}));
+    EXPECT_EQ(phone.PopCount(), 1);
+
     FixedReachability network;
     EXPECT_TRUE(network.IsReachable());
     network.SetReachable(false);

@@ -1,7 +1,8 @@
-// The settings screen: the three switches with their off icons, the listener volume and the click,
-// the vibration and the look they govern, restart with the saved game thrown away, and home with a save.
+// The settings screen: the four switches with their off icons, the listener volume and the click,
+// the vibration, the look and the camera shake they govern, restart with the saved game thrown away, and home with a save.
 #include <string>
 
+#include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/Settings.h"
 #include "app/SessionInput.h"
@@ -158,6 +159,31 @@ TEST_F(SettingsScreen, TheColourBlindSwitchChangesTheLookAtOnceAndForTheNextScen
         OpenSettings();
         EXPECT_EQ(settings->ColorBlindOffIcon->ActiveSelf(), stored == 0);
     }
+}
+
+TEST_F(SettingsScreen, TheReduceMotionSwitchStopsTheNextShakeAndIsReadAtStart) {
+    ASSERT_FALSE(Prefs().HasKey("ReduceMotionToggle")) << "off until the player first turns it on";
+    OpenSettings();
+    SceneObject* icon = settings->ReduceMotionOffIcon;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->ActiveSelf());
+    auto* shake = GetScene().MainCamera()->Object().GetComponent<CameraShake>();
+    ASSERT_NE(shake, nullptr);
+    for (const int stored : {1, 0}) {
+        const std::size_t clicksBefore = Clicks().size();
+        settings->ToggleReduceMotion();
+        EXPECT_EQ(Prefs().GetInt("ReduceMotionToggle"), stored);
+        EXPECT_EQ(icon->ActiveSelf(), stored == 0);
+        EXPECT_EQ(Clicks().size(), clicksBefore + 1);
+        shake->TriggerShake();
+        EXPECT_EQ(shake->Shaking(), stored == 0);
+        Frames(30);  // past the half second of a shake
+        EXPECT_FALSE(shake->Shaking());
+    }
+    Fresh();
+    SetSwitch("ReduceMotionToggle", 1);
+    OpenSettings();
+    EXPECT_FALSE(settings->ReduceMotionOffIcon->ActiveSelf()) << "stored on: the switch shows on";
 }
 
 TEST_F(SettingsScreen, RestartThrowsTheSavedGameAwayAndStartsANewOne) {

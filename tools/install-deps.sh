@@ -15,7 +15,7 @@ play=(
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
   libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libfmt-dev
 )
-web=(cmake nlohmann-json3-dev libfmt-dev emscripten node-acorn)
+web=(cmake nlohmann-json3-dev libfmt-dev emscripten node-acorn librsvg2-bin)
 test=(
   "${play[@]}" "${web[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev

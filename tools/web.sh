@@ -24,10 +24,15 @@ rm -rf "$site"
 mkdir -p "$site"
 cp build-web/grainline.js build-web/grainline.wasm build-web/grainline.data "$site/"
 cp backends/web/site/index.html backends/web/site/page.js backends/web/site/manifest.webmanifest \
-   backends/web/site/icon.svg backends/web/site/icon-maskable.svg "$site/"
-# The service worker's cache is named after this build, so a new build replaces what it kept.
-stamp=$(cat "$site/grainline.wasm" "$site/grainline.js" "$site/page.js" | sha256sum | cut -c1-16)
-sed "s/@BUILD@/$stamp/" backends/web/site/sw.js > "$site/sw.js"
+   backends/web/site/icon.svg backends/web/site/icon-maskable.svg backends/web/site/screenshot-*.png "$site/"
+# The PNG icons a phone's home screen and the install prompt ask for, drawn from the SVGs.
+for size in 180 192 512; do
+  rsvg-convert -w "$size" -h "$size" backends/web/site/icon.svg -o "$site/icon-$size.png"
+done
+rsvg-convert -w 512 -h 512 backends/web/site/icon-maskable.svg -o "$site/icon-maskable-512.png"
+# The service worker, its cache named from every file it keeps (so any change reaches an installed
+# copy), and a brotli and a gzip copy of each file for the server to send.
+node backends/web/site.js "$site" >/dev/null
 echo "site built in $site ($(stat -c %s "$site/grainline.wasm") bytes of WebAssembly)"
 if [ "$serve" -eq 1 ]; then
   exec node backends/web/serve.js "$site" "$port"

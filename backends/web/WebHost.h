@@ -13,6 +13,11 @@
 #pragma once
 
 extern "C" {
+// One pulse of the phone's vibration, where the browser has it (navigator.vibrate); nothing elsewhere.
+void grainline_vibrate(int milliseconds);
+// 1 when the device asks for reduced motion (prefers-reduced-motion), else 0.
+int grainline_prefers_reduced_motion();
+
 // Asks for the data folder to be copied to its lasting store.
 void grainline_storage_flush();
 // The reason the last copy failed (caller frees it), or nullptr while copies work.

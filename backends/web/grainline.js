@@ -383,11 +383,12 @@ mergeInto(LibraryManager.library, {
     GrainlineAudio.listener = volume;
     if (GrainlineAudio.master) GrainlineAudio.master.gain.value = volume;
   },
-  // For the page: resume at a gesture, and what has been played (for its tests).
+  // For the page: resume at a gesture or on coming back into view (iOS leaves the context
+  // "interrupted" after a call or a hidden page), and what has been played (for its tests).
   grainline_audio_resume__deps: ['$GrainlineAudio'],
   grainline_audio_resume: function() {
     var ctx = GrainlineAudio.ensure();
-    if (ctx && ctx.state === 'suspended') ctx.resume();
+    if (ctx && (ctx.state === 'suspended' || ctx.state === 'interrupted')) ctx.resume().catch(function() {});
   },
   grainline_audio_state__deps: ['$GrainlineAudio', '$GrainlineHost'],
   grainline_audio_state: function() {
@@ -395,6 +396,20 @@ mergeInto(LibraryManager.library, {
     var state = ctx ? ctx.state : 'none';
     return GrainlineHost.text(JSON.stringify({ state: state, started: GrainlineAudio.started,
                                                playing: Object.keys(GrainlineAudio.voices).length }));
+  },
+
+  grainline_vibrate: function(ms) {
+    try {
+      if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+    } catch (e) {}
+  },
+
+  grainline_prefers_reduced_motion: function() {
+    try {
+      return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
   },
 
   grainline_online: function() {

@@ -88,6 +88,21 @@
   let module = null;
   let canvas = null;
   let paused = false;
+  const holds = new Set();  // why the game is paused: 'hidden', 'sideways', 'handed-over'
+  // The note in index.html shows on the same condition.
+  const SIDEWAYS = '(orientation: landscape) and (max-height: 540px) and (pointer: coarse)';
+
+  // Pauses the game while any reason holds it (pausing saves it, and the folder is copied out),
+  // and lets it go on once none does.
+  function hold(reason, on) {
+    if (on) holds.add(reason);
+    else holds.delete(reason);
+    if (!module || !api.started || paused === holds.size > 0) return;
+    paused = holds.size > 0;
+    module._grainline_pause(paused ? 1 : 0);
+    if (paused) module._grainline_flush();
+    keepAwake();
+  }
 
   // Where the game's portrait screen sits in the canvas: the largest centred fit, letterboxed.
   function fit() {
@@ -109,7 +124,9 @@
     return [(clientX - rect.left - f.x) / f.scale, (clientY - rect.top - f.y) / f.scale];
   }
 
+  let lastInputMs = -Infinity;
   function send(kind, finger, clientX, clientY) {
+    lastInputMs = performance.now();
     const [x, y] = toGame(clientX, clientY);
     module._grainline_touch(kind, finger, x, y);
   }
@@ -151,6 +168,7 @@
       }
     };
     canvas.addEventListener('touchend', end(2), opts);
+    canvas.addEventListener('touchend', () => answerPermission(true));
     canvas.addEventListener('touchcancel', end(3), opts);
 
     let mouseDown = false;
@@ -165,24 +183,24 @@
       if (e.button !== 0 || !mouseDown) return;
       mouseDown = false;
       send(2, 0, e.clientX, e.clientY);
+      answerPermission(true);
     });
 
     // Hidden or left: pause, which saves the game (its copies are made at once), and copy the rest
-    // of the folder out.
-    const hide = () => {
-      if (paused) return;
-      paused = true;
-      module._grainline_pause(1);
-      module._grainline_flush();
-    };
+    // of the folder out. A phone turned sideways pauses too, under its note.
+    const hide = () => hold('hidden', true);
     const show = () => {
-      if (!paused) return;
-      paused = false;
-      module._grainline_pause(0);
+      hold('hidden', false);
+      module._grainline_sound_resume();
     };
     document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
     window.addEventListener('pagehide', hide);
     window.addEventListener('pageshow', (e) => { if (e.persisted) show(); });
+    const sideways = window.matchMedia ? window.matchMedia(SIDEWAYS) : null;
+    if (sideways) {
+      hold('sideways', sideways.matches);
+      sideways.addEventListener('change', () => hold('sideways', sideways.matches));
+    }
     window.addEventListener('focus', () => module._grainline_focus(1));
     window.addEventListener('blur', () => module._grainline_focus(0));
     window.addEventListener('resize', resize);
@@ -357,7 +375,10 @@
       paint();
       const t1 = performance.now();
       keep(api.frameMs, t1 - t0);
-      if (api.frames++ === 0) api.firstFrameMs = t1;
+      if (api.frames++ === 0) {
+        api.firstFrameMs = t1;
+        if (loadingCard()) loadingCard().hidden = true;
+      }
     };
     requestAnimationFrame(tick);
   }
@@ -420,10 +441,7 @@
   // flight have landed.
   function letGo() {
     writing = false;
-    if (!paused) {
-      paused = true;
-      module._grainline_pause(1);
-    }
+    hold('handed-over', true);
     module._grainline_flush();
     module.grainlineSaves.letGo(() => {
       if (releaseWriter) releaseWriter();
@@ -504,6 +522,133 @@
     return new Promise((resolve) => m.grainlineSaves.open(writing, resolve));
   }
 
+  // The screen stays on while a game is played: a wake lock, taken in a game and let go at the
+  // menu, at a game over and whenever the game is paused or hidden (the browser lets it go then too).
+  let wakeLock = null;
+  let wakeAsking = false;
+  function inGame() {
+    if (!module || !api.started) return false;
+    const active = JSON.parse(api.dump()).active;
+    return !!active.PixelBoard && !active.GameOverScreen && !active.MainMenuCanvas;
+  }
+  function keepAwake() {
+    if (!api.started) return;
+    const playing = inGame();
+    played = played || playing;
+    answerPermission(false);
+    if (!navigator.wakeLock) return;
+    const want = !paused && !document.hidden && playing;
+    if (want && !wakeLock && !wakeAsking) {
+      wakeAsking = true;
+      navigator.wakeLock.request('screen').then((lock) => {
+        wakeAsking = false;
+        wakeLock = lock;
+        lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+      }, () => { wakeAsking = false; });  // refused (a hidden page, a policy): asked again later
+    } else if (!want && wakeLock) {
+      const lock = wakeLock;
+      wakeLock = null;
+      lock.release().catch(() => {});
+    }
+  }
+  api.awake = () => wakeLock !== null;
+
+  // The game asks to send notifications. Here that is the browser's own prompt, asked only in
+  // answer to a tap, and never before the player has played: at the first tap on the menu or a
+  // game-over screen once a game has been on the screen. A browser that has been answered before
+  // (or has no notifications) answers at once, with no prompt.
+  let played = false;
+  let asking = false;
+  function answerPermission(tapped) {
+    if (!module || !api.started || asking) return;
+    if (!module.UTF8ToString(module._grainline_permission_pending())) return;
+    const answer = (granted) => module._grainline_permission_answer(granted ? 1 : 0);
+    if (typeof Notification === 'undefined' || typeof Notification.requestPermission !== 'function') { answer(false); return; }
+    if (Notification.permission !== 'default') { answer(Notification.permission === 'granted'); return; }
+    if (!tapped || !played || inGame()) return;
+    asking = true;
+    Promise.resolve(Notification.requestPermission()).then((p) => answer(p === 'granted'), () => answer(false))
+      .finally(() => { asking = false; });
+  }
+
+  // The loading card: the module and the sounds are fetched here, with their progress shown, and
+  // handed to the module. sizes.json (written by the build) gives their sizes, as a compressed
+  // download's length does not.
+  const loadingCard = () => document.getElementById('loading');
+  function showProgress(fraction) {
+    const percent = Math.max(0, Math.min(100, Math.floor(fraction * 100)));
+    const card = loadingCard();
+    if (!card) return;
+    card.setAttribute('aria-valuenow', String(percent));
+    document.getElementById('loading-fill').style.width = percent + '%';
+    document.getElementById('loading-text').textContent = 'Loading… ' + percent + ' %';
+  }
+
+  async function download(name, onBytes) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (e) {
+      throw new Error(name + ' could not be downloaded (' + (e.message || e) + ')');
+    }
+    if (!response.ok) throw new Error(name + ' could not be downloaded (the server answered ' + response.status + ')');
+    if (!response.body || !response.body.getReader) {
+      const whole = await response.arrayBuffer();
+      onBytes(whole.byteLength);
+      return whole;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+      onBytes(value.length);
+    }
+    const whole = new Uint8Array(length);
+    let at = 0;
+    for (const c of chunks) { whole.set(c, at); at += c.length; }
+    return whole.buffer;
+  }
+
+  async function loadModule() {
+    let sizes = {};
+    try {
+      const r = await fetch('sizes.json');
+      if (r.ok) sizes = await r.json();
+    } catch (e) {}
+    const names = ['grainline.wasm', 'grainline.data'];
+    const total = names.reduce((sum, n) => sum + (Number(sizes[n]) || 0), 0);
+    let loaded = 0;
+    const onBytes = (n) => { loaded += n; if (total > 0) showProgress(Math.min(loaded / total, 0.99)); };
+    const [wasm, data] = await Promise.all(names.map((n) => download(n, onBytes)));
+    showProgress(1);
+    try {
+      return await Grainline({ canvas, wasmBinary: wasm, getPreloadedPackage: () => data });
+    } catch (e) {
+      throw new Error('the game\'s module could not start (' + (e && e.message ? e.message : e) + ')');
+    }
+  }
+
+  // The error card: what failed, in words, with a way to try again.
+  function showError(what) {
+    const card = document.getElementById('grainline-error');
+    if (loadingCard()) loadingCard().hidden = true;
+    if (!card) return;
+    document.getElementById('grainline-error-text').textContent =
+      navigator.onLine === false ? 'This device is offline, and the game has not been kept for offline play yet.'
+                                 : 'Something the game needs did not load or could not start.';
+    document.getElementById('grainline-error-detail').textContent = what;
+    card.hidden = false;
+  }
+  window.grainlineFailed = function (what) {
+    api.error = what;
+    api.scriptDone = true;
+    showError(what);
+  };
+
   // Script names are plain file names served beside the page: nothing else can be reached.
   async function fetchScript(name) {
     if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(name)) throw new Error('"' + name + '" is not a script name');
@@ -520,7 +665,7 @@
     const seedText = params.get('seed');
     try {
       const claimed = claimWriter();
-      module = await Grainline({ canvas });
+      module = await loadModule();
       writing = await claimed;
       await openStores(module);
       if (!writing) showOtherTab('Grainline is open in another tab, which keeps your game. Nothing played here is kept.');
@@ -544,14 +689,81 @@
       api.scriptDone = true;
       listen();
       loop();
+      setInterval(keepAwake, 1000);
+      sayIfUpdated();
     } catch (e) {
       api.error = String(e && e.message ? e.message : e);
       api.scriptDone = true;
       console.error('Grainline: ' + api.error);
+      showError(api.error);
     }
+    registerWorker();
   };
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play is off: ' + e));
+  // New versions. The service worker (sw.js) keeps the site; a new one is fetched when the page
+  // opens, comes back into view, or has run an hour, and waits while this version plays. At a quiet
+  // moment, with no finger down for a while and the menu or a game over on the screen (never in a
+  // game, never mid-drag), the page saves, lets the new worker take over and reloads into it, and
+  // the new page says so in one line. Registered once the module has loaded, so that the worker's
+  // own fetches of the files find them in the browser's cache and cost only a check.
+  const UPDATE_CHECK_MS = 60 * 60 * 1000;
+  const QUIET_MS = 2000;
+  const UPDATED_KEY = 'grainline-updated';
+  const updates = { registered: false, waiting: false, applying: false };
+  api.updates = () => ({ ...updates });
+
+  function quietMoment() {
+    if (api.error) return true;  // a page that could not start has nothing to lose
+    if (!api.started || paused || fingers.size > 0 || performance.now() - lastInputMs < QUIET_MS) return false;
+    const { active, ads } = JSON.parse(api.dump());
+    if (ads && ads.onScreen) return false;  // an ad break runs to its end, with its reward
+    return (active.MainMenuCanvas && !active.SettingsScreen) || (active.GameOverScreen && !active.ReviveScreen);
+  }
+
+  function applyUpdate(registration) {
+    updates.applying = true;
+    const go = () => {
+      try { sessionStorage.setItem(UPDATED_KEY, '1'); } catch (e) {}
+      if (registration.waiting) registration.waiting.postMessage('take-over');
+      else location.reload();
+      setTimeout(() => location.reload(), 3000);  // the new worker went away: reload under the one there is
+    };
+    if (!api.started) { go(); return; }
+    hold('handed-over', true);
+    if (writing) module.grainlineSaves.letGo(go);
+    else go();
+  }
+
+  function watchUpdates(registration) {
+    updates.registered = true;
+    let hadController = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      // The first worker taking a fresh page changes nothing; a new version does.
+      if (!hadController) { hadController = true; return; }
+      if (updates.applying) location.reload();
+      else updates.waiting = true;  // another tab let it in: this one reloads at its own quiet moment
+    });
+    const check = () => registration.update().catch(() => {});
+    document.addEventListener('visibilitychange', () => { if (!document.hidden) check(); });
+    setInterval(check, UPDATE_CHECK_MS);
+    setInterval(() => {
+      if (registration.waiting && navigator.serviceWorker.controller) updates.waiting = true;
+      if (updates.waiting && !updates.applying && quietMoment()) applyUpdate(registration);
+    }, 500);
+  }
+
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(watchUpdates)
+      .catch((e) => console.warn('offline play is off: ' + e));
+  }
+
+  function sayIfUpdated() {
+    let updated = null;
+    try {
+      updated = sessionStorage.getItem(UPDATED_KEY);
+      sessionStorage.removeItem(UPDATED_KEY);
+    } catch (e) {}
+    if (updated) showNotice({ text: 'Grainline has been updated.' });
   }
 })();
