@@ -29,8 +29,8 @@ void RarityAndContinue(const Ui& ui, SceneObject& card, const std::string& prefi
 // One clear can open both: the milestone screen then lies over the colour unlock, and the two rest a
 // little apart so that the unlock's title ("NEW SAND COLOUR!") still reads above the milestone's
 // card until its own turn comes.
-constexpr float kUnlockRestY = 110.0f;
-constexpr float kMilestoneRestY = -70.0f;
+constexpr float kUnlockRestY = 180.0f;
+constexpr float kMilestoneRestY = 0.0f;  // its Continue stays clear of the holders under it
 
 void BuildColorUnlockScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
     ScreenBuilder screen(scene, canvasObj, "ColorUnlockScreen", {0, kUnlockRestY}, {900, 900}, kPanel, 40.0f, Entrance::Slide);

@@ -1,6 +1,7 @@
 // The settings screen: the sound, vibration, colour-blind, tap-to-place and reduce-motion switches,
 // home, restart and close; in the desktop window a full-screen switch as well, under the others, on
 // a card that much taller.
+#include <algorithm>
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -48,7 +49,12 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     const float extra = kRowPitch * (desktop ? 2.0f : 1.0f);
     const float top = 0.5f * extra;         // what lies above the added rows moves up half of them
     const float bottom = top - extra;       // and what lies below them down the other half
-    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, 0}, {860, 1165 + extra}, kPanel, 40.0f, Entrance::Pop);
+    // The card grows upward from where the three-switch card ended, so that its lowest buttons stay
+    // clear of the holders (a finger on them there would also take hold of a holder's shape), as far
+    // as the top of the screen allows.
+    const float height = 1165.0f + extra;
+    const float centreY = std::min(0.5f * height - 500.0f, 960.0f - 0.5f * height - 10.0f);
+    ScreenBuilder screen(scene, canvasObj, "SettingsScreen", {0, centreY}, {860, height}, kPanel, 40.0f, Entrance::Pop);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
     ui.Text(&card, "SettingsTitle", {0, 482 + top}, "SETTINGS", 72, kPaper, true);
