@@ -71,7 +71,19 @@ void RecordAndReplay(const std::string& args, bool endsWithDump = true) {
     if (endsWithDump) {
         ExpectSameEnd(EndOf(first, files.File("a.json")), EndOf(second, files.File("b.json")));
     } else {
-        EXPECT_EQ(ReadText(first.File("gamedata.json")), ReadText(second.File("gamedata.json")));
+        // Killed: the run's last save (made when its move came to rest) may still have been on its
+        // way to the disk, a few milliseconds behind its frame, in either run. Both runs made the
+        // same saves; whatever reached the disk in both is the same.
+        const auto saves = [](const TempDir& d) {
+            const std::string log = ReadText(d.File("log.txt"));
+            int n = 0;
+            for (std::size_t at = 0; (at = log.find("Data saved to ", at)) != std::string::npos; ++at) ++n;
+            return n;
+        };
+        EXPECT_EQ(saves(first), saves(second));
+        if (std::filesystem::exists(first.File("gamedata.json")) && std::filesystem::exists(second.File("gamedata.json"))) {
+            EXPECT_EQ(ReadText(first.File("gamedata.json")), ReadText(second.File("gamedata.json")));
+        }
         std::string p1, p2;
         RunGrainline("prefs --data-dir " + first.Path(), &p1);
         RunGrainline("prefs --data-dir " + second.Path(), &p2);

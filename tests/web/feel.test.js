@@ -17,20 +17,7 @@ const site = webBuild ? path.join(webBuild, 'site') : null;
 const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
 const skip = kit.skipReason(site);
 
-let server = null;
-let browser = null;
-let base = null;
-test.before(async () => {
-  if (skip) return;
-  fs.mkdirSync(shots, { recursive: true });
-  server = await serve(site, 0);
-  base = 'http://127.0.0.1:' + server.address().port + '/';
-  browser = await kit.launch();
-});
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+const served = kit.servedSite(site, skip, () => fs.mkdirSync(shots, { recursive: true }));
 const shot = (page, name) => page.screenshot({ path: path.join(shots, name + '.png') });
 const shown = (page, id) => page.evaluate((i) => {
   const e = document.getElementById(i);
@@ -38,14 +25,14 @@ const shown = (page, id) => page.evaluate((i) => {
 }, id);
 
 test('the loading card shows its progress, then gives way to the game', { skip }, async () => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     const page = await context.newPage();
-    await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+    await page.emulate({ viewport: PHONE, userAgent: await served.browser.userAgent() });
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 400 * 1024, uploadThroughput: 100 * 1024 });
-    await page.goto(base + 'index.html', { waitUntil: 'domcontentloaded' });
+    await page.goto(served.base + 'index.html', { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => {
       const v = Number(document.getElementById('loading').getAttribute('aria-valuenow'));
       return v >= 20 && v < 100;
@@ -67,7 +54,7 @@ test('a module that cannot be fetched or started is shown as a readable error ca
   for (const name of KEPT.filter((n) => !MADE.includes(n))) fs.copyFileSync(path.join(site, name), path.join(dir, name));
   finishSite(dir);
   const own = await serve(dir, 0);
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     const cases = [
       ['missing', () => fs.rmSync(path.join(dir, 'grainline.wasm')), /grainline\.wasm could not be downloaded \(the server answered 404\)/],
@@ -76,7 +63,7 @@ test('a module that cannot be fetched or started is shown as a readable error ca
     for (const [what, breakIt, detail] of cases) {
       breakIt();
       const page = await context.newPage();
-      await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+      await page.emulate({ viewport: PHONE, userAgent: await served.browser.userAgent() });
       await page.goto('http://127.0.0.1:' + own.address().port + '/index.html', { waitUntil: 'load' });
       await page.waitForFunction(() => window.grainline.scriptDone, { timeout: 30000 });
       assert.ok(await shown(page, 'grainline-error'), what);
@@ -117,14 +104,14 @@ const settle = () => new Promise((r) => setTimeout(r, 1500));
 test('the screen is kept on in a game, and let go at the menu, when hidden and at a game over', { skip }, async () => {
   fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), PLAYING);
   fs.writeFileSync(path.join(site, 'test-game-over.jsonl'), fs.readFileSync(path.join(__dirname, 'game-over.jsonl')));
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
-    const menu = await kit.openPage(context, base + 'index.html', RECORD_WAKE_LOCK);
+    const menu = await kit.openPage(context, served.base + 'index.html', RECORD_WAKE_LOCK);
     await settle();
     assert.strictEqual((await dump(menu)).active.MainMenuCanvas, true);
     assert.deepStrictEqual(await menu.evaluate(() => window.wakeLog), [], 'nothing asked at the menu');
 
-    const game = await kit.openPage(context, base + 'index.html?seed=3&script=test-tutorial-passed.jsonl', RECORD_WAKE_LOCK);
+    const game = await kit.openPage(context, served.base + 'index.html?seed=3&script=test-tutorial-passed.jsonl', RECORD_WAKE_LOCK);
     await settle();
     assert.strictEqual(await awake(game), true, 'held in a game');
     await game.evaluate(() => window.hideForTest(true));
@@ -134,7 +121,7 @@ test('the screen is kept on in a game, and let go at the menu, when hidden and a
     assert.strictEqual(await awake(game), true, 'taken again on coming back');
     assert.deepStrictEqual(await game.evaluate(() => window.wakeLog), ['request screen', 'release', 'request screen']);
 
-    const over = await kit.openPage(context, base + 'index.html?seed=5&script=test-game-over.jsonl', RECORD_WAKE_LOCK);
+    const over = await kit.openPage(context, served.base + 'index.html?seed=5&script=test-game-over.jsonl', RECORD_WAKE_LOCK);
     await settle();
     assert.strictEqual((await dump(over)).active.GameOverScreen, true);
     assert.strictEqual(await awake(over), false, 'not held on the game-over screen');
@@ -145,9 +132,9 @@ test('the screen is kept on in a game, and let go at the menu, when hidden and a
 
 test('a phone held sideways pauses the game under a note, and upright plays on', { skip }, async () => {
   fs.writeFileSync(path.join(site, 'test-tutorial-passed.jsonl'), PLAYING);
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
-    const page = await kit.openPage(context, base + 'index.html?seed=3&script=test-tutorial-passed.jsonl');
+    const page = await kit.openPage(context, served.base + 'index.html?seed=3&script=test-tutorial-passed.jsonl');
     assert.strictEqual(await shown(page, 'turn-upright'), false);
     await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
     await page.waitForFunction(() => getComputedStyle(document.getElementById('turn-upright')).display !== 'none', { timeout: 5000 });
@@ -166,10 +153,10 @@ test('a phone held sideways pauses the game under a note, and upright plays on',
 });
 
 test('with a notch and a home bar, the game is drawn inside the safe area', { skip }, async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     const page = await context.newPage();
-    await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+    await page.emulate({ viewport: PHONE, userAgent: await served.browser.userAgent() });
     const cdp = await page.createCDPSession();
     const insets = { top: 47, topMax: 47, left: 0, leftMax: 0, bottom: 34, bottomMax: 34, right: 0, rightMax: 0 };
     try {
@@ -178,7 +165,7 @@ test('with a notch and a home bar, the game is drawn inside the safe area', { sk
       t.skip('this chromium cannot emulate safe-area insets');
       return;
     }
-    await page.goto(base + 'index.html', { waitUntil: 'load' });
+    await page.goto(served.base + 'index.html', { waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline.frames > 0, { timeout: 30000 });
     await untilIdle(page, 20);
     const rect = await page.evaluate(() => {
@@ -215,12 +202,12 @@ const NO_VIBRATION = () => {
 };
 
 test('the phone vibrates at each clear with the switch on, never with it off, and quietly has none', { skip }, async () => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     for (const [name, on, prepare] of [['on', 1, RECORD_VIBRATION], ['off', 0, RECORD_VIBRATION], ['no vibration', 1, NO_VIBRATION]]) {
       const file = 'test-combo-vibration-' + on + '.jsonl';
       fs.writeFileSync(path.join(site, file), comboScript({ VibrationToggle: on }));
-      const page = await kit.openPage(context, base + 'index.html?seed=6&script=' + file, prepare);
+      const page = await kit.openPage(context, served.base + 'index.html?seed=6&script=' + file, prepare);
       const calls = await page.evaluate(() => window.vibrations);
       if (name === 'on') assert.deepStrictEqual(calls, [50, 50, 50, 50], name);
       else assert.deepStrictEqual(calls, [], name);
@@ -233,13 +220,13 @@ test('the phone vibrates at each clear with the switch on, never with it off, an
 
 test('a device that asks for reduced motion starts with the switch on, and the combo does not shake', { skip }, async () => {
   fs.writeFileSync(path.join(site, 'test-combo.jsonl'), comboScript({}));
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     for (const reduce of [false, true]) {
       const page = await context.newPage();
-      await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+      await page.emulate({ viewport: PHONE, userAgent: await served.browser.userAgent() });
       await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: reduce ? 'reduce' : 'no-preference' }]);
-      await page.goto(base + 'index.html?seed=6&script=test-combo.jsonl', { waitUntil: 'load' });
+      await page.goto(served.base + 'index.html?seed=6&script=test-combo.jsonl', { waitUntil: 'load' });
       await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
       const end = JSON.parse(await page.evaluate(() => window.grainline.scriptEndDump));
       assert.strictEqual(end.shaking, !reduce, reduce ? 'no shake with reduced motion' : 'the combo shakes');
@@ -268,9 +255,9 @@ const RECORD_NOTIFICATIONS = () => {
 const NOTIFY_KEY = 'Permission:android.permission.POST_NOTIFICATIONS';
 
 test('notifications are asked by the browser\'s own prompt, at a tap after a game, never at the first launch', { skip }, async () => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
-    const page = await kit.openPage(context, base + 'index.html', RECORD_NOTIFICATIONS);
+    const page = await kit.openPage(context, served.base + 'index.html', RECORD_NOTIFICATIONS);
     await untilIdle(page, 20);
     assert.strictEqual((await dump(page)).active.PermissionPrompt, undefined, 'no placeholder prompt');
     await page.touchscreen.tap(40, 40);
@@ -297,7 +284,7 @@ const tapButtonAnd = (page, handler) => kit.tapButton(page, handler).then(() => 
 test('the site installs: PNG icons of each size, a maskable one inside its safe circle, no installability errors', { skip }, async () => {
   // The browser's own profile (a context of its own would be incognito, where nothing installs),
   // on a server of its own, so that no other test's worker is there.
-  const context = browser.defaultBrowserContext();
+  const context = served.browser.defaultBrowserContext();
   const own = await serve(site, 0);
   let page = null;
   try {

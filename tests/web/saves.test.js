@@ -9,7 +9,6 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { serve } = require('../../backends/web/serve.js');
 const kit = require('./page-kit.js');
 const { PLAYING, grains, dump, untilIdle, tapButton, tapPlay, touchDrag } = kit;
 
@@ -24,25 +23,10 @@ const GAME = 'index.html';
 // in memory (localStorage) to disk a few seconds after a change.
 const KEPT_MS = 6000;
 
-let server = null;
-let browser = null;
-let base = null;
-
-test.before(async () => {
-  if (skip) return;
-  fs.writeFileSync(path.join(site, 'test-saves-playing.jsonl'), PLAYING);
-  server = await serve(site, 0);
-  base = 'http://127.0.0.1:' + server.address().port + '/';
-  browser = await kit.launch();
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+const served = kit.servedSite(site, skip, () => fs.writeFileSync(path.join(site, 'test-saves-playing.jsonl'), PLAYING));
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const open = (context, address, prepare) => kit.openPage(context, base + address, prepare);
+const open = (context, address, prepare) => kit.openPage(context, served.base + address, prepare);
 const storage = (page) => page.evaluate(() => (window.grainline.storage ? window.grainline.storage() : {}));
 
 // Until the sand lies still: two dumps a second apart with the same board.
@@ -194,7 +178,7 @@ const NO_LOCKS = () => Object.defineProperty(Navigator.prototype, 'locks', { get
 
 for (const [how, prepare] of [['', null], [' (without Web Locks)', NO_LOCKS]]) {
   test('a second tab' + how + ' says the game is open in the other and writes nothing', { skip }, async () => {
-    const context = await browser.createBrowserContext();
+    const context = await served.browser.createBrowserContext();
     try {
       const first = await open(context, PLAY, prepare);
       await move(first, 0, 1.5);
@@ -231,7 +215,7 @@ for (const [how, prepare] of [['', null], [' (without Web Locks)', NO_LOCKS]]) {
 }
 
 test('Play here in a second tab takes the game over from the first, which then writes nothing', { skip }, async () => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     const first = await open(context, PLAY);
     const played = await move(first, 0, 1.5);
@@ -267,7 +251,7 @@ const BROKEN_STORES = [
 ];
 for (const broken of BROKEN_STORES) {
   test('a browser that ' + broken.name + ' keeps the game in localStorage and says so once', { skip }, async () => {
-    const context = await browser.createBrowserContext();
+    const context = await served.browser.createBrowserContext();
     try {
       const page = await open(context, PLAY, broken.prepare);
       await move(page, 0, 1.5);
@@ -295,7 +279,7 @@ for (const broken of BROKEN_STORES) {
 }
 
 test('a damaged copy in localStorage leaves the saved game alone', { skip }, async () => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   try {
     // The rest of the forms a copy can be damaged in are in save-copies.test.js.
     const DAMAGED = ['{}', '{"seq": "9", "text": null}'];
@@ -308,7 +292,7 @@ test('a damaged copy in localStorage leaves the saved game alone', { skip }, asy
       await page.close();
       // Written from another page of the site, as a stray script or an earlier version might.
       const stray = await context.newPage();
-      await stray.goto(base + 'not-a-page', { waitUntil: 'load' });
+      await stray.goto(served.base + 'not-a-page', { waitUntil: 'load' });
       await stray.evaluate((text) => {
         localStorage.setItem('grainline-save:gamedata.json', text);
         localStorage.setItem('grainline-pending:gamedata.json', text);
