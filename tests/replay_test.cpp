@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/Replay.h"
 #include "app/Script.h"
@@ -12,15 +10,6 @@
 #include "tests/TestSupport.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // What a run left behind that a replay must reproduce: the end dump (board, score, every object),
 // the saved game and the stored preferences.
@@ -33,9 +22,9 @@ struct RunEnd {
 
 RunEnd EndOf(const TempDir& data, const std::string& dumpFile) {
     RunEnd end;
-    end.dump = ReadText(dumpFile);
+    end.dump = ReadBytes(dumpFile);
     end.hasSavedGame = std::filesystem::exists(data.File("gamedata.json"));
-    if (end.hasSavedGame) end.savedGame = ReadText(data.File("gamedata.json"));
+    if (end.hasSavedGame) end.savedGame = ReadBytes(data.File("gamedata.json"));
     RunGrainline("prefs --data-dir " + data.Path(), &end.prefs);
     return end;
 }
@@ -59,7 +48,7 @@ void RecordAndReplay(const std::string& args, bool endsWithDump = true) {
                                       (endsWithDump ? " --dump " + files.File("a.json") : ""),
                                   &out);
     ASSERT_EQ(code, 0) << out;
-    const std::string text = ReadText(replay);
+    const std::string text = ReadBytes(replay);
     ASSERT_EQ(text.rfind("{\"replay\":{\"version\":\"" + std::string(BuildVersion()) + "\"", 0), 0u) << text.substr(0, 200);
     ASSERT_TRUE(ParseScript(text).ok);
 
@@ -75,14 +64,14 @@ void RecordAndReplay(const std::string& args, bool endsWithDump = true) {
         // way to the disk, a few milliseconds behind its frame, in either run. Both runs made the
         // same saves; whatever reached the disk in both is the same.
         const auto saves = [](const TempDir& d) {
-            const std::string log = ReadText(d.File("log.txt"));
+            const std::string log = ReadBytes(d.File("log.txt"));
             int n = 0;
             for (std::size_t at = 0; (at = log.find("Data saved to ", at)) != std::string::npos; ++at) ++n;
             return n;
         };
         EXPECT_EQ(saves(first), saves(second));
         if (std::filesystem::exists(first.File("gamedata.json")) && std::filesystem::exists(second.File("gamedata.json"))) {
-            EXPECT_EQ(ReadText(first.File("gamedata.json")), ReadText(second.File("gamedata.json")));
+            EXPECT_EQ(ReadBytes(first.File("gamedata.json")), ReadBytes(second.File("gamedata.json")));
         }
         std::string p1, p2;
         RunGrainline("prefs --data-dir " + first.Path(), &p1);
@@ -103,7 +92,7 @@ TEST(Replay, TwoHundredBotGamesReplayToTheSameEnd) {
 
 TEST(Replay, AScriptedRunReplaysToTheSameEnd) {
     TempDir files;
-    WriteText(files.File("s.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
+    WriteBytes(files.File("s.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
 {"press": "PlayButtonPressed"}
 {"frames": 28}
 {"drag": {"holder": 1, "world": [1.5, 3.0]}}
@@ -125,7 +114,7 @@ TEST(Replay, AScriptedRunReplaysToTheSameEnd) {
 
 TEST(Replay, ARunEndedByAKillIsRecordedToItsEndAndReplaysToTheSameSavedGame) {
     TempDir files;
-    WriteText(files.File("s.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
+    WriteBytes(files.File("s.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
 {"press": "PlayButtonPressed"}
 {"frames": 28}
 {"drag": {"holder": 0, "world": [0.5, 2.0]}}
@@ -143,7 +132,7 @@ TEST(Replay, ARunOnAFolderWithASavedGameAndPrefsReplaysFromAFreshFolder) {
     TempDir files;
     TempDir first;
     TempDir second;
-    WriteText(files.File("a.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
+    WriteBytes(files.File("a.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
 {"pref": {"key": "TutorialPassed", "int": 1}}
 {"pref": {"key": "Gems", "int": 370}}
 {"press": "PlayButtonPressed"}
@@ -153,7 +142,7 @@ TEST(Replay, ARunOnAFolderWithASavedGameAndPrefsReplaysFromAFreshFolder) {
 {"drag": {"holder": 2, "world": [3.5, 2.0]}}
 {"until": "idle", "max": 900}
 )");
-    WriteText(files.File("b.jsonl"), R"({"press": "PlayButtonPressed"}
+    WriteBytes(files.File("b.jsonl"), R"({"press": "PlayButtonPressed"}
 {"frames": 28}
 {"drag": {"holder": 1, "world": [2.0, 2.0]}}
 {"until": "idle", "max": 900}
@@ -167,13 +156,13 @@ TEST(Replay, ARunOnAFolderWithASavedGameAndPrefsReplaysFromAFreshFolder) {
                            &out),
               0)
         << out;
-    EXPECT_NE(ReadText(replay).find("{\"savedGame\":\"{"), std::string::npos);
+    EXPECT_NE(ReadBytes(replay).find("{\"savedGame\":\"{"), std::string::npos);
     ASSERT_EQ(RunGrainline("--headless --data-dir " + second.Path() + " --script " + replay + " --dump " + files.File("b.json"), &out), 0)
         << out;
     ExpectSameEnd(EndOf(first, files.File("a.json")), EndOf(second, files.File("b.json")));
 
     // Anywhere but before the first frame, a saved game is refused: the game has read its save.
-    WriteText(files.File("late.jsonl"), "{\"frames\":1}\n{\"savedGame\":null}\n");
+    WriteBytes(files.File("late.jsonl"), "{\"frames\":1}\n{\"savedGame\":null}\n");
     EXPECT_EQ(RunGrainline("--headless --data-dir " + second.Path() + " --script " + files.File("late.jsonl"), &out), 1);
     EXPECT_NE(out.find("script line 2: savedGame belongs before the first frame"), std::string::npos) << out;
 }
@@ -183,7 +172,7 @@ TEST(Replay, AReplayThatCannotPlayThisGameIsRefusedBeforeItStarts) {
     TempDir data;
     std::string out;
     const std::string other = files.File("other.replay");
-    WriteText(other, "{\"replay\":{\"version\":\"0.0-elsewhere\",\"seed\":\"3\",\"screen\":[1080,1920]}}\n{\"frames\":5}\n");
+    WriteBytes(other, "{\"replay\":{\"version\":\"0.0-elsewhere\",\"seed\":\"3\",\"screen\":[1080,1920]}}\n{\"frames\":5}\n");
     EXPECT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --script " + other, &out), 2);
     EXPECT_NE(out.find("recorded by Grainline 0.0-elsewhere and this is Grainline " + std::string(BuildVersion())),
               std::string::npos)
@@ -191,7 +180,7 @@ TEST(Replay, AReplayThatCannotPlayThisGameIsRefusedBeforeItStarts) {
     EXPECT_FALSE(std::filesystem::exists(data.File("log.txt"))) << "no game may start for a refused replay";
 
     const std::string mine = files.File("mine.replay");
-    WriteText(mine, "{\"replay\":{\"version\":\"" + std::string(BuildVersion()) +
+    WriteBytes(mine, "{\"replay\":{\"version\":\"" + std::string(BuildVersion()) +
                         "\",\"seed\":\"3\",\"screen\":[1080,1920]}}\n{\"frames\":5}\n");
     EXPECT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --script " + mine + " --seed 4", &out), 2);
     EXPECT_NE(out.find("recorded with --seed 3, not 4"), std::string::npos) << out;
@@ -200,10 +189,10 @@ TEST(Replay, AReplayThatCannotPlayThisGameIsRefusedBeforeItStarts) {
     EXPECT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --script " + mine + " --seed 3", &out), 0) << out;
 
     // A header anywhere but first is a mistake; so is a malformed one.
-    WriteText(mine, "{\"frames\":1}\n{\"replay\":{\"version\":\"" + std::string(BuildVersion()) + "\"}}\n");
+    WriteBytes(mine, "{\"frames\":1}\n{\"replay\":{\"version\":\"" + std::string(BuildVersion()) + "\"}}\n");
     EXPECT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --script " + mine, &out), 1);
     EXPECT_NE(out.find("script line 2: a replay header belongs on the first line"), std::string::npos) << out;
-    WriteText(mine, "{\"replay\":{\"version\":\"" + std::string(BuildVersion()) + "\",\"screen\":[1]}}\n");
+    WriteBytes(mine, "{\"replay\":{\"version\":\"" + std::string(BuildVersion()) + "\",\"screen\":[1]}}\n");
     EXPECT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --script " + mine, &out), 2);
     EXPECT_NE(out.find("\"screen\" needs [WIDTH, HEIGHT]"), std::string::npos) << out;
 }
@@ -225,7 +214,7 @@ TEST(Replay, ARecordingThatCannotBeWrittenIsAnErrorAndOneAtItsBoundStopsWhole) {
     for (int i = 0; i < 100; ++i) recorder.Frame(touches, {}, std::nullopt, 1.0 / 30.0);
     EXPECT_FALSE(recorder.Finish(&error));
     EXPECT_NE(error.find("reached its bound"), std::string::npos) << error;
-    const std::string text = ReadText(files.File("r"));
+    const std::string text = ReadBytes(files.File("r"));
     EXPECT_LE(text.size(), 600u);
     EXPECT_EQ(text.back(), '\n');
     ASSERT_TRUE(ParseScript(text).ok);
@@ -238,7 +227,7 @@ TEST(Replay, ARecordingThatCannotBeWrittenIsAnErrorAndOneAtItsBoundStopsWhole) {
     steps.Frame({}, {"A", "B"}, std::nullopt, 1.0 / 30.0);
     steps.Frame({}, {}, true, 0.016671234);
     EXPECT_TRUE(steps.Finish(&error)) << error;
-    const std::string lines = ReadText(files.File("s"));
+    const std::string lines = ReadBytes(files.File("s"));
     EXPECT_NE(lines.find("\n{\"frames\":2}\n{\"step\":{\"seconds\":0.03333333333333333,\"presses\":[\"A\",\"B\"]}}\n"
                          "{\"step\":{\"seconds\":0.016671234,\"ad\":\"complete\"}}\n"),
               std::string::npos)
