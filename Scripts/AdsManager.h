@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "Scripts/GameRules.h"
+#include "Scripts/PrefKeys.h"
 #include "platform/Scene.h"
 
 struct ImpressionData;
@@ -63,9 +65,9 @@ public:
     bool GemRewardPressed = false;
 
 private:
-    const std::string lastAdTimeKey = "LastAdTime";
-    float adCooldown = 160.0f;       // seconds of wall-clock time
-    float adBreakCooldown = 200.0f;  // seconds of wall-clock time
+    const std::string lastAdTimeKey = prefkeys::kLastAdTime;
+    float adCooldown = rules::kInterstitialCooldown;       // seconds of wall-clock time
+    float adBreakCooldown = rules::kAdBreakCooldown;  // seconds of wall-clock time
 
     // Seconds since the stored stamp, or nothing when it is missing or unreadable.
     bool SecondsSinceLastAd(double& seconds) const;

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "Scripts/AdsManager.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/Gems.h"
 #include "Scripts/IARManager.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PrefKeys.h"
 #include "Scripts/Sounds.h"
 #include "Scripts/StatsScreen.h"
 #include "platform/Analytics.h"
@@ -34,7 +36,7 @@ void Show(SceneObject* o, bool shown) {
 void Canvas::OnStart() {
     // Every screen of the new scene is drawn as the player's switch says; the settings screen
     // changes it on the spot.
-    GetScene().SetColorBlindLook(Prefs().GetInt("ColorBlindToggle") == 1);
+    GetScene().SetColorBlindLook(Prefs().GetInt(prefkeys::kColorBlindToggle) == 1);
     RestartGameFlagCheck();
     if (Required(ScoreIncHolder, "ScoreIncHolder")) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
     SetHighscoreString();
@@ -44,23 +46,23 @@ void Canvas::OnStart() {
 }
 
 void Canvas::RestartGameFlagCheck() {
-    if (Prefs().HasKey("RestartFlag") && Prefs().GetInt("RestartFlag") == 1) {
-        Prefs().SetInt("RestartFlag", 0);
+    if (Prefs().HasKey(prefkeys::kRestartFlag) && Prefs().GetInt(prefkeys::kRestartFlag) == 1) {
+        Prefs().SetInt(prefkeys::kRestartFlag, 0);
         PlayButtonPressed();
         Log().Info("Restart");
     }
-    if (!Prefs().HasKey("RestartFlag")) {
-        Prefs().SetInt("RestartFlag", 0);
+    if (!Prefs().HasKey(prefkeys::kRestartFlag)) {
+        Prefs().SetInt(prefkeys::kRestartFlag, 0);
         Log().Info("Flag Initialized");
     }
 }
 
 void Canvas::SetHighscoreString() {
-    if (!Prefs().HasKey("HighScore")) {
-        Prefs().SetInt("HighScore", 0);
+    if (!Prefs().HasKey(prefkeys::kHighScore)) {
+        Prefs().SetInt(prefkeys::kHighScore, 0);
         return;
     }
-    SetText(Required(GameHighscoreTxt, "GameHighscoreTxt"), FormatN0(Prefs().GetInt("HighScore")));
+    SetText(Required(GameHighscoreTxt, "GameHighscoreTxt"), FormatN0(Prefs().GetInt(prefkeys::kHighScore)));
 }
 
 std::string Canvas::MenuMilestoneText(int milestone) {
@@ -72,8 +74,8 @@ std::string Canvas::MenuMilestoneText(int milestone) {
 }
 
 void Canvas::SetMenuCurrentMilestone() {
-    if (!Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
-    const int v = Prefs().GetInt("CurrentMilestone");
+    if (!Prefs().HasKey(prefkeys::kCurrentMilestone)) Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
+    const int v = Prefs().GetInt(prefkeys::kCurrentMilestone);
     Log().Info(FormatPlain(v));
     SetText(Required(MenuCurrentMilestoneTxt, "MenuCurrentMilestoneTxt"), MenuMilestoneText(v));
 }
@@ -82,7 +84,7 @@ void Canvas::PlayButtonPressed() {
     Show(Required(MainMenuCanvas, "MainMenuCanvas"), false);
     // The review prompt belongs to the menu: it does not stay over the game.
     if (auto* review = ComponentOn<::IARManager>(Required(IARManager, "IARManager"))) review->DismissWithTheMenu();
-    if (Prefs().HasKey("TutorialSeen")) {
+    if (Prefs().HasKey(prefkeys::kTutorialSeen)) {
         Show(Required(GameplayEssentials, "GameplayEssentials"), true);
     } else {
         StartRoutine(EnableContinueButtonAfter6Seconds());
@@ -102,7 +104,7 @@ void Canvas::TutorialContinueButton() {
     PlayClick();
     if (Required(GameplayEssentials, "GameplayEssentials") && !GameplayEssentials->ActiveInHierarchy())
         Show(GameplayEssentials, true);
-    Prefs().SetInt("TutorialSeen", 1);
+    Prefs().SetInt(prefkeys::kTutorialSeen, 1);
     Show(Required(TutorialObject, "TutorialObject"), false);
     Show(Required(TutorialContinueBtn, "TutorialContinueBtn"), false);
     ShowAll({{GemHolder, "GemHolder"},
@@ -163,7 +165,7 @@ void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(false);
     auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
     if (board) board->UpdateProgressBarMilestones();
-    if (auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"))) gems->IncrementGems(10);
+    if (auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"))) gems->IncrementGems(rules::kMilestoneGems);
     if (board) board->milestoneScreenOn = false;
 }
 
@@ -195,7 +197,7 @@ void Canvas::BuyBomb() {
     board->SetBombBoughtFlag(true);
     gems->IncrementGems(-bombCost);
     // Kept until the bomb is thrown or paid back, so that a kill meanwhile loses no gems.
-    Prefs().SetInt(kWaitingBombCostKey, bombCost);
+    Prefs().SetInt(prefkeys::kWaitingBombCost, bombCost);
     GetScene().Analytics().LogEvent("BombBought", {{"score", FormatPlain(board->GetCurrentScore())}});
 }
 
@@ -207,7 +209,7 @@ void Canvas::GemRewardButton() {
 void Canvas::RefundBoughtBomb() {
     auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
     if (!gems) return;
-    Prefs().DeleteKey(kWaitingBombCostKey);
+    Prefs().DeleteKey(prefkeys::kWaitingBombCost);
     gems->IncrementGems(bombCost);
     Log().Info("Bomb refunded: " + FormatPlain(bombCost));
 }
@@ -260,7 +262,7 @@ void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color
 }
 
 void Canvas::SetGameoverScreenScore(int score) {
-    SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), Prefs().HasKey("HighScore") ? FormatN0(Prefs().GetInt("HighScore")) : "0");
+    SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), Prefs().HasKey(prefkeys::kHighScore) ? FormatN0(Prefs().GetInt(prefkeys::kHighScore)) : "0");
     StartRoutine(GameoverScreenScoreAnim(score));
 }
 
@@ -282,8 +284,8 @@ Routine Canvas::GameoverScreenScoreAnim(int targetScore) {
             if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayMetallicTingSound();
         co_await WaitForFrame{};
     }
-    if (Prefs().HasKey("HighScore") && targetScore > Prefs().GetInt("HighScore")) {
-        Prefs().SetInt("HighScore", targetScore);
+    if (Prefs().HasKey(prefkeys::kHighScore) && targetScore > Prefs().GetInt(prefkeys::kHighScore)) {
+        Prefs().SetInt(prefkeys::kHighScore, targetScore);
         SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), FormatN0(targetScore));
     }
     SetText(Required(gameOverScreenScore, "gameOverScreenScore"), FormatN0(targetScore));
@@ -315,8 +317,8 @@ void Canvas::ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>>
 void Canvas::RestartButtonPressed() {
     // A bomb bought for this game and never thrown is not part of the next one: its gems go back.
     if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->RefundBoughtBomb();
-    if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
-    Prefs().SetInt("RestartFlag", 1);
+    if (Prefs().HasKey(prefkeys::kCurrentMilestone)) Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
+    Prefs().SetInt(prefkeys::kRestartFlag, 1);
     GetScene().Reload();
 }
 

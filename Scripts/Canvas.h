@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "Scripts/GameRules.h"
 #include "platform/Scene.h"
 
 class Canvas : public BehaviourOf<Canvas> {
@@ -115,5 +116,5 @@ private:
     std::array<std::string, 10> praiseStrings{"wow", "great", "excellent", "amazing", "good",
                                               "awesome", "superb", "fantastic", "wonderful", "well done"};
     int prevPriaseStringIndex = 0;
-    int bombCost = 80;
+    int bombCost = rules::kBombCost;
 };

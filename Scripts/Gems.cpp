@@ -1,6 +1,7 @@
 #include "Scripts/Gems.h"
 
 #include "Scripts/NumberFormat.h"
+#include "Scripts/PrefKeys.h"
 #include "Scripts/Sounds.h"
 #include "platform/Preferences.h"
 
@@ -25,9 +26,9 @@ void Gems::OnStart() {
         GemsCountInt = 0;
     }
     // A bomb that was waiting for its throw when the app was killed: no game holds it any more.
-    if (Prefs().HasKey(kWaitingBombCostKey)) {
-        const int cost = Prefs().GetInt(kWaitingBombCostKey);
-        Prefs().DeleteKey(kWaitingBombCostKey);
+    if (Prefs().HasKey(prefkeys::kWaitingBombCost)) {
+        const int cost = Prefs().GetInt(prefkeys::kWaitingBombCost);
+        Prefs().DeleteKey(prefkeys::kWaitingBombCost);
         if (cost > 0) {
             GemsCountInt = Bounded(static_cast<long long>(GemsCountInt) + cost);
             Prefs().SetInt(gemKey, GemsCountInt);

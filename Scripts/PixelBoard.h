@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/GameRules.h"
 #include "Scripts/Pixel.h"
+#include "Scripts/PrefKeys.h"
 #include "platform/SaveCodec.h"
 #include "platform/Scene.h"
 
@@ -266,7 +268,7 @@ public:
     TextLabel* MilestoneColorUnlockStat = nullptr;
 
 private:
-    std::string vibrationToggleKey = "VibrationToggle";
+    std::string vibrationToggleKey = prefkeys::kVibrationToggle;
     int score = 0;
     bool saveErrorNoticeShown = false;  // once per game: the log and standard error have every failure
     // A move changed the board since it was last saved: the next time it comes to rest, it is saved.
@@ -334,8 +336,8 @@ private:
     bool BlockControlsFlag = false;
     int overlaysListener = 0;  // the subscription that keeps BlockControlsFlag on the scene's overlays
     int prevScoreTarget = 0;
-    int nextScoreTarget = 25000;
-    int nextScoreTargetInc = 25000;
+    int nextScoreTarget = rules::kFirstMilestone;
+    int nextScoreTargetInc = rules::kMilestoneStep;
     static constexpr double a = 47745422.83;
     static constexpr double b = 414758.58;
     static constexpr double c = -32.86;

@@ -1,5 +1,6 @@
 // The ad break: a timed interstitial during play, announced by a banner for two seconds of real time.
 #include "Scripts/AdsManager.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/Sounds.h"
 #include "platform/Overlays.h"
@@ -28,7 +29,7 @@ void PixelBoard::CheckAdbreak() {
         adBreakSlideOut = false;
     }
 
-    if (adBreakActive && !adBreakSlideOut && Time().RealTime() - adBreakTimer > 2.0) {
+    if (adBreakActive && !adBreakSlideOut && Time().RealTime() - adBreakTimer > rules::kAdBreakBannerSeconds) {
         ads->ShowInterstitial(false);
         Trigger(AdBreakScreen, "SlideOut");
         adBreakSlideOut = true;

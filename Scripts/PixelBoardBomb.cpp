@@ -9,6 +9,7 @@
 #include "Scripts/PlayStats.h"
 #include "platform/Overlays.h"
 #include "platform/Preferences.h"
+#include "Scripts/PrefKeys.h"
 #include "Scripts/Sounds.h"
 #include "platform/FloatText.h"
 #include "platform/Random.h"
@@ -98,7 +99,7 @@ void PixelBoard::ThrowBoughtBomb() {
     Log().Info("Bomb Thow " + Decimal(w.x) + " " + Decimal(w.y));
     Show(Required(BombThrowScreen, "BombThrowScreen"), false);
     bombBought = false;
-    Prefs().DeleteKey(kWaitingBombCostKey);  // thrown: nothing left to pay back
+    Prefs().DeleteKey(prefkeys::kWaitingBombCost);  // thrown: nothing left to pay back
     startBombFall = true;
     bombCol = findClosestColNumber(w.x);
     bombRow = findClosestRowNumber(w.y);

@@ -1,9 +1,11 @@
 // Game over: the wait after sand is left in the top rows, the revive offer and the revive itself.
 #include "Scripts/AdsManager.h"
 #include "Scripts/Canvas.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
+#include "Scripts/PrefKeys.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
 #include "platform/DateTime.h"
@@ -28,7 +30,7 @@ void PixelBoard::GameOverCheck() {
         timerLimit = 3.0f;
         // Each condition is asked only when those before it hold: the ad service last.
         auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"));
-        if (playerLife >= 1 && score > 10000 && IsInternetAvailable() && ads && ads->IsRewardedAvailable()) {
+        if (playerLife >= 1 && score > rules::kReviveAboveScore && IsInternetAvailable() && ads && ads->IsRewardedAvailable()) {
             Log().Info("RT PlayerLife = " + std::to_string(playerLife));
             timerLimit = 5.0f;
             if (Required(ReviveScreen, "ReviveScreen")) ReviveScreen->SetActive(true);
@@ -51,7 +53,7 @@ void PixelBoard::GameOverCheck() {
         if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->SetGameoverScreenScore(score);
         GetScene().Analytics().LogEvent("Gameover", {{"score", FormatPlain(score)}});
         playstats::NoteGameOver(Prefs(), score, GetScene().DateTime().Format(GetScene().DateTime().Now()));
-        Prefs().SetInt("CurrentMilestone", 0);
+        Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
         if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(true);
     }
 }

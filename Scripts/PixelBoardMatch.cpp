@@ -5,9 +5,11 @@
 
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
+#include "Scripts/PrefKeys.h"
 #include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "platform/Preferences.h"
@@ -60,7 +62,7 @@ Routine PixelBoard::CheckForMatchingRows() {
     organizeIsPaused = true;
     fallingIsPaused = true;
 
-    const int points = std::min(comboCount, 7);
+    const int points = std::min(comboCount, rules::kMostPointsPerGrain);
     int highestRow = 0;
     // The colour of the last grain cleared, read once it is known rather than from every grain: a
     // big region holds thousands.
@@ -265,7 +267,7 @@ bool PixelBoard::FillRegion(int startRow, int startCol, int target, Grid<bool>& 
 void PixelBoard::FinishPlayingTutorial() {
     if (!Required(PlayingTutorial, "PlayingTutorial") || !PlayingTutorial->ActiveInHierarchy()) return;
     if (auto* anim = PlayingTutorial->GetComponent<Animation>()) anim->SetTrigger("Finish");
-    Prefs().SetInt("TutorialPassed", 1);
+    Prefs().SetInt(prefkeys::kTutorialPassed, 1);
     Show(Required(HelpBtn, "HelpBtn"));
     Show(Required(SettingsBtn, "SettingsBtn"));
     Show(Required(BuyBombBtn, "BuyBombBtn"));

@@ -1,3 +1,4 @@
+#include "Scripts/SavedGameFile.h"
 #include "Scripts/Settings.h"
 
 #include "Scripts/Canvas.h"
@@ -100,28 +101,13 @@ void Settings::RestartCancelButton() {
 
 void Settings::RestartConfirmButton() {
     // Deleted before the reload, so the new game cannot find the old one.
-    DeleteGameDataFile();
+    savedgame::DeleteFile(GetScene().Files(), Log());
     if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->RestartButtonPressed();
 }
 
 void Settings::HomeButton() {
     if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->PixelBoardSaveData();
     GetScene().Reload();
-}
-
-void Settings::DeleteGameDataFile() {
-    DataFolder& files = GetScene().Files();
-    const std::string path = files.Path() + "/gamedata.json";
-    if (!files.Exists(path)) {
-        Log().Info("File not found: " + path);
-        return;
-    }
-    if (!files.Delete(path)) {
-        // Not reported as deleted: the restart would bring this game back.
-        Log().Error("File not deleted: " + path);
-        return;
-    }
-    Log().Info("File deleted: " + path);
 }
 
 void Settings::Click() {

@@ -12,6 +12,7 @@
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
+#include "Scripts/PrefKeys.h"
 #include "app/SessionInput.h"
 #include "engine/Engine.h"
 #include "platform/Ads.h"
@@ -179,7 +180,7 @@ JsonValue MakeStateDump(Engine& engine) {
 
     const Services& services = engine.GetServices();
     // The purse's own count; a scene without one falls back on the stored count.
-    out.Set("gems", JsonValue(gems ? gems->GetGemsCount() : services.prefs ? services.prefs->GetInt("Gems", 0) : 0));
+    out.Set("gems", JsonValue(gems ? gems->GetGemsCount() : services.prefs ? services.prefs->GetInt(prefkeys::kGems, 0) : 0));
 
     JsonValue ads = JsonValue::MakeObject();
     const auto* local = dynamic_cast<const LocalAdService*>(services.ads);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Scripts/PrefKeys.h"
 #include "app/GameSession.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebCanvas.h"
@@ -73,8 +74,8 @@ EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const cha
     g_audio.SetLog(&g_session->GetEngine().Logs());
     // A device set to reduce motion starts the game with its switch on; the player can turn it off.
     if (PreferenceStore* prefs = g_session->GetEngine().GetServices().prefs;
-        prefs && !prefs->HasKey("ReduceMotionToggle") && grainline_prefers_reduced_motion())
-        prefs->SetInt("ReduceMotionToggle", 1);
+        prefs && !prefs->HasKey(prefkeys::kReduceMotionToggle) && grainline_prefers_reduced_motion())
+        prefs->SetInt(prefkeys::kReduceMotionToggle, 1);
     ScriptRunner runner(*g_session, std::cerr);
     runner.Run(parsed);
     return runner.ErrorCount();
