@@ -1,9 +1,9 @@
 #include "Scripts/PlayStats.h"
-#include "Scripts/PrefKeys.h"
 
 #include <charconv>
 #include <climits>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Preferences.h"
 
 namespace playstats {

@@ -1,7 +1,7 @@
-#include "Scripts/SavedGameFile.h"
 #include "Scripts/Settings.h"
 
 #include "Scripts/Canvas.h"
+#include "Scripts/SavedGameFile.h"
 #include "Scripts/Sounds.h"
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"

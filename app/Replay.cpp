@@ -1,4 +1,3 @@
-#include "Scripts/SavedGameFile.h"
 #include "app/Replay.h"
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <variant>
 
+#include "Scripts/SavedGameFile.h"
 #include "app/GameSession.h"
 #include "platform/DataFolder.h"
 #include "platform/Json.h"
