@@ -76,8 +76,9 @@ Routine PixelBoard::CheckForMatchingRows() {
             AddScore(points);
             if (r > highestRow) highestRow = r;
         }
-        UpdateScoreOnUI();
     }
+    // One count-up for the whole clear.
+    UpdateScoreOnUI();
 
     const auto* lastView = ComponentOn<SpriteView>(lastGrain);
     const Color lastColour = lastView ? lastView->color : kWhite;

@@ -125,6 +125,28 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
     }
 }
 
+TEST_F(SandMatch, AClearCountsTheScoreUpOnceOverItsSecond) {
+    Frames(31);  // the start's own count-up is over
+    PixelBoardAccess::comboCount(*board) = 0;
+    Row(0, 2);
+    Row(1, 2);
+    StartCheck();
+    ASSERT_EQ(PixelBoardAccess::score(*board), 170);
+    // One count-up for the clear: a frame in, the label has closed a small part of the gap (one
+    // count-up per cleared column would close nearly all of it at once).
+    Frames(1);
+    EXPECT_LT(PixelBoardAccess::tempScoreInt(*board), 30);
+    int previous = PixelBoardAccess::tempScoreInt(*board);
+    for (int frame = 0; frame < 25; ++frame) {
+        Frames(1);
+        EXPECT_GE(PixelBoardAccess::tempScoreInt(*board), previous) << frame;
+        previous = PixelBoardAccess::tempScoreInt(*board);
+    }
+    Frames(10);
+    EXPECT_EQ(board->scoreString->text, "170");
+    EXPECT_EQ(GetScene().Prefs().GetInt("HighScore"), 170);
+}
+
 TEST_F(SandMatch, TheScoreStopsAtItsBoundInsteadOfWrapping) {
     struct Case {
         int before;
