@@ -112,10 +112,7 @@ void PixelBoard::OnQuit() {
 }
 
 void PixelBoard::InitializeCellStates() {
-    for (auto& row : cellStates) row.fill(CellState::Empty);
-    settleRowEmpty.fill(numCols);
-    settleRowOccupied.fill(0);
-    settleRowQuiet.fill(false);
+    grid.EmptyAll();
 }
 
 void PixelBoard::InitializeCellCoordinates() {

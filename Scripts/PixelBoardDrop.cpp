@@ -94,10 +94,7 @@ void PixelBoard::LandBlock(const GrainList& pixelList) {
             Vanish(*grain);
             continue;
         }
-        if (r != p.row) {
-            if (pixelsArr[p.row][col] == grain && cellStates[p.row][col] != CellState::Occupied) pixelsArr[p.row][col] = nullptr;
-            p.row = r;
-        }
+        p.row = r;
         PlaceGrain(r, col, *grain);
     }
 

@@ -70,7 +70,7 @@ Routine PixelBoard::ReviveGame() {
     for (int r = numRows - 1; r >= 0; --r)
         for (int c = 0; c < numCols; ++c)
             if (cellStates[r][c] == CellState::Occupied) {
-                vanishing.push_back(grainAnimations[r][c]);
+                vanishing.push_back(grid.AnimationAt(r, c));
                 ClearCell(r, c, GrainExit::Keep);
             }
     Vanish(vanishing);

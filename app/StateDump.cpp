@@ -39,8 +39,8 @@ JsonValue Pair(JsonValue a, JsonValue b) {
 JsonValue BoardDump(PixelBoard& board) {
     JsonValue out = JsonValue::MakeObject();
     JsonValue rows = JsonValue::MakeArray();
-    const auto& states = PixelBoardAccess::cellStates(board);
-    const auto& grains = PixelBoardAccess::pixelsArr(board);
+    const auto& states = board.CellGrid().States();
+    const auto& grains = board.CellGrid().Grains();
     for (int r = 0; r < PixelBoard::numRows; ++r) {
         std::string row(PixelBoard::numCols, '.');
         for (int c = 0; c < PixelBoard::numCols; ++c) {
@@ -95,7 +95,7 @@ JsonValue HoldersDump(PixelBoard& board) {
         const SpriteView* view = board.shapesHolder[i];
         const Vector3 p = view && view->HasObject() ? view->Object().WorldPosition() : Vector3{};
         h.Set("shape", JsonValue(shapes[i]));
-        h.Set("colorNum", JsonValue(view ? PixelBoardAccess::GetColorNum(board, view->color) : -1));
+        h.Set("colorNum", JsonValue(view ? board.GetColorNum(view->color) : -1));
         h.Set("hasPicture", JsonValue(view && view->picture != nullptr));
         h.Set("shown", JsonValue(view && view->shown));
         h.Set("x", FloatValue(p.x));

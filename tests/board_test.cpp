@@ -33,7 +33,7 @@ struct BoardFixture : ::testing::Test {
 
 TEST_F(BoardFixture, CellCoordinatesAreSinglePrecisionRunningSums) {
     Start();
-    auto& coords = PixelBoardAccess::cellCoordinates(*board);
+    auto& coords = board->CellCoordinates();
     EXPECT_EQ(coords[0][0], (Vector2{0.0f, 0.0f}));
     EXPECT_FLOAT_EQ(coords[7][84].x, 4.1999979f);
     EXPECT_FLOAT_EQ(coords[102][3].y, 5.1000013f);
@@ -55,7 +55,7 @@ TEST_F(BoardFixture, ClosestColumnAndRow) {
         EXPECT_EQ(board->findClosestRowNumber(c.at), c.row) << c.at;
     }
     // A tie between columns 0 and 1 (exactly halfway in single precision) is the lower.
-    const float half = PixelBoardAccess::cellCoordinates(*board)[0][1].x / 2.0f;
+    const float half = board->CellCoordinates()[0][1].x / 2.0f;
     EXPECT_EQ(board->findClosestColNumber(half), 0);
 }
 

@@ -220,7 +220,7 @@ TEST_F(Bomb, BlastMakesARoundHoleScoringOnePerGrain) {
         for (int r = 0; r < kRows; ++r)
             for (int col = 0; col < kCols; ++col)
                 if (before[r][col] == CellState::Occupied && States()[r][col] == CellState::Empty) {
-                    EXPECT_EQ(PixelBoardAccess::colorNumGrain(*board)[r][col], nullptr) << r << "," << col;
+                    EXPECT_EQ(board->CellGrid().RememberedGrains()[r][col], nullptr) << r << "," << col;
                 }
 
         // The popup: the points, no combo, a palette colour, at the height of the sand left.
