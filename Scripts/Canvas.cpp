@@ -10,6 +10,7 @@
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "Scripts/StatsScreen.h"
 #include "platform/Analytics.h"
@@ -190,7 +191,7 @@ void Canvas::BuyBomb() {
 
     Show(Required(BombThrowScreen, "BombThrowScreen"), true);
     SceneObject* objects = BombThrowScreen ? BombThrowScreen->FindChild("Throw Screen Objects") : nullptr;
-    if (auto* anim = ComponentOn<Animation>(objects)) anim->SetTrigger("Start");
+    Trigger(objects, "Start");
     Show(Required(HelpBtn, "HelpBtn"), false);
     Cover(BombThrowScreen, true);
     Log().Info("Bomb Bought");

@@ -2,14 +2,9 @@
 
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Preferences.h"
-
-namespace {
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
-}  // namespace
 
 namespace {
 // Inside the purse's bounds; a stored count from outside them (an edited store) is brought in too.

@@ -7,6 +7,7 @@
 #include "Scripts/Pixel.h"
 #include "Scripts/PrefKeys.h"
 #include "Scripts/SavedGameFile.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/DataFolder.h"
 #include "platform/Preferences.h"
@@ -72,7 +73,7 @@ void PixelBoard::OnStart() {
         Show(Required(BuyBombBtn, "BuyBombBtn"), false);
         Show(Required(GemAwardBtnHolder, "GemAwardBtnHolder"), false);
         Show(Required(PlayingTutorial, "PlayingTutorial"), true);
-        if (auto* anim = ComponentOn<Animation>(Required(PlayingTutorial, "PlayingTutorial"))) anim->SetTrigger("DoubleArrow");
+        Trigger(Required(PlayingTutorial, "PlayingTutorial"), "DoubleArrow");
         Prefs().SetInt(prefkeys::kTutorialPassed, 0);
     }
 

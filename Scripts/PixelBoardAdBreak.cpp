@@ -2,15 +2,9 @@
 #include "Scripts/AdsManager.h"
 #include "Scripts/GameRules.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Overlays.h"
-
-namespace {
-void Trigger(SceneObject* o, const char* trigger) {
-    if (!o) return;
-    if (auto* anim = o->GetComponent<Animation>()) anim->SetTrigger(trigger);
-}
-}  // namespace
 
 // An ad break waits until nothing covers the board: one that began under the help or the settings
 // screen would take that screen's taps and, when its ad closed, unblock the board beneath it.

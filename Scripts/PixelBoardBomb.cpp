@@ -10,6 +10,7 @@
 #include "platform/Overlays.h"
 #include "platform/Preferences.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/FloatText.h"
 #include "platform/Random.h"
@@ -29,9 +30,6 @@ void Show(SceneObject* o, bool shown) {
     if (o) o->SetActive(shown);
 }
 
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
 }  // namespace
 
 bool PixelBoard::BombHoldsBoard() const { return startBombFall || isBombFalling || isBombActive; }

@@ -6,17 +6,12 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
 #include "platform/DateTime.h"
 #include "platform/Network.h"
 #include "platform/Preferences.h"
-
-namespace {
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
-}  // namespace
 
 void PixelBoard::GameOverCheck() {
     if (!gameOverFlag || (Required(GameOverScreen, "GameOverScreen") && GameOverScreen->ActiveInHierarchy())) return;

@@ -4,6 +4,7 @@
 #include "Scripts/GameRules.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "platform/Audio.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
@@ -37,7 +38,7 @@ Routine PixelBoard::FillShapeHolders() {
         const int r = GetScene().Random().Range(0, 8);
         shapeNumInHolder[i] = r;
         CreateTetrominoRandom(holder, r);
-        if (auto* anim = holder->Object().GetComponent<Animation>()) anim->SetTrigger("Pop");
+        Trigger(&holder->Object(), "Pop");
         if (auto* audio = holder->Object().GetComponent<AudioSource>()) audio->Play();
     }
     isFillingShapeHolder = false;

@@ -10,6 +10,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "platform/Preferences.h"
@@ -267,7 +268,7 @@ bool PixelBoard::FillRegion(int startRow, int startCol, int target, Grid<bool>& 
 
 void PixelBoard::FinishPlayingTutorial() {
     if (!Required(PlayingTutorial, "PlayingTutorial") || !PlayingTutorial->ActiveInHierarchy()) return;
-    if (auto* anim = PlayingTutorial->GetComponent<Animation>()) anim->SetTrigger("Finish");
+    Trigger(PlayingTutorial, "Finish");
     Prefs().SetInt(prefkeys::kTutorialPassed, 1);
     Show(Required(HelpBtn, "HelpBtn"));
     Show(Required(SettingsBtn, "SettingsBtn"));

@@ -7,17 +7,12 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
 #include "platform/Overlays.h"
 #include "platform/DateTime.h"
 #include "platform/Preferences.h"
-
-namespace {
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
-}  // namespace
 
 void PixelBoard::ColorUnlockCheck() {
     // Several thresholds passed in one clear run their sequences in this one call, the last one's

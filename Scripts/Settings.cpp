@@ -2,6 +2,7 @@
 
 #include "Scripts/Canvas.h"
 #include "Scripts/SavedGameFile.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
@@ -88,7 +89,7 @@ void Settings::RestartButton() {
     Click();
     if (!Required(RestartConfirm, "RestartConfirm")) return;
     RestartConfirm->SetActive(true);
-    if (auto* anim = RestartConfirm->GetComponent<Animation>()) anim->SetTrigger("SlideIn");
+    Trigger(RestartConfirm, "SlideIn");
     GetScene().Overlays().Open(*RestartConfirm);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PlayStats.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Overlays.h"
 
@@ -28,7 +29,7 @@ void StatsScreen::OpenStats() {
     SetText(Required(ColoursTxt, "ColoursTxt"), FormatN0(s.coloursUnlocked));
     if (!Required(Card, "Card")) return;
     Card->SetActive(true);
-    if (auto* anim = Card->GetComponent<Animation>()) anim->SetTrigger("SlideIn");
+    Trigger(Card, "SlideIn");
     GetScene().Overlays().Open(*Card);
 }
 
