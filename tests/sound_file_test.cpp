@@ -58,9 +58,9 @@ std::string SmallWav(int frames) {
 // Which reader a file goes to comes from its bytes; damaged files are refused or play what is there,
 // and never read past their end (the sanitizers watch the decoder too).
 TEST(SoundFiles, TheReaderGoesByTheBytesAndSurvivesDamagedFiles) {
-    const std::string ogg = ReadBytes(kSounds + "/unlocked.ogg");
-    ASSERT_GT(ogg.size(), 4000u);
-    const AudioClipRef whole = ParseSound(ogg, "unlocked", nullptr);
+    const std::string ogg = ReadBytes(kSounds + "/praise_07_fantastic.ogg");
+    ASSERT_GT(ogg.size(), 8000u);
+    const AudioClipRef whole = ParseSound(ogg, "fantastic", nullptr);
     ASSERT_NE(whole, nullptr);
 
     std::string error;
@@ -71,11 +71,10 @@ TEST(SoundFiles, TheReaderGoesByTheBytesAndSurvivesDamagedFiles) {
     EXPECT_NEAR(wav->samples[0], 0.5f, 1e-6f);
 
     // Cut after the codec's headers and some audio: the part that is there plays, shorter.
-    const AudioClipRef cut = ParseSound(ogg.substr(0, ogg.size() * 3 / 4), "unlocked", &error);
-    if (cut) {
-        EXPECT_LT(cut->samples.size(), whole->samples.size());
-        EXPECT_GT(cut->samples.size(), 0u);
-    }
+    const AudioClipRef cut = ParseSound(ogg.substr(0, ogg.size() * 3 / 4), "fantastic", &error);
+    ASSERT_NE(cut, nullptr) << error;
+    EXPECT_LT(cut->samples.size(), whole->samples.size());
+    EXPECT_GT(cut->samples.size(), whole->samples.size() / 3);
 
     std::string flipped = ogg;
     for (std::size_t i = 28; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(flipped[i] ^ 0x5a);
