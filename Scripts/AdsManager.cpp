@@ -161,7 +161,7 @@ bool AdsManager::IsInterstitialReady() const { return GetScene().Ads().IsInterst
 bool AdsManager::IsRewardedAvailable() const { return GetScene().Ads().IsRewardedAvailable(); }
 
 ::PixelBoard* AdsManager::Board() const {
-    return Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
+    return Required(PixelBoard, "PixelBoard");
 }
 
 void AdsManager::ShowInterstitial(bool isGameover) {
@@ -225,7 +225,7 @@ void AdsManager::OnFocus(bool focused) {
 void AdsManager::OnPause(bool paused) { GetScene().Ads().OnApplicationPause(paused); }
 
 void AdsManager::AddGems(int amount) {
-    if (auto* gems = GemHolder ? GemHolder->GetComponent<Gems>() : nullptr) {
+    if (auto* gems = GemHolder.get()) {
         gems->IncrementGems(amount);
         return;
     }

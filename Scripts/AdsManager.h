@@ -14,6 +14,8 @@
 struct ImpressionData;
 class PixelBoard;
 
+class Gems;
+
 class AdsManager : public BehaviourOf<AdsManager> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
@@ -52,8 +54,8 @@ public:
     void LoadRewarded();
 
     // ---- Fields, in declaration order. ----
-    SceneObject* PixelBoard = nullptr;
-    SceneObject* GemHolder = nullptr;
+    ObjectRef<::PixelBoard> PixelBoard;
+    ObjectRef<Gems> GemHolder;
 
 private:
     std::string appKey;

@@ -43,7 +43,7 @@ void Canvas::OnStart() {
     SetHighscoreString();
     SetMenuCurrentMilestone();
     // Every scene start restarts the ad cooldown: a restart is not a moment for an ad.
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->UpdateLastAdTime();
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->UpdateLastAdTime();
 }
 
 void Canvas::RestartGameFlagCheck() {
@@ -84,7 +84,7 @@ void Canvas::SetMenuCurrentMilestone() {
 void Canvas::PlayButtonPressed() {
     Show(Required(MainMenuCanvas, "MainMenuCanvas"), false);
     // The review prompt belongs to the menu: it does not stay over the game.
-    if (auto* review = ComponentOn<::IARManager>(Required(IARManager, "IARManager"))) review->DismissWithTheMenu();
+    if (auto* review = Required(IARManager, "IARManager")) review->DismissWithTheMenu();
     if (Prefs().HasKey(prefkeys::kTutorialSeen)) {
         Show(Required(GameplayEssentials, "GameplayEssentials"), true);
     } else {
@@ -108,7 +108,7 @@ void Canvas::TutorialContinueButton() {
     Prefs().SetInt(prefkeys::kTutorialSeen, 1);
     Show(Required(TutorialObject, "TutorialObject"), false);
     Show(Required(TutorialContinueBtn, "TutorialContinueBtn"), false);
-    ShowAll({{GemHolder, "GemHolder"},
+    ShowAll({{GemHolder.Object(), "GemHolder"},
              {GameHighscoreHolder, "GameHighscoreHolder"},
              {GameScore, "GameScore"},
              {MilestoneBar, "MilestoneBar"},
@@ -124,7 +124,7 @@ void Canvas::HelpButton() {
     ShowAll({{GameScore, "GameScore"},
              {MilestoneBar, "MilestoneBar"},
              {HelpBtn, "HelpBtn"},
-             {GemHolder, "GemHolder"},
+             {GemHolder.Object(), "GemHolder"},
              {GameHighscoreHolder, "GameHighscoreHolder"}},
             false);
     Show(Required(TutorialObject, "TutorialObject"), true);
@@ -148,7 +148,7 @@ void Canvas::CloseSettingsScreen() {
 }
 
 void Canvas::OpenStatsScreen() {
-    if (auto* stats = ComponentOn<::StatsScreen>(Required(StatsScreen, "StatsScreen"))) stats->OpenStats();
+    if (auto* stats = Required(StatsScreen, "StatsScreen")) stats->OpenStats();
 }
 
 void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(Required(ColorUnlockScreen, "ColorUnlockScreen")); }
@@ -163,20 +163,20 @@ void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     Time().SetTimeScale(1.0f);
     Cover(screen, false);
     if (slide) slide->SetTrigger("SlideOut");
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(false);
-    auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowInterstitial(false);
+    auto* board = Required(PixelBoard, "PixelBoard");
     if (board) board->UpdateProgressBarMilestones();
-    if (auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"))) gems->IncrementGems(rules::kMilestoneGems);
+    if (auto* gems = Required(GemHolder, "GemHolder")) gems->IncrementGems(rules::kMilestoneGems);
     if (board) board->milestoneScreenOn = false;
 }
 
 void Canvas::BuyBomb() {
     PlayClick();
-    auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
+    auto* gems = Required(GemHolder, "GemHolder");
     const int count = gems ? gems->GetGemsCount() : 0;
     Log().Info("Buy Bomb button pressed");
     Log().Info("Gems count : " + FormatPlain(count));
-    auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
+    auto* board = Required(PixelBoard, "PixelBoard");
     if (!board || !gems) return;
     if (board->isBombActive || board->isBombFalling) return;
     // The game that would throw it is over: the cost went back when its game-over screen opened,
@@ -204,11 +204,11 @@ void Canvas::BuyBomb() {
 
 void Canvas::GemRewardButton() {
     PlayClick();
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewardedGem();
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowRewardedGem();
 }
 
 void Canvas::RefundBoughtBomb() {
-    auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
+    auto* gems = Required(GemHolder, "GemHolder");
     if (!gems) return;
     Prefs().DeleteKey(prefkeys::kWaitingBombCost);
     gems->IncrementGems(bombCost);
@@ -222,7 +222,7 @@ void Canvas::GameOverHomeButton() {
 }
 
 void Canvas::PlayClick() {
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayButtonClickSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayButtonClickSound();
 }
 
 void Canvas::Cover(SceneObject* screen, bool open) {
@@ -242,7 +242,7 @@ void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color
             int index = GetScene().Random().Range(0, count);
             while (index == prevPriaseStringIndex) index = GetScene().Random().Range(0, count);
             SetText(Required(ComboPraiseTxt, "ComboPraiseTxt"), praiseStrings[static_cast<std::size_t>(index)]);
-            if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayPraiseVoice(index);
+            if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayPraiseVoice(index);
             prevPriaseStringIndex = index;
         } else {
             SetText(Required(ComboPraiseTxt, "ComboPraiseTxt"), "");
@@ -280,9 +280,9 @@ Routine Canvas::GameoverScreenScoreAnim(int targetScore) {
                         (static_cast<float>(targetScore) - static_cast<float>(startScore)) * t;
         currentScore = static_cast<int>(std::nearbyint(v));
         SetText(Required(gameOverScreenScore, "gameOverScreenScore"), FormatN0(currentScore));
-        auto* source = ComponentOn<AudioSource>(Required(soundsObject, "soundsObject"));
+        auto* source = ComponentOn<AudioSource>(Required(soundsObject.Object(), "soundsObject"));
         if (source && !source->IsPlaying())
-            if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayMetallicTingSound();
+            if (auto* sounds = soundsObject.get()) sounds->PlayMetallicTingSound();
         co_await WaitForFrame{};
     }
     if (Prefs().HasKey(prefkeys::kHighScore) && targetScore > Prefs().GetInt(prefkeys::kHighScore)) {
@@ -296,19 +296,19 @@ void Canvas::ReviveWatchAdButton() {
     PlayClick();
     Show(Required(ReviveScreen, "ReviveScreen"), false);
     Time().SetTimeScale(1.0f);
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewarded();
-    const auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowRewarded();
+    const auto* board = Required(PixelBoard, "PixelBoard");
     GetScene().Analytics().LogEvent("Revive", {{"score", FormatPlain(board ? board->GetCurrentScore() : 0)}});
 }
 
 void Canvas::ReviveNoThanksButton() {
     PlayClick();
     Show(Required(ReviveScreen, "ReviveScreen"), false);
-    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->DeclineRevive();
+    if (auto* board = Required(PixelBoard, "PixelBoard")) board->DeclineRevive();
 }
 
 void Canvas::PixelBoardSaveData() {
-    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->SaveData();
+    if (auto* board = Required(PixelBoard, "PixelBoard")) board->SaveData();
 }
 
 void Canvas::ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>> objects, bool shown) {
@@ -317,7 +317,7 @@ void Canvas::ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>>
 
 void Canvas::RestartButtonPressed() {
     // A bomb bought for this game and never thrown is not part of the next one: its gems go back.
-    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->RefundBoughtBomb();
+    if (auto* board = Required(PixelBoard, "PixelBoard")) board->RefundBoughtBomb();
     if (Prefs().HasKey(prefkeys::kCurrentMilestone)) Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
     Prefs().SetInt(prefkeys::kRestartFlag, 1);
     GetScene().Reload();

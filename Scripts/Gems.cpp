@@ -65,7 +65,7 @@ Routine Gems::GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAdd
     const auto current = [this, generation] { return generation == counterGeneration; };
     counterRunning = true;
     int count = oldGemCount;
-    auto* sounds = Required(soundsObject, "soundsObject") ? soundsObject->GetComponent<Sounds>() : nullptr;
+    auto* sounds = Required(soundsObject, "soundsObject");
     const auto show = [this](int value) {
         shownCount = value;
         if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(value);

@@ -6,6 +6,8 @@
 #include "Scripts/PrefKeys.h"
 #include "platform/Scene.h"
 
+class Sounds;
+
 class Gems : public BehaviourOf<Gems> {
 public:
     // The most gems a purse holds: a sum stops here rather than wrap, far enough inside the int
@@ -33,7 +35,7 @@ public:
     TextLabel* GemsRecieveAnimCount = nullptr;
     SceneObject* GemsDeductAnim = nullptr;
     SceneObject* GemsShortAnim = nullptr;  // the purse's shake and its "Not enough gems"
-    SceneObject* soundsObject = nullptr;
+    ObjectRef<Sounds> soundsObject;
 
 private:
     Routine GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAddded);

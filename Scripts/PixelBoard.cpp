@@ -51,7 +51,7 @@ void PixelBoard::OnStart() {
     Time().SetTargetFrameRate(30);
     Time().SetTimeScale(1.0f);
 
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayStartIntroSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayStartIntroSound();
 
     InitializeCellStates();
     InitializeCellCoordinates();

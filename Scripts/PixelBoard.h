@@ -15,6 +15,13 @@
 #include "platform/SaveCodec.h"
 #include "platform/Scene.h"
 
+class AdsManager;
+class CameraShake;
+class Canvas;
+class PlayerInputManager;
+class Sounds;
+class WallAnim;
+
 class PixelBoard : public BehaviourOf<PixelBoard> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
@@ -237,11 +244,11 @@ public:
     std::vector<Color> colorBlindColors;
     TextLabel* scoreString = nullptr;
     TextLabel* highscoreString = nullptr;
-    SceneObject* soundsObject = nullptr;
-    SceneObject* WallAnim = nullptr;
+    ObjectRef<Sounds> soundsObject;
+    ObjectRef<::WallAnim> WallAnim;
     SceneObject* GameOverCeilingAnim = nullptr;
-    SceneObject* mainCamera = nullptr;
-    SceneObject* InGameCanvas = nullptr;
+    ObjectRef<CameraShake> mainCamera;
+    ObjectRef<Canvas> InGameCanvas;
     SceneObject* GameOverScreen = nullptr;
     SceneObject* ReviveScreen = nullptr;
     SceneObject* ColorUnlockScreen = nullptr;
@@ -257,8 +264,8 @@ public:
     SceneObject* GemAwardBtnHolder = nullptr;
     SceneObject* PlayingTutorial = nullptr;
     SceneObject* SaveErrorNotice = nullptr;  // shown for a while over play when a save fails
-    SceneObject* PlayerInputManager = nullptr;
-    SceneObject* AdsManager = nullptr;
+    ObjectRef<::PlayerInputManager> PlayerInputManager;
+    ObjectRef<::AdsManager> AdsManager;
     SceneObject* InGameFallingBomb = nullptr;
     SceneObject* BombExplosionAnim = nullptr;
     SceneObject* AdBreakScreen = nullptr;

@@ -9,14 +9,14 @@
 // An ad break waits until nothing covers the board: one that began under the help or the settings
 // screen would take that screen's taps and, when its ad closed, unblock the board beneath it.
 void PixelBoard::CheckAdbreak() {
-    auto* ads = ComponentOn<::AdsManager>(AdsManager);
+    auto* ads = AdsManager.get();
     if (!ads) return;
 
     if (ads->CanShowAdBreak() && ads->IsInterstitialReady() && !isOrganizing && !isBombActive && !isBombFalling &&
         !adBreakActive && !milestoneScreenOn && Time().TimeScale() > 0.0f && !gameOverFlag &&
         !(GameOverScreen && GameOverScreen->ActiveInHierarchy()) && !GetScene().Overlays().Covers()) {
         Trigger(AdBreakScreen, "SlideIn");
-        if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayAdBreakSound();
+        if (auto* sounds = soundsObject.get()) sounds->PlayAdBreakSound();
         if (AdBreakScreen) GetScene().Overlays().Open(*AdBreakScreen);
         adBreakTimer = static_cast<float>(Time().RealTime());
         adBreakActive = true;

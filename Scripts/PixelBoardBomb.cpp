@@ -111,7 +111,7 @@ void PixelBoard::RefundBoughtBomb() {
     Show(Required(BombThrowScreen, "BombThrowScreen"), false);
     Show(Required(HelpBtn, "HelpBtn"), true);
     if (BombThrowScreen) GetScene().Overlays().Close(*BombThrowScreen);
-    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->RefundBoughtBomb();
+    if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->RefundBoughtBomb();
 }
 
 Routine PixelBoard::BombBlast(Vector2 blastPosition) {
@@ -123,8 +123,8 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
         Trigger(Required(BombExplosionAnim, "BombExplosionAnim"), "Start");
     }
     VibratePopIfOn();
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayBombExplosionSound();
-    if (auto* shake = ComponentOn<CameraShake>(Required(mainCamera, "mainCamera"))) shake->TriggerShake();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayBombExplosionSound();
+    if (auto* shake = Required(mainCamera, "mainCamera")) shake->TriggerShake();
 
     const int scoreBefore = score;
     restSaveDue = true;
@@ -144,7 +144,7 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
     const Color colour = pixelColors.empty()
                              ? kWhite
                              : pixelColors[static_cast<std::size_t>(GetScene().Random().Range(0, static_cast<int>(pixelColors.size())))];
-    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, colour, 0);
+    if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, colour, 0);
     UpdateScoreOnUI();
 
     co_await WaitForSeconds{kBlastSeconds};

@@ -79,7 +79,7 @@ bool PixelBoard::LowerBlock(const GrainList& pixelList) {
 }
 
 void PixelBoard::LandBlock(const GrainList& pixelList) {
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlaySandThudSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlaySandThudSound();
 
     for (SceneObject* grain : *pixelList) {
         Pixel& p = PixelOf(grain);

@@ -20,11 +20,11 @@ void PixelBoard::GameOverCheck() {
     if (!gameOverStartTimerFlag) {
         gameOverStartTimer = now;
         gameOverStartTimerFlag = true;
-        if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayGameOverSound();
+        if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayGameOverSound();
         Trigger(Required(GameOverCeilingAnim, "GameOverCeilingAnim"), "GameOver");
         timerLimit = 3.0f;
         // Each condition is asked only when those before it hold: the ad service last.
-        auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"));
+        auto* ads = Required(AdsManager, "AdsManager");
         if (playerLife >= 1 && score > rules::kReviveAboveScore && IsInternetAvailable() && ads && ads->IsRewardedAvailable()) {
             Log().Info("RT PlayerLife = " + std::to_string(playerLife));
             timerLimit = 5.0f;
@@ -45,11 +45,11 @@ void PixelBoard::GameOverCheck() {
         // The game that a waiting bomb was bought for is over: its gems go back.
         RefundBoughtBomb();
         if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(true);
-        if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->SetGameoverScreenScore(score);
+        if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->SetGameoverScreenScore(score);
         GetScene().Analytics().LogEvent("Gameover", {{"score", FormatPlain(score)}});
         playstats::NoteGameOver(Prefs(), score, GetScene().DateTime().Format(GetScene().DateTime().Now()));
         Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
-        if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(true);
+        if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowInterstitial(true);
     }
 }
 
@@ -58,7 +58,7 @@ Routine PixelBoard::ReviveGame() {
     gameOverFlag = false;
     gameOverStartTimerFlag = false;
     if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(false);
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayReviveSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayReviveSound();
     Trigger(Required(GameOverCeilingAnim, "GameOverCeilingAnim"), "Stop");
     // The whole board, not only the top rows: thousands of grains, vanished together.
     std::vector<Animation*> vanishing;

@@ -55,7 +55,7 @@ Routine PixelBoard::CheckForMatchingRows() {
     NoRowsMatchCounter = 0;
     ++comboCount;
     playstats::NoteClear(Prefs(), comboCount);
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlaySwooshSound(comboCount);
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlaySwooshSound(comboCount);
     VibratePopIfOn();
 
     const int scoreBefore = score;
@@ -89,10 +89,10 @@ Routine PixelBoard::CheckForMatchingRows() {
     const float bottom = cellCoordinates[0][0].y;
     const float span = cellCoordinates[numRows - 1][0].y - bottom;
     const float ratio = span != 0.0f ? (cellCoordinates[highestRow][0].y - bottom) / span : 0.0f;
-    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, lastColour, comboCount);
+    if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, lastColour, comboCount);
 
     if (comboCount > 1) {
-        if (auto* shake = ComponentOn<CameraShake>(Required(mainCamera, "mainCamera"))) shake->TriggerShake();
+        if (auto* shake = Required(mainCamera, "mainCamera")) shake->TriggerShake();
         const bool bombCombo = comboCount == 8 || (comboCount >= 11 && comboCount % 5 == 0);
         if (bombCombo && isLowestRowCompletelyFilled()) startBombFall = true;
     }
@@ -117,7 +117,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::IsConnectedEdgeToEdge() {
     // the board has met one it searches the plain way rather than risk a wrong answer.
     if (grid.MetOddColour()) region = FindRegionBySeenGrid(startRow);
     if (!region) return nullptr;
-    if (auto* walls = ComponentOn<::WallAnim>(Required(WallAnim, "WallAnim"))) {
+    if (auto* walls = Required(WallAnim, "WallAnim")) {
         const auto* view = ComponentOn<SpriteView>(pixelsArr[startRow][0]);
         walls->StartMatchEffect(view ? view->color : kWhite, view ? view->patternColor : kWhite);
     }

@@ -28,7 +28,7 @@ void PixelBoard::ColorUnlockCheck() {
             ColorUnlockSand->pattern = colorNum;
         }
         Trigger(Required(ColorUnlockScreen, "ColorUnlockScreen"), "SlideIn");
-        if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
+        if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayUnlockedSound();
         shownFlag = true;
         playstats::NoteColourUnlocked(Prefs());
         if (ColorUnlockScreen) GetScene().Overlays().Open(*ColorUnlockScreen);
@@ -60,7 +60,7 @@ void PixelBoard::ScoreReachedCheck() {
             if (Required(scoreReachedScreenString, "scoreReachedScreenString")) scoreReachedScreenString->text = FormatN0(nextScoreTarget);
             Time().SetTimeScale(0.0f);
             Trigger(Required(ScoreReachedScreen, "ScoreReachedScreen"), "SlideIn");
-            if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayUnlockedSound();
+            if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayUnlockedSound();
             if (ScoreReachedScreen) GetScene().Overlays().Open(*ScoreReachedScreen);
         }
         // The step follows the score at the moment the milestone is reached, not the milestone.

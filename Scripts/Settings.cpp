@@ -103,16 +103,16 @@ void Settings::RestartCancelButton() {
 void Settings::RestartConfirmButton() {
     // Deleted before the reload, so the new game cannot find the old one.
     savedgame::DeleteFile(GetScene().Files(), Log());
-    if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->RestartButtonPressed();
+    if (auto* canvas = Required(Canvas, "Canvas")) canvas->RestartButtonPressed();
 }
 
 void Settings::HomeButton() {
-    if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->PixelBoardSaveData();
+    if (auto* canvas = Required(Canvas, "Canvas")) canvas->PixelBoardSaveData();
     GetScene().Reload();
 }
 
 void Settings::Click() {
-    if (auto* sounds = Required(SoundsObject, "SoundsObject") ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = Required(SoundsObject, "SoundsObject")) sounds->PlayButtonClickSound();
 }
 
 std::vector<SceneReference> Settings::SceneReferences() const {

@@ -12,6 +12,9 @@
 #include "Scripts/PrefKeys.h"
 #include "platform/Scene.h"
 
+class Canvas;
+class Sounds;
+
 class Settings : public BehaviourOf<Settings> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
@@ -51,8 +54,8 @@ public:
     void HomeButton();
 
     // ---- Scene references, in declaration order. ----
-    SceneObject* Canvas = nullptr;
-    SceneObject* SoundsObject = nullptr;
+    ObjectRef<::Canvas> Canvas;
+    ObjectRef<Sounds> SoundsObject;
     SceneObject* SoundOffIcon = nullptr;
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;

@@ -15,7 +15,7 @@ void SetText(TextLabel* label, std::string text) {
 }  // namespace
 
 void StatsScreen::OpenStats() {
-    if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = SoundsObject.get()) sounds->PlayButtonClickSound();
     const playstats::Summary s = playstats::Read(Prefs());
     SetText(Required(GamesPlayedTxt, "GamesPlayedTxt"), FormatN0(s.gamesPlayed));
     SetText(Required(BestScoreTxt, "BestScoreTxt"), FormatN0(s.bestScore));
@@ -34,7 +34,7 @@ void StatsScreen::OpenStats() {
 }
 
 void StatsScreen::CloseStats() {
-    if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = SoundsObject.get()) sounds->PlayButtonClickSound();
     if (!Card) return;
     GetScene().Overlays().Close(*Card);
     Card->SetActive(false);

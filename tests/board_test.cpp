@@ -209,11 +209,11 @@ TEST_F(BoardFixture, EveryBoardReferenceIsSetByTheScene) {
     EXPECT_GE(board->pixelColors.size(), 7u);
     for (std::size_t i = 0; i < board->pixelColors.size(); ++i)
         for (std::size_t j = i + 1; j < board->pixelColors.size(); ++j) EXPECT_NE(board->pixelColors[i], board->pixelColors[j]);
-    for (SceneObject* o : {board->soundsObject, board->WallAnim, board->GameOverCeilingAnim, board->mainCamera, board->InGameCanvas,
+    for (SceneObject* o : {board->soundsObject.Object(), board->WallAnim.Object(), board->GameOverCeilingAnim, board->mainCamera.Object(), board->InGameCanvas.Object(),
                            board->GameOverScreen, board->ReviveScreen, board->ColorUnlockScreen, board->ScoreReachedScreen,
                            board->Normal_MilestoneProgressBar, board->IPAD_MilestoneProgressBar, board->MilestoneProgressBar,
                            board->HelpBtn, board->SettingsBtn, board->BuyBombBtn, board->GemAwardBtnHolder, board->PlayingTutorial,
-                           board->PlayerInputManager, board->AdsManager, board->InGameFallingBomb, board->BombExplosionAnim,
+                           board->PlayerInputManager.Object(), board->AdsManager.Object(), board->InGameFallingBomb, board->BombExplosionAnim,
                            board->AdBreakScreen, board->BombThrowScreen, board->shapeProjection})
         EXPECT_NE(o, nullptr);
     for (auto* h : board->shapesHolder) EXPECT_NE(h, nullptr);

@@ -101,7 +101,7 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
         EXPECT_TRUE(PixelBoardAccess::organizeIsPaused(*board));
         EXPECT_TRUE(PixelBoardAccess::fallingIsPaused(*board));
         EXPECT_GT(shades.size(), 1u) << "shades of one colour number match each other";
-        auto* walls = board->WallAnim->GetComponent<WallAnim>();
+        auto* walls = board->WallAnim.Object()->GetComponent<WallAnim>();
         EXPECT_EQ(walls->LeftWall->GetComponent<SpriteView>()->color, flash);
         EXPECT_EQ(walls->RightWall->GetComponent<SpriteView>()->color, flash);
         // The grains are handed to their vanishing clip, which removes them; nothing destroys them directly.
@@ -110,7 +110,7 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
             EXPECT_TRUE(g->GetComponent<Animation>()->IsEnabled());
         }
         Frames(1);
-        EXPECT_EQ(board->WallAnim->GetComponent<Animation>()->CurrentState(), "MatchEffect");
+        EXPECT_EQ(board->WallAnim.Object()->GetComponent<Animation>()->CurrentState(), "MatchEffect");
         EXPECT_EQ((*band.begin())->GetComponent<Animation>()->CurrentState(), "Destroy");
         Frames(10);
         int left = 0;
@@ -245,7 +245,7 @@ TEST_F(SandMatch, FreeBombAtCombosEightFifteenTwentyWithAFullBottomRowAndShakeFr
         for (int col = 0; col < kCols; ++col)
             if (c.rowZeroFull || col != 40) Grain(0, col, col % 2);
         Row(1, 2);
-        SceneObject* cam = board->mainCamera;
+        SceneObject* cam = board->mainCamera.Object();
         const Vector3 camBefore = cam->LocalPosition();
         StartCheck();
         EXPECT_EQ(PixelBoardAccess::comboCount(*board), c.combo);

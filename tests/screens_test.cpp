@@ -152,7 +152,7 @@ struct MilestoneContinue : GameFixture {
     Gems* gems = nullptr;
     void SetUp() override {
         Start();
-        gems = canvas->GemHolder->GetComponent<Gems>();
+        gems = canvas->GemHolder.Object()->GetComponent<Gems>();
         ASSERT_NE(gems, nullptr);
     }
 };
