@@ -2,6 +2,7 @@
 
 #include "Scripts/LaunchNumber.h"
 #include "Scripts/PrefKeys.h"
+#include "Scripts/PushStatus.h"
 
 #include "platform/Analytics.h"
 #include "platform/Permissions.h"

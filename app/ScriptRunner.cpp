@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PushStatus.h"
 #include "Scripts/SavedGameFile.h"
 #include "app/GameSession.h"
 #include "app/Replay.h"
