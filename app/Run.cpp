@@ -123,7 +123,10 @@ int RunHeadless(const Options& given) {
         ScriptRunner runner(*session, std::cerr);
         if (recorder.IsOpen()) runner.SetRecorder(&recorder);
         runner.SetScreenshotWriter([&session, &o](const std::string& path, std::string* why) {
-            return WriteScreenshot(session->GetEngine(), session->GetScreen(), path, why, o.screenWidth, o.screenHeight) == 0;
+            int fromLayer = 0;
+            const Engine* played = session->PlaybackShown(&fromLayer);
+            return WriteScreenshot(session->GetEngine(), session->GetScreen(), path, why, o.screenWidth, o.screenHeight, played,
+                                   fromLayer) == 0;
         });
         runner.Run(script);
         if (runner.ErrorCount() > 0) exitCode = 1;
@@ -143,8 +146,10 @@ int RunHeadless(const Options& given) {
         exitCode = 1;
     }
     if (!o.screenshot.empty()) {
+        int fromLayer = 0;
+        const Engine* played = session->PlaybackShown(&fromLayer);
         const int written = WriteScreenshot(session->GetEngine(), session->GetScreen(), o.screenshot, &error, o.screenWidth,
-                                            o.screenHeight);
+                                            o.screenHeight, played, fromLayer);
         if (written != 0) {
             std::cerr << "grainline: " << error << "\n";
             return written;

@@ -8,6 +8,9 @@
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/Replay.h"
+#include "app/ReplayPlayer.h"
+#include "app/Script.h"
+#include "app/SessionInput.h"
 #include "backends/sdl/SdlMixer.h"
 #include "backends/sdl/SdlWindow.h"
 #include "engine/FixedScreen.h"
@@ -59,6 +62,7 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
     config.audio = game->mixer_.get();
     config.desktop = game.get();
     config.echoLog = true;
+    config.recordGames = true;
     game->session_ = GameSession::Create(config, error);
     if (!game->session_) {
         // Started from a launcher, nobody reads standard error: the player is told on screen.
@@ -78,7 +82,12 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
         std::string why;
         if (!window.SetFullscreen(true, &why)) engine.Logs().Warning("Full screen failed: " + why);
     }
-    engine.SetRenderer([&window](const Engine& e) { window.Present(e); });
+    GameSession& session = *game->session_;
+    engine.SetRenderer([&window, &session](const Engine& e) {
+        int fromLayer = 0;
+        if (const Engine* played = session.PlaybackShown(&fromLayer)) window.PresentOver(*played, e, fromLayer);
+        else window.Present(e);
+    });
     if (!o.record.empty()) {
         ReplayHeader header;
         header.version = std::string(BuildVersion());
@@ -98,6 +107,13 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
         engine.Logs().Info("Recording this run's input to " + o.record);
     }
     game->session_->LoadScene();
+    if (!o.replayFile.empty()) {
+        // Opened over the main menu as "Watch best game" opens the best one; Leave returns to the menu.
+        game->session_->Player()->SetFile(o.replayFile);
+        game->session_->RunFrame(kHeadlessFrameSeconds);
+        std::string why;
+        if (!PressButton(*game->session_, "WatchBestGame", &why)) engine.Logs().Warning("The replay cannot be opened: " + why);
+    }
     game->last_ = Now();
     return game;
 }
@@ -199,6 +215,20 @@ bool WindowGame::RecordingFinished(std::string* error) const {
 
 int RunWindowMode(const Options& o) {
     std::string error;
+    if (!o.replayFile.empty()) {
+        // Refused before a window opens: a replay of another version would show another game.
+        const ScriptReadResult read = ReadScriptFile(o.replayFile);
+        std::string why = read.ok ? "" : read.error;
+        if (read.ok) {
+            const auto header = read.script.lines.empty() ? std::nullopt : ReadReplayHeader(read.script.lines.front().command, &why);
+            if (!header && why.empty()) why = o.replayFile + " is not a Grainline replay (its first line names none)";
+            if (header) why = ReplayVersionProblem(*header);
+        }
+        if (!why.empty()) {
+            std::cerr << "grainline: " << why << "\n";
+            return 2;
+        }
+    }
     int exitCode = 1;
     auto game = WindowGame::Open(o, &error, &exitCode);
     if (!game) {
