@@ -60,7 +60,9 @@ void PlaybackScreen::Show() {
             StatusTxt->text = "Finding the game\xE2\x80\xA6 " + std::to_string(static_cast<int>(playback->Progress() * 100.0f)) + "%";
             break;
         case GamePlayback::State::Playing:
-            StatusTxt->text = "Best game \xC2\xB7 " + FormatN0(playback->Score()) + " of " + FormatN0(playback->FinalScore());
+            StatusTxt->text = playback->WatchingBest()
+                                  ? "Best game \xC2\xB7 " + FormatN0(playback->Score()) + " of " + FormatN0(playback->FinalScore())
+                                  : "Replay \xC2\xB7 score " + FormatN0(playback->Score());
             break;
         case GamePlayback::State::Ended:
             StatusTxt->text = "The end \xC2\xB7 " + FormatN0(playback->FinalScore());

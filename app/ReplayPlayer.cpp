@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "Scripts/PixelBoard.h"
 #include "app/GameRecordings.h"
@@ -42,11 +43,17 @@ ReplayPlayer::~ReplayPlayer() { Leave(); }
 bool ReplayPlayer::WatchBest(SceneObject& screen, std::string* why) {
     Leave();
     shownUnder_ = &screen;
-    if (!file_.empty()) return Load(file_, 0, LLONG_MAX, -1, why);
+    // A file asked for is played once; the next watch is of the best game again.
+    if (!file_.empty()) {
+        best_ = false;
+        return Load(std::exchange(file_, {}), 0, LLONG_MAX, -1, why);
+    }
+    best_ = true;
     std::string problem;
     const auto best = GameRecordings::ReadBest(owner_.DataDir(), &problem);
     if (!best) {
-        if (why) *why = problem.empty() ? "No game recorded yet: play one first" : "The best game's record is damaged";
+        problem_ = problem.empty() ? "No game recorded yet: play one first" : "The best game's record is damaged";
+        if (why) *why = problem_;
         return false;
     }
     // This start may be writing the best game's file still: what it has recorded goes to the disk first.
@@ -56,6 +63,7 @@ bool ReplayPlayer::WatchBest(SceneObject& screen, std::string* why) {
 
 bool ReplayPlayer::Load(const std::string& path, long long start, long long end, long long finalScore, std::string* why) {
     auto fail = [&](std::string text) {
+        problem_ = text;
         if (why) *why = std::move(text);
         Leave();
         return false;
@@ -104,6 +112,7 @@ bool ReplayPlayer::Load(const std::string& path, long long start, long long end,
     paused_ = false;
     speed_ = 1;
     path_ = path;
+    problem_.clear();
     state_ = start_ > 1 ? State::Finding : State::Playing;
     return true;
 }

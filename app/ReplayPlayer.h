@@ -26,7 +26,8 @@ public:
     ReplayPlayer(const ReplayPlayer&) = delete;
     ReplayPlayer& operator=(const ReplayPlayer&) = delete;
 
-    // Plays this replay file whole instead of the best game (`grainline replay FILE`).
+    // The next watch plays this replay file whole instead of the best game (`grainline replay
+    // FILE`, a file opened in the browser).
     void SetFile(std::string path) { file_ = std::move(path); }
 
     bool WatchBest(SceneObject& screen, std::string* why) override;
@@ -40,12 +41,15 @@ public:
     long long Score() const override;
     long long FinalScore() const override;
     std::string FilePath() const override { return path_; }
+    bool WatchingBest() const override { return best_; }
 
     // The owner's frame of `seconds` has run.
     void Advance(double seconds);
     // The played-back scene to draw under the owner's overlays from `*fromLayer` up; nullptr when
     // nothing is shown.
     const Engine* Shown(int* fromLayer) const;
+    // Why the last watch could not start ("" when it did).
+    const std::string& Problem() const { return problem_; }
     // The session playing the recording (tests); nullptr when idle.
     GameSession* Played() { return played_.get(); }
 
@@ -57,6 +61,7 @@ private:
     GameSession& owner_;
     std::string file_;
     std::string path_;
+    std::string problem_;
     Script script_;
     std::string folder_;  // the played session's temporary folder
     std::unique_ptr<FixedScreen> screen_;
@@ -72,6 +77,7 @@ private:
     SceneObject* shownUnder_ = nullptr;
     State state_ = State::Idle;
     bool paused_ = false;
+    bool best_ = false;
     int speed_ = 1;
     double owed_ = 0.0;
 };

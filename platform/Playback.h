@@ -41,4 +41,6 @@ public:
     virtual long long FinalScore() const = 0;
     // Where the recording being watched lies (its file in the data folder).
     virtual std::string FilePath() const = 0;
+    // Whether it is the best game (not a replay opened from a file).
+    virtual bool WatchingBest() const = 0;
 };
