@@ -108,6 +108,7 @@ bool ReplayPlayer::Load(const std::string& path, long long start, long long end,
     if (!runner_->Begin(script_)) return fail("The recording cannot be played");
     line_ = 0;
     framesLeft_ = 0;
+    adsHiddenIn_ = -1;
     owed_ = 0.0;
     paused_ = false;
     speed_ = 1;
@@ -132,10 +133,20 @@ void ReplayPlayer::Leave() {
     path_.clear();
 }
 
+void ReplayPlayer::HideAds() {
+    // The recorded game's ads and banner still come and go (its taps on them must land as they did),
+    // drawn at no opacity: watching shows no ad.
+    if (played_->SceneLoads() == adsHiddenIn_) return;
+    adsHiddenIn_ = played_->SceneLoads();
+    if (SceneObject* ads = played_->GetEngine().Find("ServiceOverlay")) ads->SetAlpha(0.0f);
+}
+
 bool ReplayPlayer::RunOneFrame() {
+    HideAds();
     while (line_ < script_.lines.size() && !runner_->QuitDone()) {
         if (framesLeft_ > 0) {
             played_->RunFrame(kHeadlessFrameSeconds);
+            HideAds();
             if (--framesLeft_ == 0) ++line_;
             return true;
         }
@@ -148,6 +159,7 @@ bool ReplayPlayer::RunOneFrame() {
         const long long before = played_->FramesRun();
         runner_->RunLine(script_, line_);
         ++line_;
+        HideAds();
         if (played_->FramesRun() > before) return true;
     }
     return false;

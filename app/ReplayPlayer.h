@@ -57,6 +57,7 @@ private:
     bool Load(const std::string& path, long long start, long long end, long long finalScore, std::string* why);
     // Carries the recording on until one more frame has run; false at its end.
     bool RunOneFrame();
+    void HideAds();
 
     GameSession& owner_;
     std::string file_;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<ScriptRunner> runner_;
     std::size_t line_ = 0;
     long long framesLeft_ = 0;  // of the `frames` line at line_
+    long long adsHiddenIn_ = -1;  // the played scene's load whose ads are hidden
     long long start_ = 0;
     long long end_ = LLONG_MAX;
     long long total_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/Overlays.h"
 #include "platform/Preferences.h"
 #include "services/JsonlAnalytics.h"
+#include "services/LocalAdService.h"
 #include "tests/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -135,7 +136,8 @@ TEST(Recordings, ABestFileThatLeadsOutOfTheFolderIsNotRead) {
 
 TEST(Playback, TheBestGamePlaysToItsRecordedEndAndChangesNothingOfThePlayers) {
     TempDir data;
-    PlayRecorded(data.Path(), 2);
+    // Seed 8: the second game is the better, with two revives, each with its ad watched.
+    PlayRecorded(data.Path(), 2, 8);
     const auto best = GameRecordings::ReadBest(data.Path());
     ASSERT_TRUE(best);
 
@@ -172,7 +174,16 @@ TEST(Playback, TheBestGamePlaysToItsRecordedEndAndChangesNothingOfThePlayers) {
     const long long fast = player.Played()->FramesRun();
     session->RunFrames(30);
     EXPECT_NEAR(static_cast<double>(player.Played()->FramesRun() - fast), 120.0, 4.0);
-    for (int i = 0; i < 200000 && player.GetState() == GamePlayback::State::Playing; ++i) session->RunFrame();
+    // The bot watches the ad of every revive it takes: the played game shows them, the playback does not.
+    bool adPlayed = false;
+    for (int i = 0; i < 200000 && player.GetState() == GamePlayback::State::Playing; ++i) {
+        session->RunFrame();
+        if (player.Played() && player.Played()->Ads().IsShowing()) {
+            adPlayed = true;
+            ASSERT_EQ(player.Played()->GetEngine().Find("ServiceOverlay")->Alpha(), 0.0f) << "an ad shown in the playback";
+        }
+    }
+    EXPECT_TRUE(adPlayed) << "the best game had a revive's ad";
     ASSERT_EQ(player.GetState(), GamePlayback::State::Ended);
     session->RunFrame();  // the bar shows it
     // The recorded game's end: its game over, at the recorded score.

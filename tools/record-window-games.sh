@@ -2,9 +2,10 @@
 # Plays three games in the real window under Xvfb, driven by xdotool as a player's mouse, and keeps
 # what the window recorded of each (its replays/ file) with the folder's end (the stored preferences
 # and, where a game was left under way, the saved game) as the test fixtures in tests/replays/.
-# The first two start on a board already partly full of one colour with a slot down its middle (so
-# that they score and end within a few minutes) and are played to their game over; the third starts on an empty board and is left under way after a few
-# drops, so that its end holds a board. The drops go to columns drawn from the game's own seed.
+# The first starts on a board already half full in stripes that never clear, and is played to its
+# game over; the second on a board of one colour with a slot down its middle, where drops clear and
+# score, and the third on an empty board: both are left under way after some drops, so that their
+# ends hold a board. The drops go to columns drawn from the game's own seed.
 #
 #   tools/record-window-games.sh [BINARY]    (default: build-test/grainline)
 #
@@ -27,7 +28,7 @@ fail() { echo "record-window-games: $*" >&2; exit 1; }
 mkdir -p "$out"
 
 play_game() {
-  local n="$1" rows="$2" seed="$3" leave_after="$4" spread="$5"
+  local n="$1" board="$2" rows="$3" seed="$4" leave_after="$5" spread="$6"
   local data log game wid
   data="$(mktemp -d)"
   log="$data/window.out"
@@ -36,15 +37,19 @@ play_game() {
     '{"pref": {"key": "Permission:android.permission.POST_NOTIFICATIONS", "int": 1}}' >"$data/prefs.script"
   "$bin" --headless --data-dir "$data" --script "$data/prefs.script" >/dev/null
   rm -f "$data/prefs.script"
-  # Rows 0..rows full of one colour but for a slot down the middle column: a shape of that colour
-  # poured into the slot joins the walls, and clears.
-  [ "$rows" -ge 0 ] && awk -v rows="$rows" 'BEGIN {
+  # Rows 0..rows full: in stripes of three colours six columns wide, so that no colour spans the
+  # board ("stripes"), or of one colour but for a slot down the middle column ("slot"), so that a
+  # shape of that colour poured into the slot joins the walls, and clears.
+  [ "$rows" -ge 0 ] && awk -v rows="$rows" -v board="$board" 'BEGIN {
     printf "{\"score\":0,\"playerLife\":1,\"fourthColorUnlocked\":false,\"fifthColorUnlocked\":false,"
     printf "\"sixthColorUnlocked\":false,\"seventhColorUnlocked\":false,\"nextScoreTargetG\":25000,\"cells\":["
     n = 0
     for (r = 0; r <= rows; r++)
-      for (c = 0; c < 85; c++)
-        if (c != 42 || r == 0) printf "%s{\"row\":%d,\"col\":%d,\"state\":\"Occupied\",\"colorNum\":%d}", n++ ? "," : "", r, c, r == 0 && c == 42 ? 1 : 0
+      for (c = 0; c < 85; c++) {
+        if (board == "slot" && c == 42 && r > 0) continue
+        colour = board == "slot" ? (r == 0 && c == 42 ? 1 : 0) : int(c / 6) % 3
+        printf "%s{\"row\":%d,\"col\":%d,\"state\":\"Occupied\",\"colorNum\":%d}", n++ ? "," : "", r, c, colour
+      }
     printf "]}"
   }' >"$data/gamedata.json"
 
@@ -102,6 +107,6 @@ play_game() {
   rm -rf "$data"
 }
 
-play_game 1 40 101 0 40
-play_game 2 50 202 0 120
-play_game 3 -1 303 12 400
+play_game 1 stripes 45 101 0 150
+play_game 2 slot 40 202 20 40
+play_game 3 none -1 303 12 400
