@@ -6,10 +6,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Bot.h"
+#include "app/GameSession.h"
 #include "app/Replay.h"
+#include "app/ReplayPlayer.h"
+#include "app/SessionInput.h"
 
 namespace {
 
@@ -50,5 +56,54 @@ BENCHMARK(BM_RecordDragFrame);
 // The window's every frame, recorded without asking: a real frame length, no input.
 void BM_RecordWindowFrame(benchmark::State& state) { RecordFrames(state, {}, true); }
 BENCHMARK(BM_RecordWindowFrame);
+
+std::unique_ptr<GameSession> Session(const std::string& dataDir, bool recordGames) {
+    SessionConfig config;
+    config.dataDir = dataDir;
+    config.seed = 8;
+    config.recordGames = recordGames;
+    std::string error;
+    return GameSession::Create(config, &error);
+}
+
+// A frame of the game with "Watch best game" playing at real speed: the player's own frame (its
+// menu, under the bar) and the played game's frame it pays for. The best game is the second of two
+// bot games, watched again from its start each time it ends.
+void BM_WatchingFrame(benchmark::State& state) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "grainline-bench-watch";
+    std::filesystem::remove_all(folder);
+    {
+        auto recording = Session(folder.string(), true);
+        BotOptions bot;
+        bot.games = 2;
+        std::ostringstream out, errors;
+        if (!recording || RunBot(*recording, bot, out, errors) != 0) {
+            state.SkipWithError("the bot could not play");
+            return;
+        }
+        recording->Quit();
+    }
+    auto session = Session(folder.string(), false);
+    session->LoadScene();
+    session->RunFrames(5);
+    ReplayPlayer& player = *session->Player();
+    const auto watch = [&] {
+        PressButton(*session, "WatchBestGame", nullptr);
+        while (player.GetState() == GamePlayback::State::Finding) session->RunFrame();
+    };
+    watch();
+    for (auto _ : state) {
+        session->RunFrame();
+        if (player.GetState() != GamePlayback::State::Playing) {
+            state.PauseTiming();
+            PressButton(*session, "LeavePlayback", nullptr);
+            watch();
+            state.ResumeTiming();
+        }
+    }
+    session.reset();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WatchingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
