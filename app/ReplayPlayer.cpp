@@ -49,6 +49,9 @@ bool ReplayPlayer::WatchBest(SceneObject& screen, std::string* why) {
         return Load(std::exchange(file_, {}), 0, LLONG_MAX, -1, why);
     }
     best_ = true;
+    // This start may be writing the best game's file still, and best.json after it: what it has
+    // recorded goes to the disk first.
+    if (GameRecordings* recordings = owner_.Recordings()) recordings->Recorder().Sync();
     std::string problem;
     const auto best = GameRecordings::ReadBest(owner_.DataDir(), &problem);
     if (!best) {
@@ -56,8 +59,6 @@ bool ReplayPlayer::WatchBest(SceneObject& screen, std::string* why) {
         if (why) *why = problem_;
         return false;
     }
-    // This start may be writing the best game's file still: what it has recorded goes to the disk first.
-    if (GameRecordings* recordings = owner_.Recordings()) recordings->Recorder().Sync();
     return Load(GameRecordings::Folder(owner_.DataDir()) + "/" + best->file, best->start, best->end, best->score, why);
 }
 

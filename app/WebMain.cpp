@@ -205,10 +205,9 @@ EMSCRIPTEN_KEEPALIVE const char* grainline_world_to_screen(double x, double y) {
 EMSCRIPTEN_KEEPALIVE const char* grainline_best_replay_path() {
     g_why.clear();
     if (!g_session) return g_why.c_str();
-    if (const auto best = GameRecordings::ReadBest(g_session->DataDir())) {
-        if (GameRecordings* recordings = g_session->Recordings()) recordings->Recorder().Sync();
+    if (GameRecordings* recordings = g_session->Recordings()) recordings->Recorder().Sync();
+    if (const auto best = GameRecordings::ReadBest(g_session->DataDir()))
         g_why = GameRecordings::Folder(g_session->DataDir()) + "/" + best->file;
-    }
     return g_why.c_str();
 }
 

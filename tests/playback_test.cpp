@@ -203,6 +203,27 @@ TEST(Playback, TheBestGamePlaysToItsRecordedEndAndChangesNothingOfThePlayers) {
     EXPECT_EQ(FolderBytes(data.Path()), filesBefore);
 }
 
+TEST(Playback, TheGameJustEndedIsWatchedFromItsOwnGameOverScreen) {
+    TempDir data;
+    auto session = OpenSession(data.Path(), true);
+    ASSERT_TRUE(session);
+    BotOptions bot;
+    std::ostringstream out, errors;
+    ASSERT_EQ(RunBot(*session, bot, out, errors), 0) << errors.str();
+    for (int i = 0; i < 300 && !IsShown(session->GetEngine(), "GameOverScreen"); ++i) session->RunFrame();
+    ASSERT_TRUE(IsShown(session->GetEngine(), "GameOverScreen"));
+    // At once: the recording and best.json are still on their way to the disk.
+    Press(*session, "WatchBestGame");
+    ReplayPlayer& player = *session->Player();
+    ASSERT_NE(player.GetState(), GamePlayback::State::Idle) << player.Problem();
+    Press(*session, "PlaybackFaster");
+    Press(*session, "PlaybackFaster");
+    for (int i = 0; i < 100000 && player.GetState() != GamePlayback::State::Ended; ++i) session->RunFrame();
+    EXPECT_EQ(player.Score(), session->Prefs().GetInt("StatsBestScore"));
+    Press(*session, "LeavePlayback");
+    EXPECT_TRUE(IsShown(session->GetEngine(), "GameOverScreen")) << "back where it was opened";
+}
+
 TEST(Playback, NothingRecordedOrAnotherVersionsRecordingIsSaidAndNotPlayed) {
     TempDir data;
     auto session = OpenSession(data.Path(), false);
