@@ -96,6 +96,12 @@ void GameRecordings::Rotate(const std::string& keepName) {
     for (std::size_t i = 0; i + keepOthers < names.size(); ++i) fs::remove(Folder(dataDir_) + "/" + names[i], ec);
 }
 
+void GameRecordings::CheckBound(Logger& log) {
+    if (boundSaid_ || !recorder_.Cut()) return;
+    boundSaid_ = true;
+    log.Warning("Replays: this start's recording reached " + std::to_string(kLimit >> 20) + " MB and stops there; its later games are not recorded");
+}
+
 void GameRecordings::Note(const std::string& name, const std::vector<AnalyticsParameter>& parameters, long long frame,
                           const std::string& now) {
     if (!recorder_.IsOpen()) return;

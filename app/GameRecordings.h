@@ -45,6 +45,8 @@ public:
     // log, when it cannot be written: the game plays on unrecorded.
     bool Open(GameSession& session, const ReplayHeader& header);
     ReplayRecorder& Recorder() { return recorder_; }
+    // After each frame: says once in the log when the recording has reached its bound.
+    void CheckBound(Logger& log);
     // An analytics event the game logged in frame `frame`: a game starting, a game over.
     void Note(const std::string& name, const std::vector<AnalyticsParameter>& parameters, long long frame,
               const std::string& now);
@@ -57,5 +59,6 @@ private:
     std::string name_;
     std::optional<Best> best_;
     long long gameStart_ = 0;
+    bool boundSaid_ = false;
     ReplayRecorder recorder_;
 };

@@ -217,7 +217,10 @@ void GameSession::RunFrame(double seconds) {
         for (std::size_t i = heldTouches_ < pending.size() ? heldTouches_ : pending.size(); i < pending.size(); ++i)
             fresh.push_back(pending[i]);
         if (recorder_) recorder_->Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
-        if (recordings_) recordings_->Recorder().Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+        if (recordings_) {
+            recordings_->Recorder().Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+            recordings_->CheckBound(engine_->Logs());
+        }
     }
     if (!times_) {
         engine_->RunFrame(seconds);

@@ -247,3 +247,26 @@ TEST(Playback, NothingRecordedOrAnotherVersionsRecordingIsSaidAndNotPlayed) {
     EXPECT_NE(status().find("Grainline 0.0-old"), std::string::npos) << status();
     EXPECT_NE(status().find("Grainline " + std::string(BuildVersion())), std::string::npos) << status();
 }
+
+TEST(Playback, TheReplayCommandRefusesWhatItCannotPlayBeforeAWindowOpens) {
+    TempDir files;
+    const std::string old = files.File("old.jsonl");
+    WriteBytes(old, "{\"replay\":{\"version\":\"0.0-old\",\"seed\":\"1\"}}\n{\"frames\":10}\n");
+    const std::string plain = files.File("plain.jsonl");
+    WriteBytes(plain, "{\"frames\":10}\n");
+    const struct {
+        std::string args;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"replay " + old, {"recorded by Grainline 0.0-old", "this is Grainline " + std::string(BuildVersion())}},
+        {"replay " + plain, {"is not a Grainline replay"}},
+        {"replay " + files.File("missing.jsonl"), {"missing.jsonl"}},
+        {"replay", {"replay needs a replay file"}},
+        {"replay " + old + " --headless --data-dir " + files.Path(), {"replay plays in a window"}},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(RunGrainline(c.args, &out), 2) << c.args << "\n" << out;
+        for (const std::string& said : c.said) EXPECT_NE(out.find(said), std::string::npos) << c.args << "\n" << out;
+    }
+}
