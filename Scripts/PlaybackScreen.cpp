@@ -8,7 +8,7 @@
 #include "platform/Playback.h"
 
 void PlaybackScreen::Click() {
-    if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = SoundsObject.get()) sounds->PlayButtonClickSound();
 }
 
 void PlaybackScreen::WatchBestGame() {

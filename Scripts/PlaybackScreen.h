@@ -7,6 +7,8 @@
 
 #include "platform/Scene.h"
 
+class Sounds;
+
 class PlaybackScreen : public BehaviourOf<PlaybackScreen> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
@@ -27,7 +29,7 @@ public:
     TextLabel* SpeedLabel = nullptr;
     UiImage* ProgressFill = nullptr;
     SceneObject* Controls = nullptr;  // pause and faster: hidden when there is nothing to watch
-    SceneObject* SoundsObject = nullptr;
+    ObjectRef<Sounds> SoundsObject;
 
 private:
     void Click();
