@@ -96,8 +96,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->permissions_->SetLaunchExtras(config.launchExtras);
     // In the window the player answers prompts and drops push messages into the folder; headless,
     // the script does both.
-    s->interactive_ = !config.headless;
-    s->push_->SetWatchFolder(s->interactive_);
+    s->interactive_ = !config.headless || config.playerPrompts;
+    s->push_->SetWatchFolder(!config.headless);
     s->review_->SetInteractive(s->interactive_);
     s->permissions_->SetInteractive(s->interactive_);
     s->permissions_->SetDevicePrompt(config.devicePermissionPrompt);
@@ -169,6 +169,8 @@ void GameSession::SetRecorder(ReplayRecorder* recorder) {
     heldTouches_ = engine_->Input().Pending().size();
 }
 
+bool GameSession::PlayerPrompts() const { return interactive_ && !permissions_->DevicePrompt(); }
+
 const Engine* GameSession::PlaybackShown(int* fromLayer) const {
     return player_ ? player_->Shown(fromLayer) : nullptr;
 }
@@ -195,6 +197,7 @@ void GameSession::LoadScene() {
         header.screenHeight = screen_->Height();
         const DateTimeService& clock = *engine_->GetServices().dateTime;
         header.wallclock = clock.Format(clock.Now());
+        header.playerPrompts = PlayerPrompts();
         recordings_ = std::make_unique<GameRecordings>();
         if (!recordings_->Open(*this, header)) recordings_.reset();
         heldTouches_ = engine_->Input().Pending().size();

@@ -46,6 +46,9 @@ struct SessionConfig {
     // Records every game of this start in the data folder's replays/ (app/GameRecordings.h): the
     // window and the browser.
     bool recordGames = false;
+    // Headless too, the permission prompt and the store-review dialog wait for the player's taps,
+    // as in the window: a replay of a window's run, whose taps on them must land as they did.
+    bool playerPrompts = false;
     // Offers "Watch best game" (app/ReplayPlayer.h); off in the session that plays one back.
     bool playback = true;
     // Reads one environment variable for the service settings; the process's environment when unset.
@@ -117,6 +120,8 @@ public:
     const std::string& DataDir() const { return dataDir_; }
     const Screen& GetScreen() const { return *screen_; }
     const AppSettings& Settings() const { return settings_; }
+    // Whether the player answers the prompts with taps (the window; a replay of one).
+    bool PlayerPrompts() const;
 
 private:
     GameSession() = default;

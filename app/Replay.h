@@ -36,6 +36,9 @@ struct ReplayHeader {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string wallclock;  // empty: not recorded
+    // The run's permission prompt and store-review dialog were answered by the player's taps (a
+    // window's run): its replay shows them to those taps again. Written as "prompts": "player".
+    bool playerPrompts = false;
 };
 
 // The replay header a first line holds; nothing when `command` is not one, with the reason in

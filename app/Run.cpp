@@ -62,6 +62,7 @@ std::string ApplyReplayHeader(const Script& script, Options& o) {
                std::to_string(o.screenHeight);
     }
     if (!o.wallclockGiven && !header->wallclock.empty()) o.wallclock = header->wallclock;
+    o.playerPrompts = header->playerPrompts;
     return {};
 }
 
@@ -85,6 +86,7 @@ int RunHeadless(const Options& given) {
     config.dataDir = o.dataDir;
     config.seed = o.seed;
     config.wallclock = o.wallclock;
+    config.playerPrompts = o.playerPrompts;
     config.launchExtras = o.launchExtras;
     // The game is laid out in its frame; the screenshots are of the whole screen asked for.
     const FrameSize frame = GameFrameFor(o.screenWidth, o.screenHeight);
@@ -104,6 +106,7 @@ int RunHeadless(const Options& given) {
         header.screenWidth = o.screenWidth;
         header.screenHeight = o.screenHeight;
         header.wallclock = o.wallclock;
+        header.playerPrompts = o.playerPrompts;
         if (!recorder.Open(o.record, header, &error)) {
             std::cerr << "grainline: " << error << "\n";
             return 1;

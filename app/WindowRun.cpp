@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 #include "Scripts/PrefKeys.h"
@@ -96,6 +97,7 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
         header.screenWidth = window.GameWidth();
         header.screenHeight = window.GameHeight();
         header.wallclock = SystemDateTime().Format(SystemDateTime().Now());
+        header.playerPrompts = game->session_->PlayerPrompts();
         game->recorder_ = std::make_unique<ReplayRecorder>();
         if (!game->recorder_->Open(o.record, header, error)) {
             if (exitCode) *exitCode = 1;
@@ -162,8 +164,13 @@ bool WindowGame::Step(int idleWaitMs) {
     if (!running_) return false;
     if (held_) return true;  // P came with this pump: the frame it would have run waits
     const double now = Now();
-    // The real gap goes in as it was: the engine decides how much of a stall counts.
-    session_->RunFrame(now - last_);
+    // The real gap goes in as it was, to the millisecond (what is left over goes to the next
+    // frame, so the game's clock keeps the real one): the engine decides how much of a stall
+    // counts, and the recording of the frame is a short line.
+    const double gap = now - last_ + carried_;
+    const double seconds = std::round(gap * 1000.0) / 1000.0;
+    carried_ = gap - seconds;
+    session_->RunFrame(seconds);
     last_ = now;
     return running_;
 }
