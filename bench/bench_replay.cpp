@@ -36,8 +36,9 @@ void RecordFrames(benchmark::State& state, const std::vector<TouchQueue::Event>&
     long long n = 0;
     for (auto _ : state) {
         for (auto& e : frame) e.position.x = (x += 0.37f);
-        // A window's frames are as long as they really were, each written as a step of its own.
-        const double seconds = windowFrames ? 1.0 / 30.0 + 1e-6 * static_cast<double>(++n % 997) : 1.0 / 30.0;
+        // A window's frames are as long as they really were, to the millisecond, each written as a
+        // step of its own.
+        const double seconds = windowFrames ? (++n % 3 == 0 ? 0.034 : 0.033) : 1.0 / 30.0;
         recorder.Frame(frame, {}, std::nullopt, seconds);
     }
     recorder.Finish(nullptr);
