@@ -21,6 +21,7 @@ std::string UsageText() {
            "                                                  play in a window (the same N deals the same shapes)\n"
            "  grainline --headless --data-dir DIR [options]   play with no window on a virtual clock\n"
            "  grainline prefs --data-dir DIR                  print the stored preferences as JSON\n"
+           "  grainline replay FILE [--data-dir DIR]          watch a recorded game in a window\n"
            "headless options:\n"
            "  --seed N  --frames N  --script FILE  --dump FILE  --screenshot FILE.png\n"
            "  --screen WxH  --wallclock \"YYYY-MM-DD HH:MM:SS\"  --launch-extra KEY=VALUE\n"
@@ -40,6 +41,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "prefs") {
         o.mode = Options::Mode::Prefs;
         i = 1;
+    } else if (!args.empty() && args[0] == "replay") {
+        if (args.size() < 2 || args[1].empty() || args[1][0] == '-') return {std::nullopt, "replay needs a replay file"};
+        o.replayFile = args[1];
+        i = 2;
     }
     auto value = [&](const std::string& flag, std::string& out) -> std::string {
         if (i + 1 >= args.size()) return flag + " needs a value";
@@ -142,5 +147,6 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     if (o.mode == Options::Mode::Prefs && o.dataDir.empty()) return {std::nullopt, "prefs needs --data-dir DIR"};
     if (o.mode == Options::Mode::Headless && o.dataDir.empty()) return {std::nullopt, "--headless needs --data-dir DIR"};
     if (o.mode != Options::Mode::Headless && headlessOnly) return {std::nullopt, "that option needs --headless"};
+    if (!o.replayFile.empty() && o.mode != Options::Mode::Window) return {std::nullopt, "replay plays in a window, not with --headless"};
     return {o, {}};
 }

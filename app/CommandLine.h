@@ -2,6 +2,7 @@
 //   grainline [--data-dir DIR] [--seed N] [--record FILE]   the game in a window
 //   grainline --headless --data-dir DIR [options]   the same game, no window, virtual clock
 //   grainline prefs --data-dir DIR                  print the preference store as one JSON object
+//   grainline replay FILE [--data-dir DIR]          watch a recorded game in a window
 #pragma once
 
 #include <map>
@@ -25,6 +26,8 @@ struct Options {
     std::string wallclock = "2026-01-01 12:00:00";
     bool wallclockGiven = false;
     std::string record;              // write the run's input to this file as a replay
+    std::string replayFile;          // `grainline replay FILE`: watch this replay in the window
+    bool playerPrompts = false;      // from a replay's header: its prompts wait for the player's taps
     std::map<std::string, std::string> launchExtras;
     bool bot = false;
     int games = 1;

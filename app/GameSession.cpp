@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "app/SessionInput.h"
+#include "app/GameRecordings.h"
 #include "app/Replay.h"
+#include "app/ReplayPlayer.h"
 #include "platform/Json.h"
 
 #include "services/DateText.h"
@@ -21,6 +23,24 @@
 #include "services/StoredPermissions.h"
 #include "services/SystemDateTime.h"
 #include "services/VirtualDateTime.h"
+
+// The game's analytics, heard on their way: this start's recording notes where each game starts
+// and ends.
+class ObservedAnalytics final : public AnalyticsService {
+public:
+    explicit ObservedAnalytics(GameSession& session, AnalyticsService& inner) : session_(session), inner_(inner) {}
+    void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) override {
+        inner_.LogEvent(name, parameters);
+        if (GameRecordings* recordings = session_.Recordings()) {
+            const DateTimeService* clock = session_.GetEngine().GetServices().dateTime;
+            recordings->Note(name, parameters, session_.FramesRun(), clock ? clock->Format(clock->Now()) : "");
+        }
+    }
+
+private:
+    GameSession& session_;
+    AnalyticsService& inner_;
+};
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, std::string* error) {
     // A folder that is there but cannot be written (read-only, a full disk) still plays: every
@@ -65,6 +85,10 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->vibration_ = std::make_unique<LoggedVibration>(log, config.vibrate);
     s->ads_ = std::make_unique<LocalAdService>(log);
     s->analytics_ = std::make_unique<JsonlAnalytics>(config.dataDir + "/analytics.jsonl", *clock, log, s->stores_.writer);
+    s->observedAnalytics_ = std::make_unique<ObservedAnalytics>(*s, *s->analytics_);
+    s->recordGames_ = config.recordGames;
+    s->seed_ = config.seed;
+    if (config.playback) s->player_ = std::make_unique<ReplayPlayer>(*s);
     s->push_ = std::make_unique<LocalPushService>(log, config.dataDir);
     s->push_->Token();  // made (or read back) at start-up, as the device registers when the app starts
     s->review_ = std::make_unique<LocalReviewService>(log);
@@ -72,8 +96,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     s->permissions_->SetLaunchExtras(config.launchExtras);
     // In the window the player answers prompts and drops push messages into the folder; headless,
     // the script does both.
-    s->interactive_ = !config.headless;
-    s->push_->SetWatchFolder(s->interactive_);
+    s->interactive_ = !config.headless || config.playerPrompts;
+    s->push_->SetWatchFolder(!config.headless);
     s->review_->SetInteractive(s->interactive_);
     s->permissions_->SetInteractive(s->interactive_);
     s->permissions_->SetDevicePrompt(config.devicePermissionPrompt);
@@ -95,13 +119,14 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     services.network = network;
     services.vibration = s->vibration_.get();
     services.ads = s->ads_.get();
-    services.analytics = s->analytics_.get();
+    services.analytics = s->observedAnalytics_.get();
     services.push = s->push_.get();
     services.review = s->review_.get();
     services.permissions = s->permissions_.get();
     services.savedGames = s->stores_.savedGames.get();
     services.settings = &s->settings_;
     services.desktop = config.desktop;
+    services.playback = s->player_.get();
     engine.SetServices(services);
     const auto realTime = [&engine] { return engine.GameClock().RealTime(); };
     s->ads_->SetRealClock(realTime);
@@ -118,10 +143,13 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
 }
 
 GameSession::~GameSession() {
+    // A game being watched goes first: its session is a whole game of its own.
+    if (player_) player_->Leave();
     // Every write reaches the disk, with its failures in the log, while the log is still there.
     FinishWrites();
     // The scene goes before the services it reaches.
     engine_.reset();
+    if (recordings_) recordings_->Recorder().Finish(nullptr);
 }
 
 void GameSession::FinishWrites() {
@@ -141,18 +169,39 @@ void GameSession::SetRecorder(ReplayRecorder* recorder) {
     heldTouches_ = engine_->Input().Pending().size();
 }
 
+bool GameSession::PlayerPrompts() const { return interactive_ && !permissions_->DevicePrompt(); }
+
+const Engine* GameSession::PlaybackShown(int* fromLayer) const {
+    return player_ ? player_->Shown(fromLayer) : nullptr;
+}
+
 void GameSession::Focus(bool focused) {
     if (recorder_) recorder_->Command(AppLine(focused ? "focus" : "unfocus"));
+    if (recordings_) recordings_->Recorder().Command(AppLine(focused ? "focus" : "unfocus"));
     engine_->SendFocus(focused);
 }
 
 void GameSession::Pause(bool paused) {
     if (recorder_) recorder_->Command(AppLine(paused ? "pause" : "resume"));
+    if (recordings_) recordings_->Recorder().Command(AppLine(paused ? "pause" : "resume"));
     engine_->SendPause(paused);
     if (paused) FinishWrites();
 }
 
 void GameSession::LoadScene() {
+    if (recordGames_ && !recordings_) {
+        ReplayHeader header;
+        header.version = std::string(BuildVersion());
+        header.seed = seed_;
+        header.screenWidth = screen_->Width();
+        header.screenHeight = screen_->Height();
+        const DateTimeService& clock = *engine_->GetServices().dateTime;
+        header.wallclock = clock.Format(clock.Now());
+        header.playerPrompts = PlayerPrompts();
+        recordings_ = std::make_unique<GameRecordings>();
+        if (!recordings_->Open(*this, header)) recordings_.reset();
+        heldTouches_ = engine_->Input().Pending().size();
+    }
     engine_->LoadScene([this](Scene& scene) {
         ++sceneLoads_;
         loadFrame_ = engine_->GameClock().FrameCount();
@@ -164,13 +213,19 @@ void GameSession::LoadScene() {
 }
 
 void GameSession::RunFrame(double seconds) {
-    if (recorder_) {
+    ++framesRun_;
+    lastFrameSeconds_ = seconds;
+    if (recorder_ || recordings_) {
         // Only the events queued since the last frame: those it held back were written with it.
         const auto& pending = engine_->Input().Pending();
         std::vector<TouchQueue::Event> fresh;
         for (std::size_t i = heldTouches_ < pending.size() ? heldTouches_ : pending.size(); i < pending.size(); ++i)
             fresh.push_back(pending[i]);
-        recorder_->Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+        if (recorder_) recorder_->Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+        if (recordings_) {
+            recordings_->Recorder().Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+            recordings_->CheckBound(engine_->Logs());
+        }
     }
     if (!times_) {
         engine_->RunFrame(seconds);
@@ -179,7 +234,8 @@ void GameSession::RunFrame(double seconds) {
         engine_->RunFrame(seconds);
         times_->Add(FrameTimes::Clock::now() - start);
     }
-    if (recorder_) heldTouches_ = engine_->Input().Pending().size();
+    if (recorder_ || recordings_) heldTouches_ = engine_->Input().Pending().size();
+    if (player_) player_->Advance(seconds);
     if (afterFrame_) afterFrame_();
 }
 
@@ -189,6 +245,7 @@ void GameSession::RunFrames(long long frames) {
 
 void GameSession::Quit() {
     if (recorder_) recorder_->Command(AppLine("quit"));
+    if (recordings_) recordings_->Recorder().Command(AppLine("quit"));
     engine_->SendQuit();
     stores_.prefs->Save();
     FinishWrites();

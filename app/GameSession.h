@@ -26,6 +26,9 @@ class LocalPushService;
 class LocalReviewService;
 class StoredPermissions;
 class ReplayRecorder;
+class GameRecordings;
+class ReplayPlayer;
+class ObservedAnalytics;
 
 struct SessionConfig {
     std::string dataDir;
@@ -40,6 +43,14 @@ struct SessionConfig {
     // In the window: permission requests wait for the device's own prompt instead of the placeholder.
     bool devicePermissionPrompt = false;
     bool echoLog = false;
+    // Records every game of this start in the data folder's replays/ (app/GameRecordings.h): the
+    // window and the browser.
+    bool recordGames = false;
+    // Headless too, the permission prompt and the store-review dialog wait for the player's taps,
+    // as in the window: a replay of a window's run, whose taps on them must land as they did.
+    bool playerPrompts = false;
+    // Offers "Watch best game" (app/ReplayPlayer.h); off in the session that plays one back.
+    bool playback = true;
     // Reads one environment variable for the service settings; the process's environment when unset.
     std::function<const char*(const char*)> getenv;
 };
@@ -72,6 +83,17 @@ public:
     // to `recorder` (nullptr: stop). The recorder outlives the session or is unset first.
     void SetRecorder(ReplayRecorder* recorder);
     ReplayRecorder* Recorder() const { return recorder_; }
+    // This start's recording of its games, when the session records them (nullptr otherwise, or
+    // when it could not be written).
+    GameRecordings* Recordings() { return recordings_.get(); }
+    // The player of recorded games behind "Watch best game"; nullptr in a played-back session.
+    ReplayPlayer* Player() { return player_.get(); }
+    // A played-back game to draw under this scene's overlays from `*fromLayer` up; nullptr when
+    // none is shown (every painter asks).
+    const Engine* PlaybackShown(int* fromLayer) const;
+    // Frames run so far, and the length of the last one.
+    long long FramesRun() const { return framesRun_; }
+    double LastFrameSeconds() const { return lastFrameSeconds_; }
     // A pause (the app going to the background) waits for the stores' writes to reach the disk.
     void Pause(bool paused);
     void Focus(bool focused);
@@ -98,6 +120,8 @@ public:
     const std::string& DataDir() const { return dataDir_; }
     const Screen& GetScreen() const { return *screen_; }
     const AppSettings& Settings() const { return settings_; }
+    // Whether the player answers the prompts with taps (the window; a replay of one).
+    bool PlayerPrompts() const;
 
 private:
     GameSession() = default;
@@ -118,6 +142,7 @@ private:
     std::unique_ptr<LoggedVibration> vibration_;
     std::unique_ptr<LocalAdService> ads_;
     std::unique_ptr<JsonlAnalytics> analytics_;
+    std::unique_ptr<ObservedAnalytics> observedAnalytics_;
     std::unique_ptr<LocalPushService> push_;
     std::unique_ptr<LocalReviewService> review_;
     std::unique_ptr<StoredPermissions> permissions_;
@@ -129,5 +154,11 @@ private:
     long long loadFrame_ = 0;
     FrameTimes* times_ = nullptr;
     ReplayRecorder* recorder_ = nullptr;
+    bool recordGames_ = false;
+    unsigned long long seed_ = 1;
+    std::unique_ptr<GameRecordings> recordings_;
+    std::unique_ptr<ReplayPlayer> player_;
+    long long framesRun_ = 0;
+    double lastFrameSeconds_ = 0.0;
     std::size_t heldTouches_ = 0;  // touch events the last frame held back for a later one
 };

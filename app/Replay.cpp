@@ -72,6 +72,11 @@ std::optional<ReplayHeader> ReadReplayHeader(const JsonValue& command, std::stri
         h.screenWidth = static_cast<int>(w);
         h.screenHeight = static_cast<int>(hgt);
     }
+    if (const JsonValue* prompts = r->Get("prompts")) {
+        if (!prompts->IsString() || (prompts->AsString() != "player" && prompts->AsString() != "script"))
+            return bad("\"prompts\" needs \"player\" or \"script\"");
+        h.playerPrompts = prompts->AsString() == "player";
+    }
     if (const JsonValue* clock = r->Get("wallclock")) {
         if (!clock->IsString()) return bad("\"wallclock\" needs \"YYYY-MM-DD HH:MM:SS\"");
         h.wallclock = clock->AsString();
@@ -94,6 +99,7 @@ JsonValue ReplayHeaderLine(const ReplayHeader& header) {
     screen.Push(JsonValue(header.screenHeight));
     r.Set("screen", std::move(screen));
     if (!header.wallclock.empty()) r.Set("wallclock", JsonValue(header.wallclock));
+    if (header.playerPrompts) r.Set("prompts", JsonValue("player"));
     JsonValue line = JsonValue::MakeObject();
     line.Set("replay", std::move(r));
     return line;
@@ -109,6 +115,7 @@ bool ReplayRecorder::Open(const std::string& path, const ReplayHeader& header, s
     limit_ = limit;
     open_ = true;
     file_ = file;
+#ifndef __EMSCRIPTEN__
     writer_ = std::thread([this, file] {
         WriterLoop();
         if (std::fclose(file) != 0) {
@@ -117,6 +124,7 @@ bool ReplayRecorder::Open(const std::string& path, const ReplayHeader& header, s
             failed_ = true;
         }
     });
+#endif
     Line(WriteJson(ReplayHeaderLine(header)));
     HandOver();
     return true;
@@ -225,40 +233,97 @@ void ReplayRecorder::StartingState(GameSession& session) {
 void ReplayRecorder::HandOver() {
     framesHeld_ = 0;
     if (buffer_.empty()) return;
+#ifdef __EMSCRIPTEN__
+    // The browser has no threads; its files are in memory, so the write costs a copy.
+    std::string reason;
+    if (!WriteOut({std::move(buffer_)}, {}, &reason) && !failed_) {
+        failed_ = true;
+        failure_ = reason;
+    }
+    buffer_.clear();
+#else
     {
         std::lock_guard lock(mutex_);
         chunks_.push_back(std::move(buffer_));
+        ++handed_;
     }
     buffer_.clear();
     wake_.notify_one();
+#endif
+}
+
+void ReplayRecorder::Sync() {
+    if (!open_) return;
+    FlushFrames();
+    HandOver();
+#ifndef __EMSCRIPTEN__
+    std::unique_lock lock(mutex_);
+    drained_.wait(lock, [this] { return written_ == handed_; });
+#endif
+}
+
+void ReplayRecorder::WriteAside(const std::string& path, std::string text) {
+    if (!open_) return;
+    FlushFrames();
+    HandOver();
+#ifdef __EMSCRIPTEN__
+    std::string reason;
+    if (!WriteOut({}, {{path, std::move(text)}}, &reason) && !failed_) {
+        failed_ = true;
+        failure_ = reason;
+    }
+#else
+    {
+        std::lock_guard lock(mutex_);
+        asides_.push_back({path, std::move(text)});
+        ++handed_;
+    }
+    wake_.notify_one();
+#endif
+}
+
+bool ReplayRecorder::WriteOut(const std::vector<std::string>& chunks, const std::vector<Aside>& asides, std::string* reason) {
+    for (const std::string& chunk : chunks)
+        if (std::fwrite(chunk.data(), 1, chunk.size(), file_) != chunk.size()) {
+            *reason = std::strerror(errno);
+            return false;
+        }
+    if (!chunks.empty() && std::fflush(file_) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    for (const Aside& aside : asides) {
+        const std::string temporary = aside.path + ".tmp";
+        std::FILE* f = std::fopen(temporary.c_str(), "wb");
+        bool ok = f && std::fwrite(aside.text.data(), 1, aside.text.size(), f) == aside.text.size();
+        if (f && std::fclose(f) != 0) ok = false;
+        if (!ok || std::rename(temporary.c_str(), aside.path.c_str()) != 0) {
+            *reason = aside.path + ": " + std::strerror(errno);
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 void ReplayRecorder::WriterLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !chunks_.empty(); });
+        wake_.wait(lock, [this] { return stop_ || !chunks_.empty() || !asides_.empty(); });
         std::vector<std::string> due = std::exchange(chunks_, {});
+        std::vector<Aside> asides = std::exchange(asides_, {});
         const bool stopping = stop_;
         lock.unlock();
-        bool ok = true;
         std::string reason;
-        for (const std::string& chunk : due) {
-            if (std::fwrite(chunk.data(), 1, chunk.size(), file_) != chunk.size()) {
-                ok = false;
-                reason = std::strerror(errno);
-                break;
-            }
-        }
-        if (ok && std::fflush(file_) != 0) {
-            ok = false;
-            reason = std::strerror(errno);
-        }
+        const bool ok = WriteOut(due, asides, &reason);
         lock.lock();
         if (!ok && !failed_) {
             failed_ = true;
             failure_ = reason;
         }
-        if (stopping && chunks_.empty()) return;
+        written_ += static_cast<long long>(due.size() + asides.size());
+        drained_.notify_all();
+        if (stopping && chunks_.empty() && asides_.empty()) return;
     }
 }
 
@@ -272,6 +337,13 @@ bool ReplayRecorder::Finish(std::string* error) {
         }
         wake_.notify_one();
         if (writer_.joinable()) writer_.join();
+#ifdef __EMSCRIPTEN__
+        if (file_ && std::fclose(file_) != 0 && !failed_) {
+            failed_ = true;
+            failure_ = std::strerror(errno);
+        }
+#endif
+        file_ = nullptr;
         open_ = false;
         finished_ = true;
     }

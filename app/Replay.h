@@ -36,6 +36,9 @@ struct ReplayHeader {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string wallclock;  // empty: not recorded
+    // The run's permission prompt and store-review dialog were answered by the player's taps (a
+    // window's run): its replay shows them to those taps again. Written as "prompts": "player".
+    bool playerPrompts = false;
 };
 
 // The replay header a first line holds; nothing when `command` is not one, with the reason in
@@ -73,6 +76,13 @@ public:
     // starts a fresh data folder where this one stood.
     void StartingState(GameSession& session);
 
+    // Waits until everything recorded so far is in the file (a reader is about to open it).
+    void Sync();
+    // Writes `text` to `path` in the writer's turn, after what was recorded before it: through a
+    // temporary file renamed into place, so a reader finds the old text or the new, whole.
+    void WriteAside(const std::string& path, std::string text);
+    const std::string& Path() const { return path_; }
+
     bool IsOpen() const { return open_; }
     bool Cut() const { return cut_; }
     std::size_t Bytes() const { return bytes_; }
@@ -82,6 +92,12 @@ private:
     void FlushFrames();
     void HandOver();
     void WriterLoop();
+    struct Aside {
+        std::string path;
+        std::string text;
+    };
+    // Writes the chunks, then the side files; false with the reason at the first failure.
+    bool WriteOut(const std::vector<std::string>& chunks, const std::vector<Aside>& asides, std::string* reason);
 
     bool open_ = false;
     bool cut_ = false;
@@ -95,6 +111,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::string> chunks_;
+    std::vector<Aside> asides_;
+    std::condition_variable drained_;
+    long long handed_ = 0;   // hand-overs so far
+    long long written_ = 0;  // hand-overs the writer has finished
     bool stop_ = false;
     bool failed_ = false;
     std::string failure_;

@@ -62,6 +62,7 @@ std::string ApplyReplayHeader(const Script& script, Options& o) {
                std::to_string(o.screenHeight);
     }
     if (!o.wallclockGiven && !header->wallclock.empty()) o.wallclock = header->wallclock;
+    o.playerPrompts = header->playerPrompts;
     return {};
 }
 
@@ -85,6 +86,7 @@ int RunHeadless(const Options& given) {
     config.dataDir = o.dataDir;
     config.seed = o.seed;
     config.wallclock = o.wallclock;
+    config.playerPrompts = o.playerPrompts;
     config.launchExtras = o.launchExtras;
     // The game is laid out in its frame; the screenshots are of the whole screen asked for.
     const FrameSize frame = GameFrameFor(o.screenWidth, o.screenHeight);
@@ -104,6 +106,7 @@ int RunHeadless(const Options& given) {
         header.screenWidth = o.screenWidth;
         header.screenHeight = o.screenHeight;
         header.wallclock = o.wallclock;
+        header.playerPrompts = o.playerPrompts;
         if (!recorder.Open(o.record, header, &error)) {
             std::cerr << "grainline: " << error << "\n";
             return 1;
@@ -123,7 +126,10 @@ int RunHeadless(const Options& given) {
         ScriptRunner runner(*session, std::cerr);
         if (recorder.IsOpen()) runner.SetRecorder(&recorder);
         runner.SetScreenshotWriter([&session, &o](const std::string& path, std::string* why) {
-            return WriteScreenshot(session->GetEngine(), session->GetScreen(), path, why, o.screenWidth, o.screenHeight) == 0;
+            int fromLayer = 0;
+            const Engine* played = session->PlaybackShown(&fromLayer);
+            return WriteScreenshot(session->GetEngine(), session->GetScreen(), path, why, o.screenWidth, o.screenHeight, played,
+                                   fromLayer) == 0;
         });
         runner.Run(script);
         if (runner.ErrorCount() > 0) exitCode = 1;
@@ -143,8 +149,10 @@ int RunHeadless(const Options& given) {
         exitCode = 1;
     }
     if (!o.screenshot.empty()) {
+        int fromLayer = 0;
+        const Engine* played = session->PlaybackShown(&fromLayer);
         const int written = WriteScreenshot(session->GetEngine(), session->GetScreen(), o.screenshot, &error, o.screenWidth,
-                                            o.screenHeight);
+                                            o.screenHeight, played, fromLayer);
         if (written != 0) {
             std::cerr << "grainline: " << error << "\n";
             return written;

@@ -75,6 +75,11 @@ void ScriptRunner::Fail(int lineNumber, const std::string& reason) {
 }
 
 void ScriptRunner::Run(const Script& script) {
+    if (!Begin(script)) return;
+    for (std::size_t i = 0; i < script.lines.size() && !quit_; ++i) RunLine(script, i);
+}
+
+bool ScriptRunner::Begin(const Script& script) {
     // A replay names the build that recorded it first; another build's is refused before it starts.
     if (!script.lines.empty()) {
         std::string why;
@@ -83,12 +88,13 @@ void ScriptRunner::Run(const Script& script) {
         if (!why.empty()) {
             Fail(script.lines.front().lineNumber, why);
             refused_ = true;
-            return;
+            return false;
         }
         replay_ = header.has_value();
     }
     // Stored before the scene loads, so that the game starts as a device with those values would.
-    std::size_t firstFrames = script.lines.size();
+    firstFrames_ = script.lines.size();
+    std::size_t& firstFrames = firstFrames_;
     for (std::size_t i = 0; i < script.lines.size(); ++i)
         if (CommandRunsFrames(CommandName(script.lines[i].command))) {
             firstFrames = i;
@@ -102,25 +108,26 @@ void ScriptRunner::Run(const Script& script) {
         else if (recorder_) recorder_->Command(line.command);
     }
     session_.LoadScene();
+    return true;
+}
 
-    for (std::size_t i = 0; i < script.lines.size() && !quit_; ++i) {
-        const ScriptLine& line = script.lines[i];
-        const std::string name = CommandName(line.command);
-        if (i < firstFrames && (name == "pref" || name == "savedGame")) continue;
-        if (name == "savedGame") {
-            Fail(line.lineNumber, "savedGame belongs before the first frame, where the game has not read its save yet");
-            continue;
-        }
-        if (name == "replay") {
-            if (i != 0) Fail(line.lineNumber, "a replay header belongs on the first line");
-            continue;
-        }
-        if (std::string why = Execute(name, line.command); !why.empty()) {
-            Fail(line.lineNumber, why);
-        } else if (recorder_ && (name == "pref" || name == "network" || name == "wallclock" || name == "ads" ||
-                                 name == "push" || name == "permission" || name == "dependencies" || name == "review")) {
-            recorder_->Command(line.command);
-        }
+void ScriptRunner::RunLine(const Script& script, std::size_t i) {
+    const ScriptLine& line = script.lines[i];
+    const std::string name = CommandName(line.command);
+    if (i < firstFrames_ && (name == "pref" || name == "savedGame")) return;
+    if (name == "savedGame") {
+        Fail(line.lineNumber, "savedGame belongs before the first frame, where the game has not read its save yet");
+        return;
+    }
+    if (name == "replay") {
+        if (i != 0) Fail(line.lineNumber, "a replay header belongs on the first line");
+        return;
+    }
+    if (std::string why = Execute(name, line.command); !why.empty()) {
+        Fail(line.lineNumber, why);
+    } else if (recorder_ && (name == "pref" || name == "network" || name == "wallclock" || name == "ads" || name == "push" ||
+                             name == "permission" || name == "dependencies" || name == "review")) {
+        recorder_->Command(line.command);
     }
 }
 

@@ -32,6 +32,11 @@ public:
     // Loads the scene (after the leading prefs) and runs the script. Returns after the last
     // command, or after `{"app": "quit"}`, whose quit callbacks have then run.
     void Run(const Script& script);
+    // Run in two parts, for a player that goes through a script at its own pace: Begin refuses a
+    // replay of another build (false) or stores the leading prefs and saved game and loads the
+    // scene; then RunLine carries out line `index`, each in order (the leading ones it skips).
+    bool Begin(const Script& script);
+    void RunLine(const Script& script, std::size_t index);
 
     int ErrorCount() const { return errors_; }
     bool QuitDone() const { return quit_; }
@@ -64,6 +69,7 @@ private:
     ReplayRecorder* recorder_ = nullptr;
     bool replay_ = false;   // a replay: touches go in exactly as recorded
     bool refused_ = false;
+    std::size_t firstFrames_ = 0;  // the index of the first line that runs frames
     std::set<int> down_;  // fingers the script holds down
     int errors_ = 0;
     bool quit_ = false;

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "Scripts/PrefKeys.h"
+#include "app/GameRecordings.h"
 #include "app/GameSession.h"
+#include "app/ReplayPlayer.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebCanvas.h"
 #include "backends/web/WebHost.h"
@@ -40,10 +42,11 @@ extern "C" {
 
 // Starts the game. With `virtualTime` set, the session is the headless one (the virtual wall clock
 // and a network that is always there), so that a scripted run gives the same dump as the headless
-// build; `script` (JSON lines, may be empty) runs first on 1/30 s frames. Returns the number of
+// build; `script` (JSON lines, may be empty) runs first on 1/30 s frames. With `recordGames` set (or
+// without `virtualTime`) every game is recorded into the folder's replays/. Returns the number of
 // script lines that could not be carried out, or -1 when the game could not start (the reason is
 // on the error stream).
-EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const char* script) {
+EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const char* script, int recordGames) {
     g_session.reset();
     Script parsed;
     if (script && *script) {
@@ -66,6 +69,8 @@ EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const cha
     config.audio = &g_audio;
     config.vibrate = [](int milliseconds) { grainline_vibrate(milliseconds); };
     config.devicePermissionPrompt = true;  // the browser's own, asked by the page at a tap
+    // Every game played for real is kept for "Watch best game"; a test's scripted one when it asks.
+    config.recordGames = virtualTime == 0 || recordGames != 0;
     std::string error;
     g_session = GameSession::Create(config, &error);
     if (!g_session) {
@@ -104,7 +109,11 @@ EMSCRIPTEN_KEEPALIVE void grainline_quit() {
 EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height) {
     if (!g_session || width <= 0 || height <= 0) return 0;
     const Screen& screen = g_session->GetScreen();
-    g_canvas.Build(g_session->GetEngine(), screen.Width(), screen.Height(), width, height);
+    int fromLayer = 0;
+    if (const Engine* played = g_session->PlaybackShown(&fromLayer))
+        g_canvas.Build(*played, screen.Width(), screen.Height(), width, height, &g_session->GetEngine(), fromLayer);
+    else
+        g_canvas.Build(g_session->GetEngine(), screen.Width(), screen.Height(), width, height);
     return static_cast<int>(g_canvas.Commands().size());
 }
 EMSCRIPTEN_KEEPALIVE const float* grainline_draw_commands() { return g_canvas.Commands().data(); }
@@ -197,6 +206,37 @@ EMSCRIPTEN_KEEPALIVE const char* grainline_world_to_screen(double x, double y) {
         pair.Push(JsonValue(static_cast<double>(p.x)));
         pair.Push(JsonValue(static_cast<double>(p.y)));
         g_why = WriteJson(pair);
+    }
+    return g_why.c_str();
+}
+
+// The best recorded game's file in the module's folder, everything recorded so far in it, for the
+// page to offer as a download; "" when there is none. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_best_replay_path() {
+    g_why.clear();
+    if (!g_session) return g_why.c_str();
+    if (GameRecordings* recordings = g_session->Recordings()) recordings->Recorder().Sync();
+    if (const auto best = GameRecordings::ReadBest(g_session->DataDir()))
+        g_why = GameRecordings::Folder(g_session->DataDir()) + "/" + best->file;
+    return g_why.c_str();
+}
+
+// Watches the replay at `path` (a file the page wrote into the module's memory) whole, as "Watch best
+// game" watches the best one; the menu or the game-over screen must be showing. "" when it plays,
+// else why not (a replay of another version names both). Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* grainline_watch_file(const char* path) {
+    g_why.clear();
+    if (!g_session || !g_session->Player()) {
+        g_why = "the game has not started";
+        return g_why.c_str();
+    }
+    ReplayPlayer& player = *g_session->Player();
+    player.SetFile(path ? path : "");
+    if (!PressButton(*g_session, "WatchBestGame", &g_why)) {
+        player.SetFile({});
+        if (g_why.empty()) g_why = "a replay opens from the menu or the game-over screen";
+    } else if (player.GetState() == GamePlayback::State::Idle) {
+        g_why = player.Problem();
     }
     return g_why.c_str();
 }

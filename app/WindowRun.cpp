@@ -3,12 +3,16 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 #include "Scripts/PrefKeys.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/Replay.h"
+#include "app/ReplayPlayer.h"
+#include "app/Script.h"
+#include "app/SessionInput.h"
 #include "backends/sdl/SdlMixer.h"
 #include "backends/sdl/SdlWindow.h"
 #include "engine/FixedScreen.h"
@@ -60,6 +64,7 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
     config.audio = game->mixer_.get();
     config.desktop = game.get();
     config.echoLog = true;
+    config.recordGames = true;
     game->session_ = GameSession::Create(config, error);
     if (!game->session_) {
         // Started from a launcher, nobody reads standard error: the player is told on screen.
@@ -79,7 +84,12 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
         std::string why;
         if (!window.SetFullscreen(true, &why)) engine.Logs().Warning("Full screen failed: " + why);
     }
-    engine.SetRenderer([&window](const Engine& e) { window.Present(e); });
+    GameSession& session = *game->session_;
+    engine.SetRenderer([&window, &session](const Engine& e) {
+        int fromLayer = 0;
+        if (const Engine* played = session.PlaybackShown(&fromLayer)) window.PresentOver(*played, e, fromLayer);
+        else window.Present(e);
+    });
     if (!o.record.empty()) {
         ReplayHeader header;
         header.version = std::string(BuildVersion());
@@ -87,6 +97,7 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
         header.screenWidth = window.GameWidth();
         header.screenHeight = window.GameHeight();
         header.wallclock = SystemDateTime().Format(SystemDateTime().Now());
+        header.playerPrompts = game->session_->PlayerPrompts();
         game->recorder_ = std::make_unique<ReplayRecorder>();
         if (!game->recorder_->Open(o.record, header, error)) {
             if (exitCode) *exitCode = 1;
@@ -99,6 +110,13 @@ std::unique_ptr<WindowGame> WindowGame::Open(const Options& o, std::string* erro
         engine.Logs().Info("Recording this run's input to " + o.record);
     }
     game->session_->LoadScene();
+    if (!o.replayFile.empty()) {
+        // Opened over the main menu as "Watch best game" opens the best one; Leave returns to the menu.
+        game->session_->Player()->SetFile(o.replayFile);
+        game->session_->RunFrame(kHeadlessFrameSeconds);
+        std::string why;
+        if (!PressButton(*game->session_, "WatchBestGame", &why)) engine.Logs().Warning("The replay cannot be opened: " + why);
+    }
     game->last_ = Now();
     return game;
 }
@@ -146,8 +164,13 @@ bool WindowGame::Step(int idleWaitMs) {
     if (!running_) return false;
     if (held_) return true;  // P came with this pump: the frame it would have run waits
     const double now = Now();
-    // The real gap goes in as it was: the engine decides how much of a stall counts.
-    session_->RunFrame(now - last_);
+    // The real gap goes in as it was, to the millisecond (what is left over goes to the next
+    // frame, so the game's clock keeps the real one): the engine decides how much of a stall
+    // counts, and the recording of the frame is a short line.
+    const double gap = now - last_ + carried_;
+    const double seconds = std::round(gap * 1000.0) / 1000.0;
+    carried_ = gap - seconds;
+    session_->RunFrame(seconds);
     last_ = now;
     return running_;
 }
@@ -200,6 +223,20 @@ bool WindowGame::RecordingFinished(std::string* error) const {
 
 int RunWindowMode(const Options& o) {
     std::string error;
+    if (!o.replayFile.empty()) {
+        // Refused before a window opens: a replay of another version would show another game.
+        const ScriptReadResult read = ReadScriptFile(o.replayFile);
+        std::string why = read.ok ? "" : read.error;
+        if (read.ok) {
+            const auto header = read.script.lines.empty() ? std::nullopt : ReadReplayHeader(read.script.lines.front().command, &why);
+            if (!header && why.empty()) why = o.replayFile + " is not a Grainline replay (its first line names none)";
+            if (header) why = ReplayVersionProblem(*header);
+        }
+        if (!why.empty()) {
+            std::cerr << "grainline: " << why << "\n";
+            return 2;
+        }
+    }
     int exitCode = 1;
     auto game = WindowGame::Open(o, &error, &exitCode);
     if (!game) {

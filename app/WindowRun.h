@@ -73,4 +73,5 @@ private:
     bool away_ = false;    // minimised or hidden
     bool paused_ = false;  // what the game was last told
     double last_ = 0.0;
+    double carried_ = 0.0;  // the part of a millisecond the last frame left to the next
 };

@@ -10,6 +10,7 @@ class Canvas;
 class PixelBoard;
 class AdsManager;
 class IARManager;
+class PlaybackScreen;
 
 namespace builders {
 
@@ -34,16 +35,19 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
 void BuildGemPurse(Scene& scene, SceneObject& canvasObj, Canvas& canvas, AdsManager& ads);
 
 // The screens, one file each (Screen*.cpp).
-void BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas);
+// Each returns its "Watch best game" button, which BuildPlaybackScreen binds.
+SceneObject& BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas);
 void BuildReviveScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas);
 void BuildColorUnlockScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas);
 void BuildScoreReachedScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas);
 void BuildAdBreakScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board);
 void BuildBombThrowScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas);
-void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
+SceneObject& BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildTutorialScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildStatsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 void BuildReviewScreen(Scene& scene, SceneObject& canvasObj, IARManager& iar);
+// The playback screen over everything ("Watch best game"); it binds the buttons that open it.
+PlaybackScreen& BuildPlaybackScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas);
 
 }  // namespace builders

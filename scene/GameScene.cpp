@@ -9,6 +9,7 @@
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PlaybackScreen.h"
 #include "Scripts/PlayerInputManager.h"
 #include "Scripts/Sounds.h"
 #include "platform/Audio.h"
@@ -98,18 +99,20 @@ void BuildGameScene(Scene& scene) {
     canvas.GameplayEssentials = &essentials;
 
     BuildHud(scene, canvasObj, board, canvas, ads);
-    BuildGameOverScreen(scene, canvasObj, board, canvas);
+    SceneObject& gameOverWatch = BuildGameOverScreen(scene, canvasObj, board, canvas);
     BuildReviveScreen(scene, canvasObj, board, canvas);
     BuildColorUnlockScreen(scene, canvasObj, board, canvas);
     BuildScoreReachedScreen(scene, canvasObj, board, canvas);
     BuildAdBreakScreen(scene, canvasObj, board);
     BuildBombThrowScreen(scene, canvasObj, board, canvas);
     BuildGemPurse(scene, canvasObj, canvas, ads);
-    BuildMainMenu(scene, canvasObj, canvas);
+    SceneObject& menuWatch = BuildMainMenu(scene, canvasObj, canvas);
     BuildTutorialScreen(scene, canvasObj, canvas);
     BuildSettingsScreen(scene, canvasObj, canvas);
     BuildStatsScreen(scene, canvasObj, canvas);
     BuildReviewScreen(scene, canvasObj, iar);
+    PlaybackScreen& playback = BuildPlaybackScreen(scene, canvasObj, canvas);
+    for (SceneObject* watch : {&menuWatch, &gameOverWatch}) BindButton(*watch, "WatchBestGame", [&playback] { playback.WatchBestGame(); });
     iar.MainMenuCanvas = canvas.MainMenuCanvas;
 
     // A reference the builders left unset would otherwise show only as a feature that quietly

@@ -1,4 +1,5 @@
-// The game-over screen: the final score counting up, the best one, and the button to play again.
+// The game-over screen: the final score counting up, the best one, the button to play again, Home
+// and "Watch best game".
 #include "Scripts/Canvas.h"
 #include "Scripts/PixelBoard.h"
 #include "scene/Builders.h"
@@ -9,9 +10,9 @@ using namespace scenekit;
 
 namespace builders {
 
-void BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
+SceneObject& BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& canvas) {
     const auto& icons = pictures::GameIcons();
-    ScreenBuilder screen(scene, canvasObj, "GameOverScreen", {0, 0}, {900, 900}, kPanel, 40.0f, Entrance::Pop);
+    ScreenBuilder screen(scene, canvasObj, "GameOverScreen", {0, 0}, {900, 1100}, kPanel, 40.0f, Entrance::Pop);
     SceneObject& card = screen.Card();
     const Ui& ui = screen.Content();
     canvas.gameOverScreenScore = &ui.Text(&card, "gameOverScreenScore", {0, 80}, "0", 96, kPaper, true);
@@ -29,7 +30,10 @@ void BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board
     ui.Text(&card, "GameOverScoreCaption", {0, 170}, "SCORE", 34, kPaperSoft, true);
     ui.Icon(&card, "GameOverBestStar", {-70, -10}, 40, icons.star, kGold);
     ui.Text(&card, "GameOverBestCaption", {10, -10}, "BEST", 34, kPaperSoft, true);
+    // Bound by the playback screen's builder (WatchBestGame).
+    SceneObject& watch = ui.Pill(&card, "GameOverWatchBestBtn", {0, -495}, {440, 104}, kPanelLight, "Watch best game", icons.play);
     board.GameOverScreen = &screen.Finish();
+    return watch;
 }
 
 }  // namespace builders

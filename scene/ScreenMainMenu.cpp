@@ -1,5 +1,5 @@
 // The main menu the game opens on: the title over bands of sand, the best score, the last
-// milestone, the play button and the Stats button.
+// milestone, the play button, the Stats button and "Watch best game".
 #include <string>
 
 #include "Scripts/Canvas.h"
@@ -11,7 +11,7 @@ using namespace scenekit;
 
 namespace builders {
 
-void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
+SceneObject& BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     const auto& icons = pictures::GameIcons();
     ScreenBuilder screen(scene, canvasObj, "MainMenuCanvas", {0, 0}, {1080, 1920}, kPaper, 0.0f, Entrance::Pop);
     SceneObject& menu = screen.Card();
@@ -34,9 +34,12 @@ void BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     BindButton(play, "PlayButtonPressed", [&canvas] { canvas.PlayButtonPressed(); });
     SceneObject& stats = ui.Pill(&menu, "StatsBtn", {0, -375}, {300, 100}, kPanel, "Stats", icons.star);
     BindButton(stats, "OpenStats", [&canvas] { canvas.OpenStatsScreen(); });
+    // Bound by the playback screen's builder (WatchBestGame).
+    SceneObject& watch = ui.Pill(&menu, "MenuWatchBestBtn", {0, -500}, {460, 104}, kSky, "Watch best game", icons.play);
     // The menu fills the screen: its backdrop is paper, not a dimmed game. The game opens on it.
     canvas.MainMenuCanvas = &screen.Finish(kPaper);
     canvas.MainMenuCanvas->SetActive(true);
+    return watch;
 }
 
 }  // namespace builders

@@ -40,10 +40,11 @@ constexpr int kCols = PixelBoard::numCols;
 constexpr const char* kScreens[] = {"MainMenuCanvas",    "SettingsScreen",     "GameOverScreen",  "ReviveScreen",
                                     "ColorUnlockScreen", "ScoreReachedScreen", "AdBreakScreen",   "BombThrowScreen",
                                     "TutorialObject",    "InGameReviewScreen", "AdPlaceholder",   "RestartConfirmScreen",
-                                    "StatsScreen"};
+                                    "StatsScreen",       "PlaybackScreen"};
 
 // What a player taps to leave each screen, in the order tried.
 constexpr const char* kClosers[] = {"AdClose",
+                                    "LeavePlayback",
                                     "RestartCancelButton",
                                     "TutorialContinueButton",
                                     "CloseSettingsScreen",

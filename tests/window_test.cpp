@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/SessionInput.h"
 #include "app/WindowRun.h"
 #include "backends/sdl/SdlWindow.h"
+#include "platform/Json.h"
 #include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
 
@@ -232,6 +234,42 @@ TEST_F(WindowPlay, KeysPlayThroughTheWindowIntoTheBoard) {
     PushKey(SDLK_SPACE);
     Play(3);
     EXPECT_FALSE(PixelBoardAccess::shapePixelsList(Board())->empty()) << "the shape falls";
+}
+
+TEST_F(WindowPlay, EveryStartsGamesAreRecordedInTheDataFolderInShortLinesThatReplay) {
+    Open();
+    ASSERT_TRUE(PressButton(game->Session(), "PlayButtonPressed", nullptr));
+    Play(45);
+    game->Finish();
+    const auto lines = LogLines(data.Path());
+    ASSERT_GE(Index(lines, "Recording this start's games to " + data.Path() + "/replays/game-"), 0) << "the log says where";
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(data.Path() + "/replays")) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    // A frame's real length, to the millisecond: {"step":{"seconds":0.033}}.
+    std::ifstream in(files.front());
+    int steps = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("{\"step\":", 0) == 0) {
+            ++steps;
+            EXPECT_LE(line.size(), 27u) << line;
+        }
+    EXPECT_GT(steps, 40);
+    TempDir fresh;
+    std::string out;
+    ASSERT_EQ(RunGrainline("--headless --data-dir " + fresh.Path() + " --script " + files.front().string(), &out), 0) << out;
+    // The stored preferences alike, but for the texts of the local time: the window read the
+    // system's clock, the replay its virtual one, which agree to a second.
+    const auto prefs = [](const std::string& dir) {
+        std::string text;
+        RunGrainline("prefs --data-dir " + dir, &text);
+        const JsonParseResult parsed = ParseJson(text);
+        JsonValue kept = JsonValue::MakeObject();
+        for (const auto& [key, value] : parsed.value.Members())
+            if (key != "LastAdTime" && key != "StatsBestScoreWhen") kept.Set(key, value);
+        return WriteJson(kept);
+    };
+    EXPECT_EQ(prefs(data.Path()), prefs(fresh.Path()));
 }
 
 TEST_F(WindowPlay, PPausesTheGameWhichSavesAndNoFrameRunsUntilPAgain) {

@@ -4,7 +4,8 @@
 # with all three off, and the throw screen of a bought bomb; then, on four shapes of screen (9:16,
 # a 20:9 phone, a 3:4 tablet and a narrow window), the menu, play on a saved board, the review
 # prompt over the menu, the milestone and colour-unlock screens that one clear opens together, a
-# first game's tutorial and a rewarded break's Close pill.
+# first game's tutorial and a rewarded break's Close pill; and the playback bar of "Watch best game"
+# over a bot's game played back, and the same bar paused at 2x.
 #
 #   tools/screens.sh [BINARY] [OUT_DIR]    (defaults: build-test/grainline, build-test/screens)
 set -euo pipefail
@@ -84,3 +85,25 @@ for size in 1080x1920 1080x2400 1536x2048 300x1000; do
   shoot "ad-close-$size" "" '{"press": "GemRewardButton"}
 {"frames": 200}'
 done
+
+# "Watch best game": a bot's game recorded as the window records its games, named the best, and
+# watched a few seconds in, then paused at 2x.
+mkdir -p "$work/watch/replays"
+summary="$(ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/watch-bot" --seed 8 --bot --games 1 \
+  --record "$work/watch/replays/game-20260101-120000.jsonl" 2>/dev/null)" || { echo "screens: the bot's game failed" >&2; exit 1; }
+score="$(grep -o '"scores":\[[0-9]*' <<<"$summary" | grep -o '[0-9]*$')"
+echo "{\"file\": \"game-20260101-120000.jsonl\", \"score\": $score, \"start\": 1, \"end\": 99999999}" >"$work/watch/replays/best.json"
+{
+  echo '{"frames": 10}'
+  echo '{"press": "WatchBestGame"}'
+  echo '{"frames": 450}'
+  echo "{\"screenshot\": \"$out/playback.png\"}"
+  echo '{"press": "PlaybackFaster"}'
+  echo '{"press": "TogglePlaybackPause"}'
+  echo '{"frames": 5}'
+  echo "{\"screenshot\": \"$out/playback-paused.png\"}"
+} >"$work/watch.jsonl"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/watch" --script "$work/watch.jsonl" ||
+  { echo "screens: playback failed" >&2; exit 1; }
+echo "screens: $out/playback.png"
+echo "screens: $out/playback-paused.png"

@@ -46,6 +46,13 @@ void OffscreenView::Draw(const Engine& engine, int gameWidth, int gameHeight) {
     SDL_RenderFlush(renderer_);
 }
 
+void OffscreenView::DrawOver(const Engine& under, const Engine& engine, int fromLayer, int gameWidth, int gameHeight) {
+    const ViewTransform view = gameWidth == width_ && gameHeight == height_ ? ViewTransform{} : FitScreen(gameWidth, gameHeight, width_, height_);
+    scene_->Draw(under, gameWidth, gameHeight, view);
+    scene_->DrawOverlaysFrom(engine, fromLayer, gameWidth, gameHeight, view);
+    SDL_RenderFlush(renderer_);
+}
+
 std::uint32_t OffscreenView::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;

@@ -27,6 +27,8 @@ public:
     void Draw(const Engine& engine);
     // Draws a game screen of gameWidth × gameHeight, letterboxed in the surface.
     void Draw(const Engine& engine, int gameWidth, int gameHeight);
+    // Draws `under` (a played-back scene) and over it the overlays of `engine` from `fromLayer` up.
+    void DrawOver(const Engine& under, const Engine& engine, int fromLayer, int gameWidth, int gameHeight);
     // 0xRRGGBB of a pixel (x right, y down); 0 outside the surface.
     std::uint32_t PixelAt(int x, int y) const;
     bool SavePng(const std::string& path, std::string* error) const;

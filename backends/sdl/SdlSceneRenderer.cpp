@@ -146,6 +146,25 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
     if (frame_ % 60 == 0) Sweep();
 }
 
+void SceneRenderer::DrawOverlaysFrom(const Engine& engine, int fromLayer, int gameWidth, int gameHeight, ViewTransform view) {
+    ++frame_;
+    world_.clear();
+    ui_.clear();
+    sequence_ = 0;
+    colorBlindLook_ = engine.ColorBlindLook();
+    fromLayer_ = fromLayer < 1 ? 1 : fromLayer;
+    for (const auto& root : engine.Roots())
+        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
+    fromLayer_ = 0;
+    world_.clear();
+    if (direct_) {
+        SDL_RenderFlush(renderer_);
+        clip_ = {0, 0, direct_->w, direct_->h};
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    DrawUi(gameWidth, gameHeight, view);
+}
+
 void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
     position = position + object.LocalPosition();
     layer = std::max(layer, object.OverlayLayer());
@@ -174,6 +193,7 @@ void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2
     for (std::size_t i = 0; i < components.size(); ++i) {
         const auto& c = components[i];
         const void* key = i < kKept ? keys[i] : c->TypeKey();
+        if (layer < fromLayer_) continue;  // drawing overlays only, and this lies under them
         if (key == kSprite && !canvas) {
             const auto& v = *static_cast<const SpriteView*>(c.get());
             if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;

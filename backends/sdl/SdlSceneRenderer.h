@@ -57,6 +57,10 @@ public:
 
     // Draws one frame of the scene for a game screen of gameWidth × gameHeight pixels. Does not present.
     void Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view);
+    // Draws only the interface lying in overlay layers from `fromLayer` up (no background, no
+    // world), over what the output already holds: the controls of a screen that shows another
+    // scene under them. Does not present.
+    void DrawOverlaysFrom(const Engine& engine, int fromLayer, int gameWidth, int gameHeight, ViewTransform view);
     // For a software renderer drawing into a memory surface (32-bit ARGB): the frame is then painted
     // straight into its pixels (see above). Set it before the first Draw.
     void SetDirectSurface(struct SDL_Surface* surface);
@@ -156,6 +160,7 @@ private:
     int spriteCalls_ = 0;
     int spriteCount_ = 0;
     int sequence_ = 0;
+    int fromLayer_ = 0;  // while drawing overlays only: the lowest layer drawn
 
     bool colorBlindLook_ = false;  // this frame's
     colorblind::PatternedPictures patterned_;

@@ -222,6 +222,16 @@ void SdlWindow::Present(const Engine& engine) {
     SDL_RenderPresent(renderer_);
 }
 
+void SdlWindow::PresentOver(const Engine& under, const Engine& engine, int fromLayer) {
+    int dw = gameWidth_, dh = gameHeight_;
+    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    view_ = FitScreen(gameWidth_, gameHeight_, dw, dh);
+    scene_->Draw(under, gameWidth_, gameHeight_, view_);
+    scene_->DrawOverlaysFrom(engine, fromLayer, gameWidth_, gameHeight_, view_);
+    if (held_) DrawPausedCard(dw, dh);
+    SDL_RenderPresent(renderer_);
+}
+
 void SdlWindow::DrawPausedCard(int width, int height) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0x1B, 0x1C, 0x2B, 0xA0);

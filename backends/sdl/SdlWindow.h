@@ -60,6 +60,8 @@ public:
     void SetHeld(bool held) { held_ = held; }
     // Draws the scene and shows it; while held, dimmed under a "Paused" card.
     void Present(const Engine& engine);
+    // Draws `under` (a played-back scene) and over it the overlays of `engine` from `fromLayer` up.
+    void PresentOver(const Engine& under, const Engine& engine, int fromLayer);
     const char* RendererName() const;
     std::string Title() const;
     // Takes the window off the screen at once (the app is closing).

@@ -18,7 +18,7 @@ target_link_libraries(grainline_web_backend PUBLIC grainline_engine)
 
 # app/: the session, the scripts and the dump; the command line and the window stay native.
 add_library(grainline_app STATIC
-            app/FrameTimes.cpp app/GameSession.cpp app/Replay.cpp app/Script.cpp app/ScriptRunner.cpp app/SessionInput.cpp
+            app/FrameTimes.cpp app/GameRecordings.cpp app/GameSession.cpp app/Replay.cpp app/ReplayPlayer.cpp app/Script.cpp app/ScriptRunner.cpp app/SessionInput.cpp
             app/StateDump.cpp app/WebStores.cpp)
 set_source_files_properties(app/Replay.cpp PROPERTIES COMPILE_DEFINITIONS GRAINLINE_VERSION="${PROJECT_VERSION}")
 target_include_directories(grainline_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -30,7 +30,8 @@ set(GRAINLINE_WEB_EXPORTS
     _grainline_frame_rate _grainline_touch _grainline_press _grainline_flush _grainline_prefs
     _grainline_world_to_screen _grainline_draw _grainline_draw_commands _grainline_draw_texts
     _grainline_picture_pixels _grainline_sound_resume _grainline_sound_state _grainline_button_at
-    _grainline_permission_pending _grainline_permission_answer _malloc _free)
+    _grainline_permission_pending _grainline_permission_answer _grainline_best_replay_path _grainline_watch_file
+    _malloc _free)
 string(REPLACE ";" "," GRAINLINE_WEB_EXPORTS "${GRAINLINE_WEB_EXPORTS}")
 
 add_executable(grainline_web app/WebMain.cpp)

@@ -46,6 +46,7 @@ void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 sca
         }
     if (alpha <= 0.0f) return;  // faded out, children included
     for (const auto& c : object.Components()) {
+        if (layer < fromLayer_) break;  // collecting another scene's overlays, and this lies under them
         if (const auto* v = dynamic_cast<const SpriteView*>(c.get()); v && !canvas) {
             if (!v->shown || (!v->picture && !v->solidWhenEmpty)) continue;
             const float hw = 0.5f * v->size.x * scale.x;
@@ -68,7 +69,8 @@ void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 sca
         if (child->ActiveSelf() && !child->IsDestroyed()) Collect(*child, position, scale, alpha, canvas, layer);
 }
 
-void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int outWidth, int outHeight) {
+void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int outWidth, int outHeight, const Engine* over,
+                      int fromLayer) {
     commands_.clear();
     texts_.clear();
     world_.clear();
@@ -131,6 +133,30 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
         }
     }
 
+    EmitUi(gw, gh, ox, oy, scale);
+    if (over) {
+        ui_.clear();
+        fromLayer_ = fromLayer < 1 ? 1 : fromLayer;
+        for (const auto& root : over->Roots())
+            if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
+        fromLayer_ = 0;
+        world_.clear();
+        EmitUi(gw, gh, ox, oy, scale);
+    }
+    // Whatever reached past the game's frame (a screen parked off it) is covered by the letterbox
+    // again: outside the frame there is only the frame colour, as in the window.
+    const float ow = static_cast<float>(outWidth), oh = static_cast<float>(outHeight);
+    // Whole pixels that lie wholly outside the frame, so that no band eats into its edge.
+    const float fx0 = std::floor(ox), fy0 = std::floor(oy), fx1 = std::ceil(ox + gw * scale), fy1 = std::ceil(oy + gh * scale);
+    const float bands[4][4] = {{0, 0, ow, fy0}, {0, fy1, ow, oh}, {0, fy0, fx0, fy1}, {fx1, fy0, ow, fy1}};
+    for (const auto& b : bands) {
+        if (b[2] - b[0] < 1.0f || b[3] - b[1] < 1.0f) continue;
+        commands_.insert(commands_.end(), {static_cast<float>(kRect), b[0], b[1], b[2], b[3]});
+        Colour(frame, 1.0f);
+    }
+}
+
+void WebCanvas::EmitUi(float gw, float gh, float ox, float oy, float scale) {
     std::sort(ui_.begin(), ui_.end(), [](const UiItem& a, const UiItem& b) {
         if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
         if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
@@ -174,16 +200,5 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
             Colour(it.color, it.alpha);
             commands_.push_back(clip);
         }
-    }
-    // Whatever reached past the game's frame (a screen parked off it) is covered by the letterbox
-    // again: outside the frame there is only the frame colour, as in the window.
-    const float ow = static_cast<float>(outWidth), oh = static_cast<float>(outHeight);
-    // Whole pixels that lie wholly outside the frame, so that no band eats into its edge.
-    const float fx0 = std::floor(ox), fy0 = std::floor(oy), fx1 = std::ceil(ox + gw * scale), fy1 = std::ceil(oy + gh * scale);
-    const float bands[4][4] = {{0, 0, ow, fy0}, {0, fy1, ow, oh}, {0, fy0, fx0, fy1}, {fx1, fy0, ow, fy1}};
-    for (const auto& b : bands) {
-        if (b[2] - b[0] < 1.0f || b[3] - b[1] < 1.0f) continue;
-        commands_.insert(commands_.end(), {static_cast<float>(kRect), b[0], b[1], b[2], b[3]});
-        Colour(frame, 1.0f);
     }
 }

@@ -35,7 +35,10 @@ public:
     };
 
     // Builds the commands of one frame for an output of outWidth × outHeight pixels.
-    void Build(const Engine& engine, int gameWidth, int gameHeight, int outWidth, int outHeight);
+    // With `over`, the interface of `over` lying in overlay layers from `fromLayer` up is drawn over
+    // `engine`'s frame (a played-back game under the bar that steers it).
+    void Build(const Engine& engine, int gameWidth, int gameHeight, int outWidth, int outHeight, const Engine* over = nullptr,
+               int fromLayer = 0);
     const std::vector<float>& Commands() const { return commands_; }
     // The UTF-8 texts the text commands point into.
     const std::string& Texts() const { return texts_; }
@@ -43,6 +46,8 @@ public:
     const std::uint32_t* PicturePixels(int id) const;
 
 private:
+    void EmitUi(float gw, float gh, float ox, float oy, float scale);
+    int fromLayer_ = 0;  // while collecting another scene's overlays: the lowest layer drawn
     struct UiItem {
         int canvasOrder, drawOrder, sequence;
         const UiImage* image;

@@ -22,7 +22,7 @@ async function loadModule(dir) {
 // Runs `script` (JSON lines) on 1/30 s frames from a start with `seed`; the state dump at its end.
 async function runScript(dir, seed, script) {
   const m = await loadModule(dir);
-  const failed = m.ccall('grainline_start', 'number', ['number', 'number', 'string'], [seed, 1, script]);
+  const failed = m.ccall('grainline_start', 'number', ['number', 'number', 'string', 'number'], [seed, 1, script, 0]);
   return { failed, errors: m.errors, dump: m.UTF8ToString(m._grainline_dump()) };
 }
 

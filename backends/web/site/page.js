@@ -30,6 +30,20 @@
     dump() { return module ? module.UTF8ToString(module._grainline_dump()) : 'null'; },
     // Presses the shown button bound to a handler, the route of the headless `press`; "" when pressed.
     press(handler) { return module ? module.ccall('grainline_press', 'string', ['string'], [handler]) : 'not started'; },
+    // The best game this browser has recorded, as a replay: {name, text}; null when there is none.
+    bestReplay() {
+      if (!module) return null;
+      const path = module.UTF8ToString(module._grainline_best_replay_path());
+      if (!path) return null;
+      return { name: path.slice(path.lastIndexOf('/') + 1), text: module.FS.readFile(path, { encoding: 'utf8' }) };
+    },
+    // Watches a replay given as its text, as "Watch best game" watches the best one (from the menu
+    // or a game over): "" when it plays, else why not (another version's replay names both).
+    watchReplay(text) {
+      if (!module) return 'not started';
+      module.FS.writeFile(OPENED_REPLAY, text);
+      return module.ccall('grainline_watch_file', 'string', ['string'], [OPENED_REPLAY]);
+    },
     // The preference store, as `grainline prefs` prints it.
     prefs() { return module ? JSON.parse(module.UTF8ToString(module._grainline_prefs())) : {}; },
     // A world point as a point in the page (CSS pixels), through the camera and the letterbox.
@@ -83,6 +97,46 @@
     },
   };
   window.grainline = api;
+  // Where a replay opened from a file is put for the module to read (its memory, not the kept folder).
+  const OPENED_REPLAY = '/tmp/opened-replay.jsonl';
+
+  // The replay tools over the menu and the game-over screen: the best game as a download, and a
+  // replay opened from a file played back in the page.
+  function replayTools() {
+    const tools = document.getElementById('replay-tools');
+    if (!tools || !module || !api.started) return;
+    let active = {};
+    try { active = JSON.parse(api.dump()).active; } catch (e) { return; }
+    const open = (active.MainMenuCanvas || active.GameOverScreen) && !active.PlaybackScreen;
+    tools.hidden = !open;
+    document.getElementById('replay-download').disabled = !open || !module.UTF8ToString(module._grainline_best_replay_path());
+  }
+  function setUpReplayTools() {
+    const say = document.getElementById('replay-said');
+    document.getElementById('replay-download').addEventListener('click', () => {
+      const best = api.bestReplay();
+      if (!best) { say.textContent = 'No game recorded yet'; return; }
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([best.text], { type: 'application/x-ndjson' }));
+      link.download = 'grainline-' + best.name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      say.textContent = 'Saved as ' + link.download;
+    });
+    const picker = document.getElementById('replay-file');
+    document.getElementById('replay-open').addEventListener('click', () => picker.click());
+    picker.addEventListener('change', async () => {
+      const file = picker.files && picker.files[0];
+      picker.value = '';
+      if (!file) return;
+      const why = api.watchReplay(await file.text());
+      say.textContent = why;
+      replayTools();
+    });
+    setInterval(replayTools, 1000);
+  }
 
   let module = null;
   let canvas = null;
@@ -681,8 +735,10 @@
       const seed = seedText !== null && /^\d+$/.test(seedText) ? Number(seedText)
                                                                 : Math.floor(Math.random() * 2147483647) + 1;
       const virtualTime = scriptName !== null && script !== null ? 1 : 0;
-      api.failedLines = module.ccall('grainline_start', 'number', ['number', 'number', 'string'],
-                                     [seed, virtualTime, script || '']);
+      // A test's scripted game is recorded as a played one is when it asks (record=1).
+      const record = params.get('record') === '1' ? 1 : 0;
+      api.failedLines = module.ccall('grainline_start', 'number', ['number', 'number', 'string', 'number'],
+                                     [seed, virtualTime, script || '', record]);
       if (api.failedLines < 0) throw new Error('the game could not start');
       api.started = true;
       if (virtualTime) api.scriptEndDump = api.dump();
@@ -690,6 +746,7 @@
       listen();
       loop();
       setInterval(keepAwake, 1000);
+      setUpReplayTools();
       sayIfUpdated();
     } catch (e) {
       api.error = String(e && e.message ? e.message : e);
