@@ -98,13 +98,17 @@ EMSCRIPTEN_KEEPALIVE void grainline_quit() {
 }
 
 // Builds the drawing commands of the scene as it stands for an output of width × height pixels
-// (the canvas's device pixels); returns how many numbers they take (see WebCanvas.h).
-EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height) {
+// (the canvas's device pixels); returns how many numbers they take (see WebCanvas.h), or -1 when
+// the scene shows just what the last commands drew and `force` is 0 (the page then draws nothing).
+EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height, int force) {
     if (!g_session || width <= 0 || height <= 0) return 0;
+    const DrawList& list = g_session->GetEngine().BuildDrawList();
+    if (!list.Changed() && force == 0) return -1;
     const Screen& screen = g_session->GetScreen();
-    g_canvas.Build(g_session->GetEngine(), screen.Width(), screen.Height(), width, height);
+    g_canvas.Build(list, screen.Width(), screen.Height(), width, height);
     return static_cast<int>(g_canvas.Commands().size());
 }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* grainline_cell_pixels() { return g_canvas.CellPixels(); }
 EMSCRIPTEN_KEEPALIVE const float* grainline_draw_commands() { return g_canvas.Commands().data(); }
 EMSCRIPTEN_KEEPALIVE const char* grainline_draw_texts() { return g_canvas.Texts().data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* grainline_picture_pixels(int id) { return g_canvas.PicturePixels(id); }

@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ColorBlindLook.h"
+#include "engine/DrawList.h"
 #include "platform/Scene.h"
 
 struct SDL_Renderer;
@@ -55,8 +55,11 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Draws one frame of the scene for a game screen of gameWidth × gameHeight pixels. Does not present.
+    // Draws one frame of the scene for a game screen of gameWidth × gameHeight pixels: builds the
+    // engine's draw list and replays it. Does not present.
     void Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view);
+    // Replays a draw list built by the engine (engine/DrawList.h).
+    void Draw(const DrawList& list, int gameWidth, int gameHeight, ViewTransform view);
     // For a software renderer drawing into a memory surface (32-bit ARGB): the frame is then painted
     // straight into its pixels (see above). Set it before the first Draw.
     void SetDirectSurface(struct SDL_Surface* surface);
@@ -68,8 +71,8 @@ public:
     int LastSpriteCount() const { return spriteCount_; }
 
 private:
-    struct WorldItem;
-    struct UiItem;
+    using WorldItem = DrawList::Sprite;
+    using UiItem = DrawList::UiEntry;
     struct PictureTexture {
         std::weak_ptr<const Picture> picture;
         SDL_Texture* texture = nullptr;
@@ -125,8 +128,7 @@ private:
         float cy = 0.0f;
     };
 
-    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
-    void SortWorld();
+    void DrawCells(const Projection& proj);
     void BuildRuns(const Projection& proj);
     void PaintLayer(const Layer& layer);
     void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
@@ -157,12 +159,14 @@ private:
     int spriteCount_ = 0;
     int sequence_ = 0;
 
-    bool colorBlindLook_ = false;  // this frame's
-    colorblind::PatternedPictures patterned_;
-    std::vector<WorldItem> world_;
-    std::vector<WorldItem> sorted_;
-    std::vector<int> orders_;
-    std::vector<UiItem> ui_;
+    const DrawList* list_ = nullptr;  // this frame's
+    static const std::vector<WorldItem> kNoSprites;
+    const std::vector<WorldItem>* world_ = &kNoSprites;
+    // The sand as one streaming texture in the window (the offscreen painter paints its runs).
+    SDL_Texture* cells_ = nullptr;
+    int cellsWidth_ = 0, cellsHeight_ = 0;
+    std::uint64_t cellsVersion_ = 0;
+    bool cellsDrawn_ = false;  // while filling the run the texture stood for
     std::unordered_map<std::uint32_t, std::vector<struct SDL_FRect>> buckets_;  // fill colour to its rectangles
     std::map<const Picture*, PictureTexture> pictures_;
     std::map<int, SDL_Texture*> discs_;

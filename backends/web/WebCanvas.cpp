@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/UiLayout.h"
 
 namespace {
@@ -14,6 +13,10 @@ float Channel(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f); 
 
 void WebCanvas::Colour(Color c, float alpha) {
     commands_.insert(commands_.end(), {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)});
+}
+
+void WebCanvas::Colour(Rgba8 c) {
+    commands_.insert(commands_.end(), {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)});
 }
 
 int WebCanvas::IdOf(const PictureRef& picture) {
@@ -32,49 +35,14 @@ const std::uint32_t* WebCanvas::PicturePixels(int id) const {
     return it == byId_.end() || it->second->pixels.empty() ? nullptr : it->second->pixels.data();
 }
 
-void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
-    position = position + object.LocalPosition();
-    layer = std::max(layer, object.OverlayLayer());
-    const Vector2 ls = object.LocalScale();
-    scale = {scale.x * ls.x, scale.y * ls.y};
-    alpha *= object.Alpha();
-    for (const auto& c : object.Components())
-        if (const auto* own = dynamic_cast<const UiCanvas*>(c.get())) {
-            canvas = own;
-            position = {};  // layout positions count from the canvas's own centre
-        }
-    if (alpha <= 0.0f) return;  // faded out, children included
-    for (const auto& c : object.Components()) {
-        if (const auto* v = dynamic_cast<const SpriteView*>(c.get()); v && !canvas) {
-            if (!v->shown || (!v->picture && !v->solidWhenEmpty)) continue;
-            const float hw = 0.5f * v->size.x * scale.x;
-            const float hh = 0.5f * v->size.y * scale.y;
-            const colorblind::Look look = colorblind::LookOf(*v, position.xy(), colorBlindLook_, patterned_);
-            world_.push_back({v->drawOrder, sequence_++, look.picture, position.x - hw, position.y - hh, position.x + hw,
-                              position.y + hh, look.color, alpha});
-        } else if (const auto* img = dynamic_cast<const UiImage*>(c.get()); img && canvas) {
-            if (!img->shown) continue;
-            const colorblind::Look look = colorblind::LookOf(*img, colorBlindLook_, patterned_);
-            ui_.push_back({UiSortKey(layer, canvas->sortOrder), img->drawOrder, sequence_++, img, nullptr, position.xy(), scale, alpha,
-                           canvas->referenceSize, look.picture, look.color});
-        } else if (const auto* label = dynamic_cast<const TextLabel*>(c.get()); label && canvas) {
-            if (label->shown && !label->text.empty())
-                ui_.push_back({UiSortKey(layer, canvas->sortOrder), label->drawOrder, sequence_++, nullptr, label, position.xy(), scale,
-                               alpha, canvas->referenceSize, nullptr, kWhite});
-        }
-    }
-    for (const auto& child : object.Children())
-        if (child->ActiveSelf() && !child->IsDestroyed()) Collect(*child, position, scale, alpha, canvas, layer);
+const std::uint32_t* WebCanvas::CellPixels() const {
+    return list_ && list_->Board().present && !list_->Board().pixels.empty() ? list_->Board().pixels.data() : nullptr;
 }
 
-void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int outWidth, int outHeight) {
+void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int outWidth, int outHeight) {
+    list_ = &list;
     commands_.clear();
     texts_.clear();
-    world_.clear();
-    ui_.clear();
-    sequence_ = 0;
-    colorBlindLook_ = engine.ColorBlindLook();
-    patterned_.Sweep();
 
     // Pictures the scene no longer holds are forgotten by the page too.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
@@ -93,8 +61,7 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
     const float ox = 0.5f * (static_cast<float>(outWidth) - gw * scale);
     const float oy = 0.5f * (static_cast<float>(outHeight) - gh * scale);
 
-    const Camera* camera = engine.MainCamera();
-    const Color background = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1.0f};
+    const Color background = list.Background();
     // The letterbox is a deeper shade of the board's paper, as in the window.
     const Color frame{background.r * 0.82f, background.g * 0.80f, background.b * 0.78f, 1.0f};
     commands_.push_back(static_cast<float>(kClear));
@@ -102,16 +69,28 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
     commands_.insert(commands_.end(), {Channel(background.r), Channel(background.g), Channel(background.b)});
     commands_.insert(commands_.end(), {ox, oy, gw * scale, gh * scale});
 
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
-
-    if (camera) {
-        std::stable_sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) { return a.drawOrder < b.drawOrder; });
-        const Vector3 eye = camera->Object().WorldPosition();
-        const float ppu = gh / (2.0f * camera->orthographicSize) * scale;
+    if (list.HasCamera()) {
+        const Vector3 eye = list.Eye();
+        const float ppu = gh / (2.0f * list.OrthographicSize()) * scale;
         const float cx = ox + 0.5f * gw * scale;
         const float cy = oy + 0.5f * gh * scale;
-        for (const WorldItem& it : world_) {
+        const DrawList::Cells& board = list.Board();
+        const std::vector<DrawList::Sprite>& sprites = list.Sprites();
+        for (std::size_t k = 0; k < sprites.size(); ++k) {
+            if (board.present && k == board.first) {
+                // The sand as one picture, its edges on whole pixels as each grain's are.
+                const float x0 = std::round(cx + (board.X0() - eye.x) * ppu);
+                const float x1 = std::round(cx + (board.X1() - eye.x) * ppu);
+                const float y0 = std::round(cy - (board.Y1() - eye.y) * ppu);
+                const float y1 = std::round(cy - (board.Y0() - eye.y) * ppu);
+                commands_.insert(commands_.end(),
+                                 {static_cast<float>(kCells), x0, y0, x1 - x0, y1 - y0, static_cast<float>(board.cols),
+                                  static_cast<float>(board.rows), static_cast<float>(board.version % (1u << 20)),
+                                  static_cast<float>(board.changedX0), static_cast<float>(board.changedY0),
+                                  static_cast<float>(board.changedX1), static_cast<float>(board.changedY1)});
+            }
+            const DrawList::Sprite& it = sprites[k];
+            if (board.present && it.onGrid) continue;
             // Whole-pixel edges, so grains on the cell grid meet without seams.
             const float x0 = std::round(cx + (it.x0 - eye.x) * ppu);
             const float x1 = std::round(cx + (it.x1 - eye.x) * ppu);
@@ -121,21 +100,16 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
             if (it.picture) {
                 const int id = IdOf(*it.picture);
                 commands_.insert(commands_.end(), {static_cast<float>(kPicture), static_cast<float>(id), x0, y0, x1 - x0, y1 - y0});
-                Colour(it.color, it.alpha);
+                Colour(it.color);
                 commands_.push_back(-1.0f);
             } else {
                 commands_.insert(commands_.end(), {static_cast<float>(kRect), x0, y0, x1, y1});
-                Colour(it.color, it.alpha);
+                Colour(it.color);
             }
         }
     }
 
-    std::sort(ui_.begin(), ui_.end(), [](const UiItem& a, const UiItem& b) {
-        if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
-        if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
-        return a.sequence < b.sequence;
-    });
-    for (const UiItem& it : ui_) {
+    for (const DrawList::UiEntry& it : list.Ui()) {
         // The button hit test aims with this same fit, so a tap lands on what is drawn here.
         const CanvasFit fit = CanvasFit::Of(it.referenceSize, gw, gh, ox, oy, scale);
         const Vector2 centre = fit.ToScreen(it.position);

@@ -123,7 +123,10 @@ async function traced(page, ms, during) {
   const drawnCount = after.drawn - before.drawn;
   const drawing = intervals.sort((a, b) => b.callback - a.callback).slice(0, Math.max(1, Math.min(intervals.length, Math.round(drawnCount * intervals.length / Math.max(1, callbacks.length)))))
     .map((i) => i.busy).sort((a, b) => a - b);
-  return { seconds, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
+  const byName = new Map();
+  for (const e of painting) byName.set(e.name, (byName.get(e.name) || 0) + e.dur / 1000);
+  const paintParts = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([n, v]) => n + ' ' + (v / seconds).toFixed(2)).join(', ');
+  return { seconds, paintParts, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
            busyWorstMs: drawing.length ? drawing[drawing.length - 1] : 0, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
            frames: after.frames - before.frames, drawn: after.drawn - before.drawn,
            pagePaintMs: after.paintMs === null ? null : after.paintMs - before.paintMs };
@@ -180,7 +183,7 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
       lines.push('at rest on the ' + name + ', traced ' + fixed(t.seconds, 1) + ' s: browser painting ' + fixed(t.paintMs / t.seconds, 3) +
                  ' ms/s, the page\'s own painting ' + (t.pagePaintMs === null ? 'n/a (not kept apart)' : fixed(t.pagePaintMs / t.seconds, 3) + ' ms/s') +
                  ', animation-frame callbacks ' + fixed(t.callbackMs / t.seconds, 2) + ' ms/s, main thread busy ' + fixed(t.busyMs / t.seconds, 1) +
-                 ' ms/s; ' + t.drawn + ' drawn of ' + t.frames + ' engine frames');
+                 ' ms/s; ' + t.drawn + ' drawn of ' + t.frames + ' engine frames (painting per second: ' + t.paintParts + ')');
       await p.close();
     }
   } finally {

@@ -25,6 +25,8 @@
     firstFrameMs: null,   // from the start of navigation to the end of the first real-time frame
     frameMs: [],          // wall time of each recent frame's engine work, newest last
     frameGapMs: [],       // the time from each recent frame's start to the next one's, newest last
+    drawnFrames: 0,       // frames the page drew: a frame that shows nothing new is not drawn
+    paintMsTotal: 0,      // the milliseconds the page's own drawing took, all told
     failedLines: 0,
     scriptEndDump: null,  // the dump as the script left the game, before any real-time frame
     error: null,
@@ -112,10 +114,12 @@
     return { scale, x: (w - GAME_WIDTH * scale) / 2, y: (h - GAME_HEIGHT * scale) / 2 };
   }
 
+  let repaint = true;  // the canvas must be drawn whole at the next animation frame
   function resize() {
     const ratio = window.devicePixelRatio || 1;
     canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
     canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    repaint = true;
   }
 
   function toGame(clientX, clientY) {
@@ -190,6 +194,7 @@
     // of the folder out. A phone turned sideways pauses too, under its note.
     const hide = () => hold('hidden', true);
     const show = () => {
+      repaint = true;
       hold('hidden', false);
       module._grainline_sound_resume();
     };
@@ -209,6 +214,29 @@
   // The painter: carries out the frame's drawing commands (backends/web/WebCanvas.h) on the canvas.
   const pictures = new Map();  // id -> { canvas, tinted: Map(tint -> canvas) }
   let ctx = null;
+  let cells = null;  // the sand's picture, a pixel per cell: { canvas, context, cols, rows, version }
+
+  // The sand's picture as the module keeps it, brought up to date where it changed.
+  function updateCells(cols, rows, version, x0, y0, x1, y1) {
+    if (!cells || cells.cols !== cols || cells.rows !== rows) {
+      const c = document.createElement('canvas');
+      c.width = cols;
+      c.height = rows;
+      cells = { canvas: c, context: c.getContext('2d'), cols, rows, version: -1 };
+    }
+    if (cells.version === version) return;
+    const pixels = module._grainline_cell_pixels();
+    if (pixels) {
+      const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, pixels, cols * rows * 4).slice();
+      const image = new ImageData(bytes, cols, rows);
+      if (cells.version >= 0 && (cells.version + 1) % (1 << 20) === version) {
+        if (x1 > x0 && y1 > y0) cells.context.putImageData(image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+      } else {
+        cells.context.putImageData(image, 0, 0);
+      }
+    }
+    cells.version = version;
+  }
   const rgba = (r, g, b, a) => 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
 
   function definePicture(id, w, h) {
@@ -271,9 +299,11 @@
     return m;
   }
 
-  function paint() {
+  // Draws the frame, unless it shows just what the canvas shows and `force` is not set; whether it drew.
+  function paint(force) {
     if (!ctx) ctx = canvas.getContext('2d', { alpha: false });
-    const count = module._grainline_draw(canvas.width, canvas.height);
+    const count = module._grainline_draw(canvas.width, canvas.height, force ? 1 : 0);
+    if (count < 0) return false;
     const f = new Float32Array(module.HEAPU8.buffer, module._grainline_draw_commands(), count);
     const texts = module._grainline_draw_texts();
     ctx.imageSmoothingEnabled = true;
@@ -346,15 +376,26 @@
           pictures.delete(f[i + 1]);
           i += 2;
           break;
+        case 7:  // the sand: its picture of a pixel per cell, scaled up whole
+          updateCells(f[i + 5], f[i + 6], f[i + 7], f[i + 8], f[i + 9], f[i + 10], f[i + 11]);
+          ctx.globalAlpha = 1;
+          ctx.imageSmoothingEnabled = false;
+          ctx.drawImage(cells.canvas, f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
+          ctx.imageSmoothingEnabled = true;
+          i += 12;
+          break;
         default:
           console.error('Grainline: unknown drawing command ' + f[i]);
-          return;
+          return true;
       }
     }
+    return true;
   }
 
   // Animation frames come at the display's rate (60, 120 Hz); a game frame runs once a frame period
-  // of the game's own rate has passed. A hidden page gets no animation frames, so the game stops.
+  // of the game's own rate has passed, and the canvas is drawn only when the frame shows something
+  // new (or the canvas was resized): a still screen costs the engine's step and no drawing. A
+  // hidden page gets no animation frames, so the game stops.
   function keep(list, ms) {
     list.push(ms);
     if (list.length > KEPT_FRAME_TIMES) list.splice(0, list.length - KEPT_FRAME_TIMES);
@@ -366,15 +407,25 @@
       requestAnimationFrame(tick);
       if (paused) { last = null; return; }
       const period = 1 / module._grainline_frame_rate();
-      if (last !== null && (now - last) / 1000 < period - 0.004) return;
-      const seconds = last === null ? period : Math.min((now - last) / 1000, LONGEST_FRAME);
-      if (last !== null) keep(api.frameGapMs, now - last);
-      last = now;
+      const due = last === null || (now - last) / 1000 >= period - 0.004;
+      if (!due && !repaint) return;
       const t0 = performance.now();
-      module._grainline_frame(seconds);
-      paint();
+      if (due) {
+        const seconds = last === null ? period : Math.min((now - last) / 1000, LONGEST_FRAME);
+        if (last !== null) keep(api.frameGapMs, now - last);
+        last = now;
+        module._grainline_frame(seconds);
+      }
+      const p0 = performance.now();
+      const drew = paint(repaint);
       const t1 = performance.now();
+      if (drew) {
+        repaint = false;
+        api.drawnFrames++;
+        api.paintMsTotal += t1 - p0;
+      }
       keep(api.frameMs, t1 - t0);
+      if (!due) return;
       if (api.frames++ === 0) {
         api.firstFrameMs = t1;
         if (loadingCard()) loadingCard().hidden = true;
