@@ -55,8 +55,8 @@ const counters = (page) => page.evaluate(() => {
            paintMs: g.paintMsTotal === undefined ? null : g.paintMsTotal };
 });
 
-// The renderer's main thread in a trace: the thread named CrRendererMain with the most animation
-// frames (the page under test, not a blank one).
+// The renderer's main thread in a trace: the thread named CrRendererMain that ran the most
+// animation frames and timers (the page under test, not a blank one).
 function mainThreadEvents(trace) {
   const events = trace.traceEvents || trace;
   const names = new Map();
@@ -64,7 +64,7 @@ function mainThreadEvents(trace) {
     if (e.ph === 'M' && e.name === 'thread_name' && e.args && e.args.name === 'CrRendererMain') names.set(e.pid + ':' + e.tid, 0);
   for (const e of events) {
     const key = e.pid + ':' + e.tid;
-    if (names.has(key) && e.name === 'FireAnimationFrame') names.set(key, names.get(key) + 1);
+    if (names.has(key) && (e.name === 'FireAnimationFrame' || e.name === 'TimerFire')) names.set(key, names.get(key) + 1);
   }
   let best = null;
   for (const [key, n] of names) if (best === null || n > names.get(best)) best = key;
@@ -169,7 +169,7 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
     lines.push('drag, traced ' + fixed(play.seconds, 1) + ' s: main thread busy ' + fixed(play.busyMs / Math.max(1, play.drawn)) +
                ' ms per drawn frame (median ' + fixed(play.busyMedianMs) + ', worst ' + fixed(play.busyWorstMs) + ' from one animation frame to the next; ' + play.drawn + ' drawn, ' + play.frames + ' engine frames); animation-frame callbacks ' +
                fixed(play.callbackMs / Math.max(1, play.drawn)) + ' ms, browser painting ' + fixed(play.paintMs / Math.max(1, play.drawn)) +
-               ' ms per drawn frame');
+               ' ms per drawn frame (' + play.paintParts + ' ms/s)');
     await page.touchscreen.touchEnd();
     await page.close();
 

@@ -115,11 +115,13 @@
   }
 
   let repaint = true;  // the canvas must be drawn whole at the next animation frame
+  let wake = () => {};  // brings the animation frames back to a resting page (see loop)
   function resize() {
     const ratio = window.devicePixelRatio || 1;
     canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
     canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
     repaint = true;
+    wake();
   }
 
   function toGame(clientX, clientY) {
@@ -131,6 +133,7 @@
   let lastInputMs = -Infinity;
   function send(kind, finger, clientX, clientY) {
     lastInputMs = performance.now();
+    wake();
     const [x, y] = toGame(clientX, clientY);
     module._grainline_touch(kind, finger, x, y);
   }
@@ -166,7 +169,10 @@
       for (const t of e.changedTouches) {
         const id = fingerOf(t.identifier, false);
         if (id < 0) continue;
-        if (kind === 3) module._grainline_touch(3, id, 0, 0);
+        if (kind === 3) {
+          module._grainline_touch(3, id, 0, 0);
+          wake();
+        }
         else send(kind, id, t.clientX, t.clientY);
         fingers.delete(t.identifier);
       }
@@ -195,6 +201,7 @@
     const hide = () => hold('hidden', true);
     const show = () => {
       repaint = true;
+      wake();
       hold('hidden', false);
       module._grainline_sound_resume();
     };
@@ -394,21 +401,26 @@
 
   // Animation frames come at the display's rate (60, 120 Hz); a game frame runs once a frame period
   // of the game's own rate has passed, and the canvas is drawn only when the frame shows something
-  // new (or the canvas was resized): a still screen costs the engine's step and no drawing. A
-  // hidden page gets no animation frames, so the game stops.
+  // new (or the canvas was resized). Once a few game frames in a row have shown nothing new, the
+  // page stops asking for animation frames (each one costs the browser a pass over the page even
+  // when nothing is drawn) and steps the game on a timer at its own rate; the first frame that
+  // shows something new, a finger or a resize brings the animation frames back. So a still screen
+  // costs the engine's step and nothing more. A hidden page gets no animation frames and a paused
+  // game steps on no timer, so the game stops.
   function keep(list, ms) {
     list.push(ms);
     if (list.length > KEPT_FRAME_TIMES) list.splice(0, list.length - KEPT_FRAME_TIMES);
   }
 
+  const STILL_FRAMES = 3;  // game frames in a row that drew nothing, before the page rests
+
   function loop() {
     let last = null;
-    const tick = (now) => {
-      requestAnimationFrame(tick);
-      if (paused) { last = null; return; }
+    let still = 0;
+    let timer = null;
+    // One game frame (when one is due at `now`) and the drawing it needs; whether it drew.
+    const frame = (now, due) => {
       const period = 1 / module._grainline_frame_rate();
-      const due = last === null || (now - last) / 1000 >= period - 0.004;
-      if (!due && !repaint) return;
       const t0 = performance.now();
       if (due) {
         const seconds = last === null ? period : Math.min((now - last) / 1000, LONGEST_FRAME);
@@ -425,11 +437,50 @@
         api.paintMsTotal += t1 - p0;
       }
       keep(api.frameMs, t1 - t0);
-      if (!due) return;
-      if (api.frames++ === 0) {
-        api.firstFrameMs = t1;
-        if (loadingCard()) loadingCard().hidden = true;
+      if (due) {
+        still = drew ? 0 : still + 1;
+        if (api.frames++ === 0) {
+          api.firstFrameMs = t1;
+          if (loadingCard()) loadingCard().hidden = true;
+        }
       }
+      return drew;
+    };
+    const rest = () => {
+      const period = 1000 / module._grainline_frame_rate();
+      timer = setTimeout(onTimer, Math.max(0, last + period - performance.now()));
+    };
+    const onTimer = () => {
+      timer = null;
+      if (paused || document.hidden) {
+        last = null;
+        requestAnimationFrame(tick);
+        return;
+      }
+      if (frame(performance.now(), true)) {
+        requestAnimationFrame(tick);  // something moves: back to the display's frames
+      } else {
+        rest();
+      }
+    };
+    const tick = (now) => {
+      const next = requestAnimationFrame(tick);
+      if (paused) { last = null; return; }
+      const period = 1 / module._grainline_frame_rate();
+      const due = last === null || (now - last) / 1000 >= period - 0.004;
+      if (!due && !repaint) return;
+      frame(now, due);
+      if (still >= STILL_FRAMES && !repaint && last !== null) {
+        cancelAnimationFrame(next);
+        rest();
+      }
+    };
+    wake = () => {
+      still = 0;
+      if (timer === null) return;
+      clearTimeout(timer);
+      timer = null;
+      requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
   }
