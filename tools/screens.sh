@@ -3,7 +3,8 @@
 # looking at after a change to what they draw: the settings screen with its three switches on and
 # with all three off, and the throw screen of a bought bomb; then, on four shapes of screen (9:16,
 # a 20:9 phone, a 3:4 tablet and a narrow window), the menu, play on a saved board, the review
-# prompt over the menu and the milestone and colour-unlock screens that one clear opens together.
+# prompt over the menu, the milestone and colour-unlock screens that one clear opens together, a
+# first game's tutorial and a rewarded break's Close pill.
 #
 #   tools/screens.sh [BINARY] [OUT_DIR]    (defaults: build-test/grainline, build-test/screens)
 set -euo pipefail
@@ -78,4 +79,8 @@ for size in 1080x1920 1080x2400 1536x2048 300x1000; do
   save="$work/save-12000.json" shoot "play-$size" "" ""
   # 52,000 points at the start: the 25,000 milestone and the yellow unlock open in the same frame.
   save="$work/save-52000.json" shoot "milestones-together-$size" "" '{"frames": 30}'
+  # A first game's tutorial (its numbered circles), and a rewarded break run out to its Close pill.
+  shoot_menu "tutorial-$size" '{"press": "PlayButtonPressed"}' ""
+  shoot "ad-close-$size" "" '{"press": "GemRewardButton"}
+{"frames": 200}'
 done

@@ -8,6 +8,7 @@
 
 #include "backends/sdl/SdlPixels.h"
 #include "backends/sdl/SdlSceneRenderer.h"
+#include "engine/PanelPixels.h"
 
 using namespace sdl_pixels;
 
@@ -205,32 +206,29 @@ void SceneRenderer::PaintRoundedRect(float x0, float y0, float x1, float y1, flo
     SDL_RenderFlush(renderer_);
     // Whole-pixel edges, then a body of three rectangles and four quarter discs that tile it exactly,
     // so a translucent panel has no doubled seams.
-    const int X0 = RoundPx(x0), Y0 = RoundPx(y0), X1 = RoundPx(x1), Y1 = RoundPx(y1);
-    if (X1 <= X0 || Y1 <= Y0) return;
+    const PanelPixels p = PanelPixels::Of(x0, y0, x1, y1, radius);
+    if (p.Empty()) return;
     const std::uint32_t rgba = (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a;
-    const float r = std::min({radius, 0.5f * (x1 - x0), 0.5f * (y1 - y0)});
-    int R = r < 0.75f ? 0 : static_cast<int>(std::ceil(r));
-    R = std::min({R, (X1 - X0) / 2, (Y1 - Y0) / 2});
-    if (R <= 0) {
-        PaintRect(X0, Y0, X1, Y1, rgba);
+    if (p.diameter == 0) {
+        PaintRect(p.x0, p.y0, p.x1, p.y1, rgba);
         return;
     }
-    PaintRect(X0 + R, Y0, X1 - R, Y1, rgba);
-    PaintRect(X0, Y0 + R, X0 + R, Y1 - R, rgba);
-    PaintRect(X1 - R, Y0 + R, X1, Y1 - R, rgba);
-    const std::vector<std::uint8_t>& disc = DiscMaskOf(R);
-    const int size = 2 * R;
-    // Each corner is one quadrant of the disc: painted through a clip, the disc placed so that
-    // quadrant lands in the corner.
+    const int size = p.diameter, lead = p.Lead(), trail = p.Trail();
+    PaintRect(p.x0 + lead, p.y0, p.x1 - trail, p.y1, rgba);
+    PaintRect(p.x0, p.y0 + lead, p.x0 + lead, p.y1 - trail, rgba);
+    PaintRect(p.x1 - trail, p.y0 + lead, p.x1, p.y1 - trail, rgba);
+    const std::vector<std::uint8_t>& disc = DiscMaskOf(size);
+    // Each corner is one part of the disc: painted through a clip, the disc placed so that part
+    // lands in the corner.
     const PixelRect saved = clip_;
-    const auto corner = [&](int cx0, int cy0, int discX, int discY) {
-        clip_ = {std::max(saved.x0, cx0), std::max(saved.y0, cy0), std::min(saved.x1, cx0 + R), std::min(saved.y1, cy0 + R)};
-        PaintMask(discX, discY, size, size, disc.data(), size, size, color);
+    const auto corner = [&](int cx0, int cy0, int w, int h, int discX, int discY) {
+        clip_ = {std::max(saved.x0, cx0), std::max(saved.y0, cy0), std::min(saved.x1, cx0 + w), std::min(saved.y1, cy0 + h)};
+        if (clip_.x1 > clip_.x0 && clip_.y1 > clip_.y0) PaintMask(discX, discY, size, size, disc.data(), size, size, color);
     };
-    corner(X0, Y0, X0, Y0);
-    corner(X1 - R, Y0, X1 - size, Y0);
-    corner(X0, Y1 - R, X0, Y1 - size);
-    corner(X1 - R, Y1 - R, X1 - size, Y1 - size);
+    corner(p.x0, p.y0, lead, lead, p.x0, p.y0);
+    corner(p.x1 - trail, p.y0, trail, lead, p.x1 - size, p.y0);
+    corner(p.x0, p.y1 - trail, lead, trail, p.x0, p.y1 - size);
+    corner(p.x1 - trail, p.y1 - trail, trail, trail, p.x1 - size, p.y1 - size);
     clip_ = saved;
 }
 
@@ -280,12 +278,12 @@ SceneRenderer::ScaledPicture* SceneRenderer::ScaledOf(const PictureRef& picture,
     return &it->second;
 }
 
-const std::vector<std::uint8_t>& SceneRenderer::DiscMaskOf(int radius) {
-    auto it = discMasks_.find(radius);
+const std::vector<std::uint8_t>& SceneRenderer::DiscMaskOf(int diameter) {
+    auto it = discMasks_.find(diameter);
     if (it != discMasks_.end()) return it->second;
-    const int size = 2 * radius;
+    const int size = diameter;
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    const float r = static_cast<float>(radius);
+    const float r = 0.5f * static_cast<float>(diameter);  // an odd disc's centre is a pixel's centre
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - r;
@@ -293,5 +291,5 @@ const std::vector<std::uint8_t>& SceneRenderer::DiscMaskOf(int radius) {
             const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
             mask[static_cast<std::size_t>(y * size + x)] = static_cast<std::uint8_t>(cover * 255.0f + 0.5f);
         }
-    return discMasks_.emplace(radius, std::move(mask)).first->second;
+    return discMasks_.emplace(diameter, std::move(mask)).first->second;
 }

@@ -15,6 +15,7 @@
 #include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlPixels.h"
 #include "engine/Engine.h"
+#include "engine/PanelPixels.h"
 #include "engine/UiLayout.h"
 
 using namespace sdl_pixels;
@@ -414,31 +415,35 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
 void SceneRenderer::DrawRoundedRect(float x0, float y0, float x1, float y1, float radius, Color color) {
     const SDL_Color c = ToSdl(color, 1.0f);
     if (c.a == 0) return;
-    float r = std::min({radius, 0.5f * (x1 - x0), 0.5f * (y1 - y0)});
-    if (r < 0.75f) {
-        const SDL_Vertex v[4] = {{{x0, y0}, c, {0, 0}}, {{x1, y0}, c, {0, 0}}, {{x1, y1}, c, {0, 0}}, {{x0, y1}, c, {0, 0}}};
-        const int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
-        return;
-    }
-    // Three fills for the body and four quarter discs, drawn at exactly this radius so the corners
-    // are smooth at 1:1; all of them take the renderers' fast paths.
-    const int R = static_cast<int>(std::ceil(r));
-    SDL_Texture* disc = DiscOf(R);
-    if (!disc) return;
-    r = static_cast<float>(R);
+    // On whole pixels, as the offscreen picture paints it: three fills for the body and four parts
+    // of one disc drawn at 1:1, so the corners are smooth and all of it takes the renderers' fast paths.
+    const PanelPixels p = PanelPixels::Of(x0, y0, x1, y1, radius);
+    if (p.Empty()) return;
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    const SDL_FRect body[3] = {{x0 + r, y0, x1 - x0 - 2 * r, y1 - y0},
-                               {x0, y0 + r, r, y1 - y0 - 2 * r},
-                               {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
-    SDL_RenderFillRectsF(renderer_, body, 3);
+    if (p.diameter == 0) {
+        const SDL_Rect whole{p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0};
+        SDL_RenderFillRect(renderer_, &whole);
+        return;
+    }
+    SDL_Texture* disc = DiscOf(p.diameter);
+    if (!disc) return;
+    const int lead = p.Lead(), trail = p.Trail(), w = p.x1 - p.x0, h = p.y1 - p.y0;
+    const SDL_Rect body[3] = {{p.x0 + lead, p.y0, w - lead - trail, h},
+                              {p.x0, p.y0 + lead, lead, h - lead - trail},
+                              {p.x1 - trail, p.y0 + lead, trail, h - lead - trail}};
+    for (const SDL_Rect& b : body)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);  // an empty rectangle can still fill a row
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(disc, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(disc, c.a);
-    const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
-    const SDL_FRect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
-    for (int k = 0; k < 4; ++k) SDL_RenderCopyF(renderer_, disc, &src[k], &dst[k]);
+    const SDL_Rect src[4] = {{0, 0, lead, lead}, {lead, 0, trail, lead}, {0, lead, lead, trail}, {lead, lead, trail, trail}};
+    const SDL_Rect dst[4] = {{p.x0, p.y0, lead, lead},
+                             {p.x1 - trail, p.y0, trail, lead},
+                             {p.x0, p.y1 - trail, lead, trail},
+                             {p.x1 - trail, p.y1 - trail, trail, trail}};
+    for (int k = 0; k < 4; ++k)
+        if (src[k].w > 0 && src[k].h > 0) SDL_RenderCopy(renderer_, disc, &src[k], &dst[k]);
 }
 
 void SceneRenderer::DrawText(const TextLabel& label, float x, float y, float scale, float alpha, float pixelsPerUnit) {
@@ -534,12 +539,12 @@ SDL_Texture* SceneRenderer::TextureOf(const PictureRef& picture) {
     return t;
 }
 
-SDL_Texture* SceneRenderer::DiscOf(int radius) {
-    auto it = discs_.find(radius);
+SDL_Texture* SceneRenderer::DiscOf(int diameter) {
+    auto it = discs_.find(diameter);
     if (it != discs_.end()) return it->second;
-    const int size = 2 * radius;
+    const int size = diameter;
     // The same coverage as the direct painter's disc, as white with that alpha.
-    const std::vector<std::uint8_t>& mask = DiscMaskOf(radius);
+    const std::vector<std::uint8_t>& mask = DiscMaskOf(diameter);
     std::vector<Uint32> px(mask.size());
     for (std::size_t i = 0; i < mask.size(); ++i) px[i] = (static_cast<Uint32>(mask[i]) << 24) | 0x00FFFFFFu;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size, size);
@@ -548,7 +553,7 @@ SDL_Texture* SceneRenderer::DiscOf(int radius) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     }
-    discs_[radius] = t;
+    discs_[diameter] = t;
     return t;
 }
 

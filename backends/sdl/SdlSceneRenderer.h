@@ -138,7 +138,7 @@ private:
     void DrawText(const TextLabel& label, float x, float y, float scale, float alpha, float pixelsPerUnit);
     void FillRun(std::size_t begin, std::size_t end, Vector3 eye, float ppu, float cx, float cy);
     SDL_Texture* TextureOf(const PictureRef& picture);
-    SDL_Texture* DiscOf(int radius);
+    SDL_Texture* DiscOf(int diameter);
     void Sweep();
 
     // Direct painting into direct_, inside clip_.
@@ -148,7 +148,7 @@ private:
     void PaintPicture(const PictureRef& picture, int x, int y, int w, int h, SDL_Color mod);
     void PaintRoundedRect(float x0, float y0, float x1, float y1, float radius, SDL_Color color);
     ScaledPicture* ScaledOf(const PictureRef& picture, int w, int h);
-    const std::vector<std::uint8_t>& DiscMaskOf(int radius);
+    const std::vector<std::uint8_t>& DiscMaskOf(int diameter);
 
     SDL_Renderer* renderer_;
     FontSet& fonts_;

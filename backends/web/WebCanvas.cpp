@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/PanelPixels.h"
 #include "engine/UiLayout.h"
 
 namespace {
@@ -138,8 +139,12 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
             Colour(it.color, it.alpha);
             commands_.push_back(clip);
         } else {
-            const float radius = img.cornerRadius * std::min(it.scale.x, it.scale.y) * fit.pixelsPerUnit;
-            commands_.insert(commands_.end(), {static_cast<float>(kPanel), x0, y0, centre.x + half.x, centre.y + half.y, radius});
+            // On the window's whole pixels and corner disc, so a pill is as round in the browser.
+            const PanelPixels p = PanelPixels::Of(x0, y0, centre.x + half.x, centre.y + half.y,
+                                                  img.cornerRadius * std::min(it.scale.x, it.scale.y) * fit.pixelsPerUnit);
+            if (p.Empty()) continue;
+            commands_.insert(commands_.end(), {static_cast<float>(kPanel), static_cast<float>(p.x0), static_cast<float>(p.y0),
+                                               static_cast<float>(p.x1), static_cast<float>(p.y1), 0.5f * static_cast<float>(p.diameter)});
             Colour(it.color, it.alpha);
             commands_.push_back(clip);
         }

@@ -27,7 +27,7 @@ public:
         kClear = 0,    // frame r g b, screen r g b, screen x y w h
         kRect = 1,     // x0 y0 x1 y1, r g b a
         kPicture = 2,  // id, x y w h, r g b a, clip width (-1: none)
-        kPanel = 3,    // x0 y0 x1 y1, radius, r g b a, clip width (-1: none)
+        kPanel = 3,    // x0 y0 x1 y1 (whole pixels), radius (a whole or half pixel), r g b a, clip width (-1: none)
         kText = 4,     // x y, pixel size, bold, align (0 left, 1 centre, 2 right), r g b a, text start, length, scale
         kDefine = 5,   // id, width, height: the picture's pixels are at PicturePixels(id)
         kForget = 6,   // id

@@ -344,7 +344,7 @@
           i += 11;
           break;
         }
-        case 3: {  // a panel with rounded corners
+        case 3: {  // a panel with rounded corners, on whole pixels (a pill's radius is half its height)
           const [x0, y0, x1, y1, radius, clipW] = [f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 10]];
           withClip(x0, y0, x1 - x0, y1 - y0, clipW, () => {
             ctx.fillStyle = rgba(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
