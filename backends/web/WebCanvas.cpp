@@ -10,6 +10,63 @@ namespace {
 
 float Channel(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
 
+// How many numbers each command takes, its code included.
+int LengthOf(int op) {
+    switch (op) {
+        case WebCanvas::kClear: return 15;
+        case WebCanvas::kRect: return 9;
+        case WebCanvas::kPicture: return 11;
+        case WebCanvas::kPanel: return 11;
+        case WebCanvas::kText: return 13;
+        case WebCanvas::kDefine: return 4;
+        case WebCanvas::kForget: return 2;
+        case WebCanvas::kCells: return 12;
+        default: return 0;
+    }
+}
+
+struct Box {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    void Add(const Box& b) {
+        if (b.Empty()) return;
+        if (Empty()) {
+            *this = b;
+            return;
+        }
+        x0 = std::min(x0, b.x0);
+        y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1);
+        y1 = std::max(y1, b.y1);
+    }
+};
+
+// The canvas pixels the command at `c` may touch (with a margin for smoothed edges); a label
+// covers the canvas's whole width, its lines' height and more, since only the page measures it.
+Box BoxOf(const float* c, const std::string& texts, float outWidth) {
+    constexpr float m = 2.0f;
+    switch (static_cast<int>(c[0])) {
+        case WebCanvas::kRect:
+        case WebCanvas::kPanel: return {c[1] - m, c[2] - m, c[3] + m, c[4] + m};
+        case WebCanvas::kPicture: return {c[2] - m, c[3] - m, c[2] + c[4] + m, c[3] + c[5] + m};
+        case WebCanvas::kCells: return {c[1] - m, c[2] - m, c[1] + c[3] + m, c[2] + c[4] + m};
+        case WebCanvas::kText: {
+            const std::size_t start = static_cast<std::size_t>(c[10]), length = static_cast<std::size_t>(c[11]);
+            int lines = 1;
+            for (std::size_t k = start; k < start + length && k < texts.size(); ++k) lines += texts[k] == '\n';
+            const float half = 0.5f * static_cast<float>(lines) * c[3] * c[12] * 1.5f + c[3] * c[12];
+            return {0.0f, c[2] - half, outWidth, c[2] + half};
+        }
+        default: return {};
+    }
+}
+
+bool SameText(const float* a, const std::string& at, const float* b, const std::string& bt) {
+    const std::size_t as = static_cast<std::size_t>(a[10]), al = static_cast<std::size_t>(a[11]);
+    const std::size_t bs = static_cast<std::size_t>(b[10]), bl = static_cast<std::size_t>(b[11]);
+    return al == bl && as + al <= at.size() && bs + bl <= bt.size() && at.compare(as, al, bt, bs, bl) == 0;
+}
+
 }  // namespace
 
 void WebCanvas::Colour(Color c, float alpha) {
@@ -65,10 +122,12 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
     const Color background = list.Background();
     // The letterbox is a deeper shade of the board's paper, as in the window.
     const Color frame{background.r * 0.82f, background.g * 0.80f, background.b * 0.78f, 1.0f};
+    const std::size_t clearAt = commands_.size();
     commands_.push_back(static_cast<float>(kClear));
     commands_.insert(commands_.end(), {Channel(frame.r), Channel(frame.g), Channel(frame.b)});
     commands_.insert(commands_.end(), {Channel(background.r), Channel(background.g), Channel(background.b)});
     commands_.insert(commands_.end(), {ox, oy, gw * scale, gh * scale});
+    commands_.insert(commands_.end(), {0.0f, 0.0f, -1.0f, -1.0f});  // the damage, set at the end
 
     if (list.HasCamera()) {
         const Vector3 eye = list.Eye();
@@ -160,4 +219,55 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
         commands_.insert(commands_.end(), {static_cast<float>(kRect), b[0], b[1], b[2], b[3]});
         Colour(frame, 1.0f);
     }
+
+    float damage[4];
+    if (Damage(damage, ow)) std::copy(damage, damage + 4, commands_.begin() + static_cast<std::ptrdiff_t>(clearAt + 11));
+    last_ = commands_;
+    lastTexts_ = texts_;
+}
+
+bool WebCanvas::Damage(float out[4], float outWidth) const {
+    // Only a frame laid out as the last one (the same commands in the same order) can be drawn in
+    // part: the pixels of every command that differs, where it was and where it is. The sand's
+    // picture counts only where its pixels changed.
+    if (last_.size() != commands_.size()) return false;
+    Box damage;
+    for (std::size_t i = 0; i < commands_.size();) {
+        const int op = static_cast<int>(commands_[i]);
+        const int length = LengthOf(op);
+        if (length == 0 || op != static_cast<int>(last_[i]) || op == kDefine || op == kForget) return false;
+        const float* now = &commands_[i];
+        const float* was = &last_[i];
+        const std::size_t n = static_cast<std::size_t>(length);
+        if (op == kClear) {
+            if (!std::equal(now, now + 11, was)) return false;
+        } else if (op == kCells) {
+            if (!std::equal(now, now + 7, was)) {
+                damage.Add(BoxOf(now, texts_, outWidth));
+                damage.Add(BoxOf(was, lastTexts_, outWidth));
+            } else if (now[7] != was[7] && now[10] > now[8] && now[11] > now[9]) {
+                // The changed cells, scaled as the picture is.
+                const float sx = now[3] / now[5], sy = now[4] / now[6];
+                damage.Add({std::floor(now[1] + now[8] * sx) - 2.0f, std::floor(now[2] + now[9] * sy) - 2.0f,
+                            std::ceil(now[1] + now[10] * sx) + 2.0f, std::ceil(now[2] + now[11] * sy) + 2.0f});
+            }
+        } else {
+            const bool same = op == kText ? std::equal(now, now + 10, was) && now[12] == was[12] && SameText(now, texts_, was, lastTexts_)
+                                          : std::equal(now, now + n, was);
+            if (!same) {
+                damage.Add(BoxOf(now, texts_, outWidth));
+                damage.Add(BoxOf(was, lastTexts_, outWidth));
+            }
+        }
+        i += n;
+    }
+    if (damage.Empty()) {
+        out[0] = out[1] = out[2] = out[3] = 0.0f;
+        return true;
+    }
+    out[0] = std::floor(damage.x0);
+    out[1] = std::floor(damage.y0);
+    out[2] = std::ceil(damage.x1) - out[0];
+    out[3] = std::ceil(damage.y1) - out[1];
+    return true;
 }

@@ -24,7 +24,7 @@ class WebCanvas {
 public:
     // The command codes, each followed by its fixed count of numbers (see page.js).
     enum Op : int {
-        kClear = 0,    // frame r g b, screen r g b, screen x y w h
+        kClear = 0,    // frame r g b, screen r g b, screen x y w h, damage x y w h (w < 0: the whole canvas)
         kRect = 1,     // x0 y0 x1 y1, r g b a
         kPicture = 2,  // id, x y w h, r g b a, clip width (-1: none)
         kPanel = 3,    // x0 y0 x1 y1 (whole pixels), radius (a whole or half pixel), r g b a, clip width (-1: none)
@@ -51,12 +51,17 @@ private:
     };
 
     int IdOf(const PictureRef& picture);
+    // Where this frame's commands draw anything the last frame's did not: the box the page needs
+    // to draw again, or false when it must draw the whole canvas.
+    bool Damage(float out[4], float outWidth) const;
     void Colour(Color c, float alpha);
     void Colour(Rgba8 c);
 
     const DrawList* list_ = nullptr;
     std::vector<float> commands_;
     std::string texts_;
+    std::vector<float> last_;  // the commands and texts of the frame drawn before
+    std::string lastTexts_;
     std::map<const Picture*, Known> pictures_;
     std::map<int, PictureRef> byId_;
     int nextId_ = 1;

@@ -26,6 +26,7 @@
     frameMs: [],          // wall time of each recent frame's engine work, newest last
     frameGapMs: [],       // the time from each recent frame's start to the next one's, newest last
     drawnFrames: 0,       // frames the page drew: a frame that shows nothing new is not drawn
+    partFrames: 0,        // of them, those drawn only where they differ from the frame before
     paintMsTotal: 0,      // the milliseconds the page's own drawing took, all told
     failedLines: 0,
     scriptEndDump: null,  // the dump as the script left the game, before any real-time frame
@@ -314,16 +315,25 @@
     const f = new Float32Array(module.HEAPU8.buffer, module._grainline_draw_commands(), count);
     const texts = module._grainline_draw_texts();
     ctx.imageSmoothingEnabled = true;
+    let clipped = false;
     let i = 0;
     while (i < count) {
       switch (f[i]) {
-        case 0:  // clear: letterbox, then the game's screen
+        case 0:  // clear: letterbox, then the game's screen; only inside the damage when there is one
+          if (!force && f[i + 13] >= 0) {
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(f[i + 11], f[i + 12], f[i + 13], f[i + 14]);
+            ctx.clip();
+            clipped = true;
+            api.partFrames++;
+          }
           ctx.globalAlpha = 1;
           ctx.fillStyle = rgba(f[i + 1], f[i + 2], f[i + 3], 255);
           ctx.fillRect(0, 0, canvas.width, canvas.height);
           ctx.fillStyle = rgba(f[i + 4], f[i + 5], f[i + 6], 255);
           ctx.fillRect(f[i + 7], f[i + 8], f[i + 9], f[i + 10]);
-          i += 11;
+          i += 15;
           break;
         case 1:  // a plain rectangle (a grain)
           ctx.fillStyle = rgba(f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
@@ -393,9 +403,10 @@
           break;
         default:
           console.error('Grainline: unknown drawing command ' + f[i]);
-          return true;
+          i = count;
       }
     }
+    if (clipped) ctx.restore();
     return true;
   }
 
