@@ -51,6 +51,7 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::SetDirectSurface(SDL_Surface* surface) {
     direct_ = surface;
+    painted_ = false;
     // Cached text is kept in the form the chosen way of drawing uses.
     for (auto& [key, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -64,6 +65,18 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
 }
 
 void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, ViewTransform view) {
+    // A memory surface keeps what it was painted: a list that shows just that, laid out the same,
+    // needs no painting at all.
+    if (direct_ && painted_ && list.Signature() == paintedSignature_ && gameWidth == paintedWidth_ && gameHeight == paintedHeight_ &&
+        view.originX == paintedView_.originX && view.originY == paintedView_.originY && view.scale == paintedView_.scale &&
+        batching_ == paintedBatching_)
+        return;
+    painted_ = direct_ != nullptr;
+    paintedSignature_ = list.Signature();
+    paintedWidth_ = gameWidth;
+    paintedHeight_ = gameHeight;
+    paintedView_ = view;
+    paintedBatching_ = batching_;
     ++frame_;
     list_ = &list;
     world_ = &list.Sprites();

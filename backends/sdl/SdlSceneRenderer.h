@@ -11,7 +11,8 @@
 // pixels itself: the background in one fill, grains as runs of one colour, pictures resampled once
 // per drawn size and kept, text and rounded corners as cached coverage masks tinted as they are
 // blended. SDL's software blitter would modulate and blend every such pixel through its slowest
-// generic path. Everything is still drawn every frame; only rasterised shapes are kept.
+// generic path. A frame whose draw list shows what the surface already holds is not painted again;
+// any other frame is painted whole (only rasterised shapes are kept between frames).
 // Limitations: no rotation; sprites of one draw order may reorder by picture (they are batched);
 // a text label's scale animation stretches its cached picture instead of re-rasterising it.
 // Dependencies: SDL2, SDL2_ttf (through FontSet), the engine's scene types.
@@ -167,6 +168,12 @@ private:
     int cellsWidth_ = 0, cellsHeight_ = 0;
     std::uint64_t cellsVersion_ = 0;
     bool cellsDrawn_ = false;  // while filling the run the texture stood for
+    // What the memory surface holds: the list's signature and the layout it was painted with.
+    bool painted_ = false;
+    std::uint64_t paintedSignature_ = 0;
+    int paintedWidth_ = 0, paintedHeight_ = 0;
+    ViewTransform paintedView_;
+    Batching paintedBatching_ = Batching::Batched;
     std::unordered_map<std::uint32_t, std::vector<struct SDL_FRect>> buckets_;  // fill colour to its rectangles
     std::map<const Picture*, PictureTexture> pictures_;
     std::map<int, SDL_Texture*> discs_;
