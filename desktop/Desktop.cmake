@@ -4,7 +4,7 @@
 #
 # Installed layout (prefix /usr in the package, /usr/local for a plain `cmake --install`):
 #   bin/grainline
-#   share/grainline/sounds/*.wav                      found from bin/ as ../share/grainline
+#   share/grainline/sounds/*.ogg                      found from bin/ as ../share/grainline
 #   share/applications/APP_ID.desktop                 the launcher
 #   share/icons/hicolor/NxN/apps/APP_ID.png           drawn by the game's own picture code
 #   share/metainfo/APP_ID.metainfo.xml                for software centres
@@ -58,7 +58,7 @@ endif()
 
 install(TARGETS grainline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/assets/sounds DESTINATION ${CMAKE_INSTALL_DATADIR}/grainline
-        FILES_MATCHING PATTERN "*.wav")
+        FILES_MATCHING PATTERN "*.ogg")
 install(FILES ${GRAINLINE_DESKTOP_DIR}/${GRAINLINE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${GRAINLINE_DESKTOP_DIR}/${GRAINLINE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${GRAINLINE_DESKTOP_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

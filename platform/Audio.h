@@ -51,7 +51,7 @@ public:
     virtual ~AudioSystem() = default;
     virtual float ListenerVolume() const = 0;
     virtual void SetListenerVolume(float volume) = 0;
-    // Loads a WAV file; nullptr (and a log line) when it cannot be read.
+    // Loads a sound file (Ogg Vorbis or WAV); nullptr (and a log line) when it cannot be read.
     virtual AudioClipRef LoadClip(const std::string& path) = 0;
 
     // Called by sources.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The full path of `relative` (for example "sounds/swoosh.wav"), looked for relative to the running
+// The full path of `relative` (for example "sounds/swoosh.ogg"), looked for relative to the running
 // executable: first in ../share/grainline beside it (an installed game: /usr/bin/grainline reads
 // /usr/share/grainline), then in the "assets" folder beside it (a build folder links its assets to
 // the source tree's). When neither holds the file, the installed place, so that the warning about

@@ -29,22 +29,22 @@ SceneObject& BuildSounds(Scene& scene) {
     SceneObject& o = scene.CreateObject("soundsObject");
     o.AddComponent<AudioSource>().volume = 0.7f;
     auto& s = o.AddComponent<Sounds>();
-    s.sandThud = Sound(scene, "sand_thud.wav");
-    s.swoosh = Sound(scene, "swoosh.wav");
-    s.gameOverSound = Sound(scene, "game_over.wav");
-    s.metallicTingSound = Sound(scene, "metallic_ting.wav");
-    s.popSound = Sound(scene, "pop.wav");
-    s.startIntroSound = Sound(scene, "start_intro.wav");
-    s.reviveSound = Sound(scene, "revive.wav");
-    s.unlockedSound = Sound(scene, "unlocked.wav");
-    s.BombExplosionFX = Sound(scene, "bomb_explosion.wav");
-    s.ButtonClickFX = Sound(scene, "button_click.wav");
-    s.SpendGemsSound = Sound(scene, "spend_gems.wav");
-    s.AdBreakSound = Sound(scene, "ad_break.wav");
+    s.sandThud = Sound(scene, "sand_thud.ogg");
+    s.swoosh = Sound(scene, "swoosh.ogg");
+    s.gameOverSound = Sound(scene, "game_over.ogg");
+    s.metallicTingSound = Sound(scene, "metallic_ting.ogg");
+    s.popSound = Sound(scene, "pop.ogg");
+    s.startIntroSound = Sound(scene, "start_intro.ogg");
+    s.reviveSound = Sound(scene, "revive.ogg");
+    s.unlockedSound = Sound(scene, "unlocked.ogg");
+    s.BombExplosionFX = Sound(scene, "bomb_explosion.ogg");
+    s.ButtonClickFX = Sound(scene, "button_click.ogg");
+    s.SpendGemsSound = Sound(scene, "spend_gems.ogg");
+    s.AdBreakSound = Sound(scene, "ad_break.ogg");
     // Index for index with the praise words of the score popup.
     static const char* const kPraise[10] = {"00_wow",     "01_great",  "02_excellent", "03_amazing",   "04_good",
                                             "05_awesome", "06_superb", "07_fantastic", "08_wonderful", "09_well_done"};
-    for (const char* word : kPraise) s.PraiseVoices.push_back(Sound(scene, std::string("praise_") + word + ".wav"));
+    for (const char* word : kPraise) s.PraiseVoices.push_back(Sound(scene, std::string("praise_") + word + ".ogg"));
     return o;
 }
 

@@ -18,7 +18,7 @@ void BuildHolders(Scene& scene, SceneObject& essentials, PixelBoard& board) {
     // The holders start empty, so the first fixed step fills them; at rest they draw at order 5,
     // below the grains, and a dragged one climbs above everything step by step.
     board.shapeSprites = holderpictures::ShapePictures();
-    const AudioClipRef pop = scene.Audio().LoadClip(AssetPath("sounds/holder_pop.wav"));
+    const AudioClipRef pop = scene.Audio().LoadClip(AssetPath("sounds/holder_pop.ogg"));
     for (int i = 0; i < 3; ++i) {
         SpriteView& holder = Sprite(scene, &essentials, "shapesHolder" + std::to_string(i),
                                     Vector3(layout::kHolderCentres[i]), {0.8f, 0.8f}, kWhite, 5);

@@ -1,4 +1,5 @@
 // The sound cues against the real mixer (SDL's dummy audio driver), and the cue rules themselves.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "backends/sdl/SdlMixer.h"
 #include "platform/Preferences.h"
 #include "tests/TestSupport.h"
+#include "tests/sound_measures.h"
 
 namespace {
 
@@ -123,6 +125,71 @@ TEST_F(SdlAudio, PitchIsPlayedByResampling) {
     EXPECT_TRUE(mixer->IsSounding(shared->PlayId()));
     sounds->PlayGameOverSound();
     EXPECT_FLOAT_EQ(shared->pitch, 1.0f);  // the ting's pitch does not carry over
+}
+
+// What each cue hands the device, measured: its own sound (by name and length), resampled by the
+// cue's pitch (the played length is the clip's over the pitch, within 0.5 %, and its rough pitch
+// the clip's times the pitch, within 3 %: the voices' hiss near the top of their band reads up to
+// 2.6 % higher once resampled) at the cue's volume (the played RMS, with the channel's level, is
+// the clip's times the volume, within 3 %). The next combo's swoosh (4.5 % higher) or a volume
+// 1 dB off (11 %) does not pass.
+TEST_F(SdlAudio, EveryCueReachesTheDeviceAtItsPitchAndVolume) {
+    Scene& scene = session->GetEngine();
+    const auto table = ReadSoundTable(std::string(GRAINLINE_SOURCE_DIR) + "/tests/golden/sounds.tsv");
+    const struct {
+        const char* what;
+        std::function<void(Sounds&)> play;
+        std::function<AudioClipRef(const Sounds&)> clip;
+        const char* object;
+        const char* file;  // the sound's, in tests/golden/sounds.tsv
+    } cases[] = {
+        {"start intro", [](Sounds& s) { s.PlayStartIntroSound(); }, [](const Sounds& s) { return s.startIntroSound; }, "soundsObject", "start_intro"},
+        {"sand thud", [](Sounds& s) { s.PlaySandThudSound(); }, [](const Sounds& s) { return s.sandThud; }, "SandThudSound", "sand_thud"},
+        {"swoosh at combo 2", [](Sounds& s) { s.PlaySwooshSound(2); }, [](const Sounds& s) { return s.swoosh; }, "SwooshSound", "swoosh"},
+        {"swoosh at combo 30", [](Sounds& s) { s.PlaySwooshSound(30); }, [](const Sounds& s) { return s.swoosh; }, "SwooshSound", "swoosh"},
+        {"bomb explosion", [](Sounds& s) { s.PlayBombExplosionSound(); }, [](const Sounds& s) { return s.BombExplosionFX; }, "BombExplosionSound", "bomb_explosion"},
+        {"game over", [](Sounds& s) { s.PlayGameOverSound(); }, [](const Sounds& s) { return s.gameOverSound; }, "soundsObject", "game_over"},
+        {"revive", [](Sounds& s) { s.PlayReviveSound(); }, [](const Sounds& s) { return s.reviveSound; }, "soundsObject", "revive"},
+        {"praise voice 0", [](Sounds& s) { s.PlayPraiseVoice(0); }, [](const Sounds& s) { return s.PraiseVoices[0]; }, "PraiseVoice", "praise_00_wow"},
+        {"praise voice 9", [](Sounds& s) { s.PlayPraiseVoice(9); }, [](const Sounds& s) { return s.PraiseVoices[9]; }, "PraiseVoice", "praise_09_well_done"},
+        {"unlocked", [](Sounds& s) { s.PlayUnlockedSound(); }, [](const Sounds& s) { return s.unlockedSound; }, "soundsObject", "unlocked"},
+        {"spend gems", [](Sounds& s) { s.PlaySpendGemsSound(); }, [](const Sounds& s) { return s.SpendGemsSound; }, "SpendGemsSound", "spend_gems"},
+        {"metallic ting", [](Sounds& s) { s.PlayMetallicTingSound(); }, [](const Sounds& s) { return s.metallicTingSound; }, "soundsObject", "metallic_ting"},
+        {"button click", [](Sounds& s) { s.PlayButtonClickSound(); }, [](const Sounds& s) { return s.ButtonClickFX; }, "ButtonClickSound", "button_click"},
+        {"ad break", [](Sounds& s) { s.PlayAdBreakSound(); }, [](const Sounds& s) { return s.AdBreakSound; }, "AdBreakSound", "ad_break"},
+        {"pop", [](Sounds& s) { s.PlayPopSound(); }, [](const Sounds& s) { return s.popSound; }, "soundsObject", "pop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.play(*sounds);
+        AudioSource* source = SourceOn(scene, c.object);
+        ASSERT_NE(source, nullptr);
+        const AudioClipRef clip = c.clip(*sounds);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(source->clip, clip);
+        ASSERT_EQ(clip->name, c.file);
+        ASSERT_TRUE(table.count(c.file));
+        EXPECT_EQ(clip->samples.size(), table.at(c.file).frames);
+        ASSERT_TRUE(mixer->IsSounding(source->PlayId()));
+        const SoundMeasures own = Measure(clip->samples, clip->sampleRate);
+        const std::vector<float> played = mixer->PlayedSamples(clip, source->pitch, std::max(source->volume, 1.0f));
+        const SoundMeasures heard = Measure(played, mixer->DeviceRate());
+        const double level = mixer->VoiceLevel(source->PlayId()) / 128.0;
+        const double frames = static_cast<double>(own.frames) * mixer->DeviceRate() / own.rate / source->pitch;
+        EXPECT_PRED3(Near, static_cast<double>(heard.frames), frames, 0.005);
+        EXPECT_PRED3(Near, heard.tone, own.tone * source->pitch, 0.03);
+        EXPECT_PRED3(Near, heard.rms * level, own.rms * source->volume, 0.03);
+        // The next cue finds its own object: this one goes now.
+        source->Stop();
+        if (std::string(c.object) != "soundsObject") {
+            scene.Destroy(source->Object());
+            session->RunFrames(1);
+        }
+    }
+    // The measure tells one combo's swoosh from the next.
+    const SoundMeasures own = Measure(sounds->swoosh->samples, sounds->swoosh->sampleRate);
+    const SoundMeasures combo3 = Measure(mixer->PlayedSamples(sounds->swoosh, Sounds::SwooshPitch(3), 1.0f), mixer->DeviceRate());
+    EXPECT_FALSE(Near(combo3.tone, own.tone * Sounds::SwooshPitch(2), 0.03)) << combo3.tone << " Hz";
 }
 
 // The cue rules on the recorded audio of the headless build.
@@ -248,12 +315,12 @@ TEST(SoundCues, SoundOffStillRunsTheCuesSilently) {
 TEST_F(SdlAudio, ClipsAreReadOncePerPathAndAMissingOneIsAskedForAgain) {
     TestLog log;
     mixer->SetLog(&log);
-    const std::string path = dir / "late.wav";
+    const std::string path = dir / "late.ogg";
     EXPECT_EQ(mixer->LoadClip(path), nullptr);
     ASSERT_EQ(log.Lines(LogLevel::Warning).size(), 1u);
     EXPECT_EQ(log.Lines(LogLevel::Warning)[0], "Sound not loaded: " + path + ": cannot be opened");
 
-    WriteBytes(path, ReadBytes(std::string(GRAINLINE_SOURCE_DIR) + "/assets/sounds/button_click.wav"));
+    WriteBytes(path, ReadBytes(std::string(GRAINLINE_SOURCE_DIR) + "/assets/sounds/button_click.ogg"));
     const AudioClipRef clip = mixer->LoadClip(path);
     ASSERT_NE(clip, nullptr);
     EXPECT_FALSE(clip->samples.empty());

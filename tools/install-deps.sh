@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Grainline needs on Debian 12 (bookworm), as root or with sudo, for one or more uses:
 #   tools/install-deps.sh play   build and run the game: compiler, CMake, the SDL2 family,
-#                                fontconfig and fonts, SQLite, the JSON libraries, fmt
+#                                fontconfig and fonts, SQLite, the JSON libraries, fmt, stb_vorbis
 #   tools/install-deps.sh web    build and serve the browser game: CMake, emscripten, node, the
 #                                header-only libraries
 #   tools/install-deps.sh test   everything tools/test.sh uses: play and web, the test and benchmark
@@ -13,9 +13,9 @@ play=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
-  libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libfmt-dev
+  libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libfmt-dev libstb-dev
 )
-web=(cmake nlohmann-json3-dev libfmt-dev emscripten node-acorn librsvg2-bin)
+web=(cmake nlohmann-json3-dev libfmt-dev libstb-dev emscripten node-acorn librsvg2-bin)
 test=(
   "${play[@]}" "${web[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev

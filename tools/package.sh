@@ -27,8 +27,11 @@ echo "package: $deb unpacked into a clean folder"
 
 for f in usr/bin/grainline usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/16x16/apps/$id.png usr/share/icons/hicolor/512x512/apps/$id.png \
-         usr/share/grainline/sounds/button_click.wav usr/share/grainline/sounds/praise_09_well_done.wav; do
+         usr/share/grainline/sounds/button_click.ogg usr/share/grainline/sounds/praise_09_well_done.ogg; do
   [ -s "$root/$f" ] || fail "the package has no /$f"
+done
+for sound in assets/sounds/*.ogg; do
+  cmp -s "$sound" "$root/usr/share/grainline/sounds/${sound##*/}" || fail "the package does not carry $sound as it is"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsqlite3-0 libfontconfig1 fonts-noto-cjk; do

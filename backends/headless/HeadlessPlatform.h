@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/WavFile.h"
+#include "engine/SoundFile.h"
 #include "platform/Audio.h"
 #include "platform/Scene.h"
 
@@ -48,7 +48,7 @@ private:
     std::vector<Cue> cues_;
     std::size_t trimmed_ = 0;                            // cues dropped from the front so far
     std::unordered_map<long long, std::size_t> voices_;  // play id to its cue's number (trimmed_ + index)
-    WavClips clips_;  // every scene reload asks for the same sounds again
+    SoundClips clips_;  // every scene reload asks for the same sounds again
 };
 
 // Exactly 1/30 s a frame, so that the same inputs give the same run.

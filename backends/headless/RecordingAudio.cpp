@@ -1,5 +1,5 @@
 #include "backends/headless/HeadlessPlatform.h"
-#include "engine/WavFile.h"
+#include "engine/SoundFile.h"
 
 AudioClipRef RecordingAudio::LoadClip(const std::string& path) { return clips_.Load(path, log_); }
 

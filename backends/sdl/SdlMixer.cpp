@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "engine/WavFile.h"
+#include "engine/SoundFile.h"
 
 namespace {
 constexpr int kFirstChannels = 24;
@@ -158,4 +159,39 @@ double SdlMixer::PlayedSeconds(const AudioClipRef& clip, float pitch) {
     const int frameBytes = (SDL_AUDIO_BITSIZE(deviceFormat_) / 8) * deviceChannels_;
     if (!chunk || frameBytes <= 0) return 0.0;
     return static_cast<double>(chunk->alen) / frameBytes / deviceRate_;
+}
+
+std::vector<float> SdlMixer::PlayedSamples(const AudioClipRef& clip, float pitch, float gain) {
+    std::vector<float> out;
+    if (!open_ || !clip) return out;
+    Mix_Chunk* chunk = ChunkFor(clip, pitch, gain);
+    const int bytes = SDL_AUDIO_BITSIZE(deviceFormat_) / 8;
+    if (!chunk || bytes <= 0 || deviceChannels_ <= 0) return out;
+    const std::size_t frameBytes = static_cast<std::size_t>(bytes * deviceChannels_);
+    const std::size_t frames = chunk->alen / frameBytes;
+    out.resize(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        float sum = 0.0f;
+        for (int ch = 0; ch < deviceChannels_; ++ch) {
+            const Uint8* at = chunk->abuf + f * frameBytes + static_cast<std::size_t>(ch * bytes);
+            float v = 0.0f;
+            if (SDL_AUDIO_ISFLOAT(deviceFormat_) && bytes == 4) {
+                std::memcpy(&v, at, sizeof v);
+            } else if (bytes == 2) {
+                Sint16 s;
+                std::memcpy(&s, at, sizeof s);
+                v = static_cast<float>(s) / 32768.0f;
+            } else if (bytes == 4) {
+                Sint32 s;
+                std::memcpy(&s, at, sizeof s);
+                v = static_cast<float>(s) / 2147483648.0f;
+            } else {
+                v = SDL_AUDIO_ISSIGNED(deviceFormat_) ? static_cast<float>(static_cast<Sint8>(*at)) / 128.0f
+                                                      : (static_cast<float>(*at) - 128.0f) / 128.0f;
+            }
+            sum += v;
+        }
+        out[f] = sum / static_cast<float>(deviceChannels_);
+    }
+    return out;
 }

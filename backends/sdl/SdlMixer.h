@@ -9,7 +9,7 @@
 // scale), since a mixer channel cannot go louder than its input; when every channel is busy the
 // mixer adds more up to 64, and past that a new cue is dropped. With no audio device (or
 // SDL_AUDIODRIVER naming none that works) everything is accepted and nothing is heard.
-// Dependencies: SDL2, SDL2_mixer, the engine's WAV reader.
+// Dependencies: SDL2, SDL2_mixer, the engine's sound reader (WAV and Ogg Vorbis).
 #pragma once
 
 #include <map>
@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/WavFile.h"
+#include "engine/SoundFile.h"
 #include "platform/Audio.h"
 
 struct Mix_Chunk;
@@ -50,6 +50,10 @@ public:
     int VoiceLevel(long long playId) const;
     // How long the clip lasts on the device at `pitch`, in seconds, once resampled (0 without a device).
     double PlayedSeconds(const AudioClipRef& clip, float pitch);
+    // What the device is given for the clip at `pitch` and `gain` (the part of a volume above 1),
+    // as mono samples at DeviceRate(); empty without a device.
+    std::vector<float> PlayedSamples(const AudioClipRef& clip, float pitch, float gain);
+    int DeviceRate() const { return deviceRate_; }
 
 private:
     struct Converted {
@@ -76,5 +80,5 @@ private:
     int deviceChannels_ = 2;
     std::vector<Channel> channels_;
     std::map<std::tuple<const AudioClip*, int, int>, Converted> converted_;  // clip, pitch and gain in 1/100
-    WavClips clips_;
+    SoundClips clips_;
 };

@@ -1,7 +1,7 @@
 #include "backends/web/WebAudio.h"
 
 #include "backends/web/WebHost.h"
-#include "engine/WavFile.h"
+#include "engine/SoundFile.h"
 
 void WebAudio::SetListenerVolume(float volume) {
     listener_ = volume < 0.0f ? 0.0f : volume;

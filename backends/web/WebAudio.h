@@ -5,13 +5,13 @@
 // context at the first touch or click, and cues before it are not heard. Whether a source "is
 // playing" is answered by the engine from the clip's length, so it is the same with or without
 // sound.
-// Dependencies: the page's Web Audio (backends/web/grainline.js), the engine's WAV reader.
+// Dependencies: the page's Web Audio (backends/web/grainline.js), the engine's sound reader (WAV and Ogg Vorbis).
 #pragma once
 
 #include <map>
 #include <string>
 
-#include "engine/WavFile.h"
+#include "engine/SoundFile.h"
 #include "platform/Audio.h"
 
 class WebAudio final : public AudioSystem {
@@ -30,7 +30,7 @@ private:
 
     Logger* log_ = nullptr;
     float listener_ = 1.0f;
-    WavClips clips_;
+    SoundClips clips_;
     std::map<const AudioClip*, int> ids_;  // clips handed to the page, which keeps their buffers
     int nextId_ = 1;
 };

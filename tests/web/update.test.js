@@ -38,8 +38,9 @@ function siteCopy() {
 }
 
 // One byte of the file changed, in a place where it changes nothing the player sees: the last
-// byte of a text file (a line end becomes a space), the last sample of the sounds. A WebAssembly
-// file gains the smallest custom section instead (4 bytes), which keeps it valid.
+// byte of a text file (a line end becomes a space), the last byte of the sounds (in the last Ogg
+// file's final packet, a few samples' worth). A WebAssembly file gains the smallest custom section
+// instead (4 bytes), which keeps it valid.
 function changeOneByte(file) {
   const data = fs.readFileSync(file);
   if (file.endsWith('.wasm')) {
@@ -168,8 +169,10 @@ test('a first visit: the bytes over the wire, the worker\'s own fetches included
     const size = KEPT.reduce((sum, n) => sum + fs.statSync(path.join(site, n)).size, 0);
     const { wire, files } = server.traffic;
     console.log('first visit: ' + wire + ' bytes over the wire for a site of ' + size + ' bytes (' + files + ' bytes sent without compression)');
-    // Compressed, and the worker's copies cost only a check each: less than the site once over.
+    // Compressed, and the worker's copies cost only a check each: less than the site once over, and
+    // at most 700 kB in all.
     assert.ok(wire < size * 0.75, wire + ' bytes over the wire');
+    assert.ok(wire <= 700000, wire + ' bytes over the wire');
   } finally {
     await context.close();
     server.close();

@@ -1,11 +1,18 @@
-#include "engine/WavFile.h"
+#include "engine/SoundFile.h"
 
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Scene.h"
+
+// Only the declarations: the decoder itself is compiled once, in engine/StbVorbis.cpp.
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_STDIO
+#define STB_VORBIS_NO_PUSHDATA_API
+#include <stb/stb_vorbis.h>
 
 namespace {
 std::uint32_t U32(const std::string& b, std::size_t at) {
@@ -85,7 +92,52 @@ AudioClipRef ParseWav(const std::string& b, const std::string& name, std::string
     return clip;
 }
 
-AudioClipRef LoadWavFile(const std::string& path, std::string* error) {
+AudioClipRef ParseOggVorbis(const std::string& b, const std::string& name, std::string* error) {
+    auto fail = [&](const std::string& why) -> AudioClipRef {
+        if (error) *error = name + ": " + why;
+        return nullptr;
+    };
+    if (b.size() < 4 || b.compare(0, 4, "OggS") != 0) return fail("not an Ogg file");
+    if (b.size() > static_cast<std::size_t>(INT_MAX)) return fail("too large");
+    int code = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(b.data()), static_cast<int>(b.size()), &code, nullptr);
+    if (!v) return fail("not an Ogg Vorbis stream we can read (decoder error " + std::to_string(code) + ")");
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.channels < 1 || info.sample_rate < 1) {
+        stb_vorbis_close(v);
+        return fail("missing format");
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->sampleRate = static_cast<int>(info.sample_rate);
+    const std::size_t channels = static_cast<std::size_t>(info.channels);
+    // The stream's length is known from its last page; the samples are read in blocks all the same,
+    // so a stream cut short plays what is there.
+    const unsigned int expected = stb_vorbis_stream_length_in_samples(v);
+    if (expected > 0 && expected < (1u << 26)) clip->samples.reserve(expected);
+    std::vector<float> block(4096 * channels);
+    for (;;) {
+        const int frames = stb_vorbis_get_samples_float_interleaved(v, info.channels, block.data(), static_cast<int>(block.size()));
+        if (frames <= 0) break;
+        for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
+            float sum = 0.0f;
+            for (std::size_t ch = 0; ch < channels; ++ch) sum += block[f * channels + ch];
+            clip->samples.push_back(sum / static_cast<float>(channels));
+        }
+    }
+    stb_vorbis_close(v);
+    if (clip->samples.empty()) return fail("no samples");
+    return clip;
+}
+
+AudioClipRef ParseSound(const std::string& b, const std::string& name, std::string* error) {
+    if (b.size() >= 4 && b.compare(0, 4, "OggS") == 0) return ParseOggVorbis(b, name, error);
+    if (b.size() >= 4 && b.compare(0, 4, "RIFF") == 0) return ParseWav(b, name, error);
+    if (error) *error = name + ": not an Ogg Vorbis or WAV file";
+    return nullptr;
+}
+
+AudioClipRef LoadSoundFile(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = path + ": cannot be opened";
@@ -96,14 +148,14 @@ AudioClipRef LoadWavFile(const std::string& path, std::string* error) {
     std::string name = path;
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name = name.substr(0, dot);
-    return ParseWav(ss.str(), name, error);
+    return ParseSound(ss.str(), name, error);
 }
 
-AudioClipRef WavClips::Load(const std::string& path, Logger* log) {
+AudioClipRef SoundClips::Load(const std::string& path, Logger* log) {
     auto it = loaded_.find(path);
     if (it != loaded_.end()) return it->second;
     std::string error;
-    AudioClipRef clip = LoadWavFile(path, &error);
+    AudioClipRef clip = LoadSoundFile(path, &error);
     if (!clip) {
         if (log) log->Warning("Sound not loaded: " + error);
         return nullptr;
