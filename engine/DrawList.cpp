@@ -11,6 +11,8 @@ namespace {
 
 // The sand is worth a picture of its own from this many grains on.
 constexpr std::size_t kFewestCells = 64;
+// and while its picture stays this small (a board is a few ten thousand cells).
+constexpr std::size_t kLargestPicture = std::size_t{1} << 20;
 
 // FNV-1a over bytes, then mixed: one 64-bit signature of everything a frame draws.
 struct Signer {
@@ -220,6 +222,17 @@ void DrawList::FindCells() {
         rows = y1 - row0;
     }
     const std::size_t area = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    if (area > kLargestPicture) {
+        // Grid sprites scattered far apart (one flung far off the board): no picture is worth that.
+        for (std::size_t i = best; i < bestEnd; ++i) sprites_[i].onGrid = false;
+        if (c.present) {
+            c.present = false;
+            c.pixels.clear();
+            c.cols = c.rows = 0;
+            ++c.version;
+        }
+        return;
+    }
     fresh_.assign(area, 0u);
     for (std::size_t i = best; i < bestEnd; ++i) {
         const Sprite& s = sprites_[i];

@@ -85,6 +85,17 @@ TEST_F(DrawListTest, TheSandIsOnePictureOfAPixelPerGrainChangedOnlyWhereAGrainWe
     EXPECT_NE(PixelOf(cells, 12, 31), 0u);
 }
 
+TEST_F(DrawListTest, AGrainFlungFarOffTheBoardMakesNoHugePictureAndIsStillDrawn) {
+    LaySand(*board, 10, [](int, int c) { return c / 6 % 3; });
+    SceneObject* grain = PixelBoardAccess::pixelsArr(*board)[3][3];
+    grain->SetLocalPosition(grain->LocalPosition() + Vector3{5000.0f, 5000.0f, 0.0f});
+    const DrawList& list = Build();
+    EXPECT_LE(static_cast<std::size_t>(list.Board().cols) * static_cast<std::size_t>(list.Board().rows), std::size_t{1} << 20);
+    int drawnAsSprites = 0;
+    for (const DrawList::Sprite& s : list.Sprites()) drawnAsSprites += !s.picture && !(list.Board().present && s.onGrid);
+    EXPECT_GE(drawnAsSprites, 1) << "every grain is drawn, by the picture or as a sprite";
+}
+
 TEST_F(DrawListTest, AFrameShowingWhatTheLastShowedIsKnownAndAnyChangeIsSeen) {
     LaySand(*board, 10, [](int, int c) { return c / 6 % 3; });
     Build();
