@@ -309,7 +309,8 @@
 
   // Draws the frame, unless it shows just what the canvas shows and `force` is not set; whether it drew.
   function paint(force) {
-    if (!ctx) ctx = canvas.getContext('2d', { alpha: false });
+    // Desynchronized: the canvas is handed to the display without a copy at each commit.
+    if (!ctx) ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
     const count = module._grainline_draw(canvas.width, canvas.height, force ? 1 : 0);
     if (count < 0) return false;
     const f = new Float32Array(module.HEAPU8.buffer, module._grainline_draw_commands(), count);
