@@ -1,7 +1,9 @@
 #include "Scripts/AdsManager.h"
 
+#include "Scripts/GameRules.h"
 #include "Scripts/Gems.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PrefKeys.h"
 #include "platform/Ads.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
@@ -23,8 +25,8 @@ void Show(SceneObject* o, bool shown) {
 
 void AdsManager::OnCreate() {
     appKey = GetScene().Settings().adAppKey;
-    adCooldown = 160.0f;
-    adBreakCooldown = 200.0f;
+    adCooldown = rules::kInterstitialCooldown;
+    adBreakCooldown = rules::kAdBreakCooldown;
 }
 
 void AdsManager::OnEnable() {
@@ -108,7 +110,7 @@ void AdsManager::LoadInterstitial() {
     if (!IsInternetAvailable() || IsInterstitialReady() || intReq) return;
     // With no readable stamp the time since the last ad is -1: the window never opens.
     const double secondsLeft = adCooldown - TimeSinceLastAdInSeconds();
-    if (!(secondsLeft < 15.0)) return;
+    if (!(secondsLeft < rules::kInterstitialRequestLead)) return;
     Log().Info("Time left in next ad : " + Decimal(secondsLeft));
     GetScene().Ads().LoadInterstitial();
     intReq = true;
@@ -159,7 +161,7 @@ bool AdsManager::IsInterstitialReady() const { return GetScene().Ads().IsInterst
 bool AdsManager::IsRewardedAvailable() const { return GetScene().Ads().IsRewardedAvailable(); }
 
 ::PixelBoard* AdsManager::Board() const {
-    return Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
+    return Required(PixelBoard, "PixelBoard");
 }
 
 void AdsManager::ShowInterstitial(bool isGameover) {
@@ -223,14 +225,14 @@ void AdsManager::OnFocus(bool focused) {
 void AdsManager::OnPause(bool paused) { GetScene().Ads().OnApplicationPause(paused); }
 
 void AdsManager::AddGems(int amount) {
-    if (auto* gems = GemHolder ? GemHolder->GetComponent<Gems>() : nullptr) {
+    if (auto* gems = GemHolder.get()) {
         gems->IncrementGems(amount);
         return;
     }
     // A scene without its purse still keeps the reward the player watched for.
     if (!reportedNoGems) Log().Error("AdsManager.GemHolder: no Gems in the scene; gems paid straight into the store");
     reportedNoGems = true;
-    Prefs().SetInt("Gems", Prefs().GetInt("Gems", 0) + amount);
+    Prefs().SetInt(prefkeys::kGems, Prefs().GetInt(prefkeys::kGems, 0) + amount);
 }
 
 void AdsManager::SDKInitialized() { Log().Info("Sdk is initialized !!"); }
@@ -270,7 +272,7 @@ void AdsManager::RewardedVideoOnAdShowFailedEvent() { rewardedReq = false; }
 void AdsManager::RewardedVideoOnAdRewardedEvent() {
     Log().Info("Give reward to player");
     if (GemRewardPressed) {
-        AddGems(50);
+        AddGems(rules::kRewardedAdGems);
         GetScene().Analytics().LogEvent("GemReward_Given");
         GemRewardPressed = false;
     } else if (::PixelBoard* board = Board()) {

@@ -7,10 +7,14 @@
 
 #include <string>
 
+#include "Scripts/GameRules.h"
+#include "Scripts/PrefKeys.h"
 #include "platform/Scene.h"
 
 struct ImpressionData;
 class PixelBoard;
+
+class Gems;
 
 class AdsManager : public BehaviourOf<AdsManager> {
 public:
@@ -50,8 +54,8 @@ public:
     void LoadRewarded();
 
     // ---- Fields, in declaration order. ----
-    SceneObject* PixelBoard = nullptr;
-    SceneObject* GemHolder = nullptr;
+    ObjectRef<::PixelBoard> PixelBoard;
+    ObjectRef<Gems> GemHolder;
 
 private:
     std::string appKey;
@@ -63,9 +67,9 @@ public:
     bool GemRewardPressed = false;
 
 private:
-    const std::string lastAdTimeKey = "LastAdTime";
-    float adCooldown = 160.0f;       // seconds of wall-clock time
-    float adBreakCooldown = 200.0f;  // seconds of wall-clock time
+    const std::string lastAdTimeKey = prefkeys::kLastAdTime;
+    float adCooldown = rules::kInterstitialCooldown;       // seconds of wall-clock time
+    float adBreakCooldown = rules::kAdBreakCooldown;  // seconds of wall-clock time
 
     // Seconds since the stored stamp, or nothing when it is missing or unreadable.
     bool SecondsSinceLastAd(double& seconds) const;

@@ -1,6 +1,8 @@
 #include "Scripts/AnalyticsManager.h"
 
 #include "Scripts/LaunchNumber.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/PushStatus.h"
 
 #include "platform/Analytics.h"
 #include "platform/Permissions.h"
@@ -16,11 +18,11 @@ int AnalyticsManager::GetGameLaunchNumber() {
     // A reload of the scene is the same start of the app: it reads what the start read.
     if (const auto read = GetScene().LaunchValue(kLaunchRead)) return *read;
     int n = 0;
-    if (Prefs().HasKey("LaunchNumber")) {
-        n = Prefs().GetInt("LaunchNumber");
-        Prefs().SetInt("LaunchNumber", NextLaunchNumber(n));
+    if (Prefs().HasKey(prefkeys::kLaunchNumber)) {
+        n = Prefs().GetInt(prefkeys::kLaunchNumber);
+        Prefs().SetInt(prefkeys::kLaunchNumber, NextLaunchNumber(n));
     } else {
-        Prefs().SetInt("LaunchNumber", 1);
+        Prefs().SetInt(prefkeys::kLaunchNumber, 1);
     }
     GetScene().SetLaunchValue(kLaunchRead, n);
     return n;

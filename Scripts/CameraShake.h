@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Scene.h"
 
 class CameraShake : public BehaviourOf<CameraShake> {
@@ -24,5 +25,5 @@ public:
 private:
     Vector3 originalPos{};
     float currentShakeDuration = 0.0f;
-    std::string reduceMotionKey = "ReduceMotionToggle";
+    std::string reduceMotionKey = prefkeys::kReduceMotionToggle;
 };

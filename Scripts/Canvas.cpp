@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "Scripts/AdsManager.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/Gems.h"
 #include "Scripts/IARManager.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "Scripts/StatsScreen.h"
 #include "platform/Analytics.h"
@@ -34,33 +37,33 @@ void Show(SceneObject* o, bool shown) {
 void Canvas::OnStart() {
     // Every screen of the new scene is drawn as the player's switch says; the settings screen
     // changes it on the spot.
-    GetScene().SetColorBlindLook(Prefs().GetInt("ColorBlindToggle") == 1);
+    GetScene().SetColorBlindLook(Prefs().GetInt(prefkeys::kColorBlindToggle) == 1);
     RestartGameFlagCheck();
     if (Required(ScoreIncHolder, "ScoreIncHolder")) ScoreAnimOriginalPos = ScoreIncHolder->LocalPosition().xy();
     SetHighscoreString();
     SetMenuCurrentMilestone();
     // Every scene start restarts the ad cooldown: a restart is not a moment for an ad.
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->UpdateLastAdTime();
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->UpdateLastAdTime();
 }
 
 void Canvas::RestartGameFlagCheck() {
-    if (Prefs().HasKey("RestartFlag") && Prefs().GetInt("RestartFlag") == 1) {
-        Prefs().SetInt("RestartFlag", 0);
+    if (Prefs().HasKey(prefkeys::kRestartFlag) && Prefs().GetInt(prefkeys::kRestartFlag) == 1) {
+        Prefs().SetInt(prefkeys::kRestartFlag, 0);
         PlayButtonPressed();
         Log().Info("Restart");
     }
-    if (!Prefs().HasKey("RestartFlag")) {
-        Prefs().SetInt("RestartFlag", 0);
+    if (!Prefs().HasKey(prefkeys::kRestartFlag)) {
+        Prefs().SetInt(prefkeys::kRestartFlag, 0);
         Log().Info("Flag Initialized");
     }
 }
 
 void Canvas::SetHighscoreString() {
-    if (!Prefs().HasKey("HighScore")) {
-        Prefs().SetInt("HighScore", 0);
+    if (!Prefs().HasKey(prefkeys::kHighScore)) {
+        Prefs().SetInt(prefkeys::kHighScore, 0);
         return;
     }
-    SetText(Required(GameHighscoreTxt, "GameHighscoreTxt"), FormatN0(Prefs().GetInt("HighScore")));
+    SetText(Required(GameHighscoreTxt, "GameHighscoreTxt"), FormatN0(Prefs().GetInt(prefkeys::kHighScore)));
 }
 
 std::string Canvas::MenuMilestoneText(int milestone) {
@@ -72,8 +75,8 @@ std::string Canvas::MenuMilestoneText(int milestone) {
 }
 
 void Canvas::SetMenuCurrentMilestone() {
-    if (!Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
-    const int v = Prefs().GetInt("CurrentMilestone");
+    if (!Prefs().HasKey(prefkeys::kCurrentMilestone)) Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
+    const int v = Prefs().GetInt(prefkeys::kCurrentMilestone);
     Log().Info(FormatPlain(v));
     SetText(Required(MenuCurrentMilestoneTxt, "MenuCurrentMilestoneTxt"), MenuMilestoneText(v));
 }
@@ -81,8 +84,8 @@ void Canvas::SetMenuCurrentMilestone() {
 void Canvas::PlayButtonPressed() {
     Show(Required(MainMenuCanvas, "MainMenuCanvas"), false);
     // The review prompt belongs to the menu: it does not stay over the game.
-    if (auto* review = ComponentOn<::IARManager>(Required(IARManager, "IARManager"))) review->DismissWithTheMenu();
-    if (Prefs().HasKey("TutorialSeen")) {
+    if (auto* review = Required(IARManager, "IARManager")) review->DismissWithTheMenu();
+    if (Prefs().HasKey(prefkeys::kTutorialSeen)) {
         Show(Required(GameplayEssentials, "GameplayEssentials"), true);
     } else {
         StartRoutine(EnableContinueButtonAfter6Seconds());
@@ -102,10 +105,10 @@ void Canvas::TutorialContinueButton() {
     PlayClick();
     if (Required(GameplayEssentials, "GameplayEssentials") && !GameplayEssentials->ActiveInHierarchy())
         Show(GameplayEssentials, true);
-    Prefs().SetInt("TutorialSeen", 1);
+    Prefs().SetInt(prefkeys::kTutorialSeen, 1);
     Show(Required(TutorialObject, "TutorialObject"), false);
     Show(Required(TutorialContinueBtn, "TutorialContinueBtn"), false);
-    ShowAll({{GemHolder, "GemHolder"},
+    ShowAll({{GemHolder.Object(), "GemHolder"},
              {GameHighscoreHolder, "GameHighscoreHolder"},
              {GameScore, "GameScore"},
              {MilestoneBar, "MilestoneBar"},
@@ -121,7 +124,7 @@ void Canvas::HelpButton() {
     ShowAll({{GameScore, "GameScore"},
              {MilestoneBar, "MilestoneBar"},
              {HelpBtn, "HelpBtn"},
-             {GemHolder, "GemHolder"},
+             {GemHolder.Object(), "GemHolder"},
              {GameHighscoreHolder, "GameHighscoreHolder"}},
             false);
     Show(Required(TutorialObject, "TutorialObject"), true);
@@ -145,7 +148,7 @@ void Canvas::CloseSettingsScreen() {
 }
 
 void Canvas::OpenStatsScreen() {
-    if (auto* stats = ComponentOn<::StatsScreen>(Required(StatsScreen, "StatsScreen"))) stats->OpenStats();
+    if (auto* stats = Required(StatsScreen, "StatsScreen")) stats->OpenStats();
 }
 
 void Canvas::ColorUnlockScreenContinueButton() { ContinueFromMilestoneScreen(Required(ColorUnlockScreen, "ColorUnlockScreen")); }
@@ -160,20 +163,20 @@ void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     Time().SetTimeScale(1.0f);
     Cover(screen, false);
     if (slide) slide->SetTrigger("SlideOut");
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(false);
-    auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowInterstitial(false);
+    auto* board = Required(PixelBoard, "PixelBoard");
     if (board) board->UpdateProgressBarMilestones();
-    if (auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"))) gems->IncrementGems(10);
+    if (auto* gems = Required(GemHolder, "GemHolder")) gems->IncrementGems(rules::kMilestoneGems);
     if (board) board->milestoneScreenOn = false;
 }
 
 void Canvas::BuyBomb() {
     PlayClick();
-    auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
+    auto* gems = Required(GemHolder, "GemHolder");
     const int count = gems ? gems->GetGemsCount() : 0;
     Log().Info("Buy Bomb button pressed");
     Log().Info("Gems count : " + FormatPlain(count));
-    auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
+    auto* board = Required(PixelBoard, "PixelBoard");
     if (!board || !gems) return;
     if (board->isBombActive || board->isBombFalling) return;
     // The game that would throw it is over: the cost went back when its game-over screen opened,
@@ -188,26 +191,26 @@ void Canvas::BuyBomb() {
 
     Show(Required(BombThrowScreen, "BombThrowScreen"), true);
     SceneObject* objects = BombThrowScreen ? BombThrowScreen->FindChild("Throw Screen Objects") : nullptr;
-    if (auto* anim = ComponentOn<Animation>(objects)) anim->SetTrigger("Start");
+    Trigger(objects, "Start");
     Show(Required(HelpBtn, "HelpBtn"), false);
     Cover(BombThrowScreen, true);
     Log().Info("Bomb Bought");
     board->SetBombBoughtFlag(true);
     gems->IncrementGems(-bombCost);
     // Kept until the bomb is thrown or paid back, so that a kill meanwhile loses no gems.
-    Prefs().SetInt(kWaitingBombCostKey, bombCost);
+    Prefs().SetInt(prefkeys::kWaitingBombCost, bombCost);
     GetScene().Analytics().LogEvent("BombBought", {{"score", FormatPlain(board->GetCurrentScore())}});
 }
 
 void Canvas::GemRewardButton() {
     PlayClick();
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewardedGem();
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowRewardedGem();
 }
 
 void Canvas::RefundBoughtBomb() {
-    auto* gems = ComponentOn<Gems>(Required(GemHolder, "GemHolder"));
+    auto* gems = Required(GemHolder, "GemHolder");
     if (!gems) return;
-    Prefs().DeleteKey(kWaitingBombCostKey);
+    Prefs().DeleteKey(prefkeys::kWaitingBombCost);
     gems->IncrementGems(bombCost);
     Log().Info("Bomb refunded: " + FormatPlain(bombCost));
 }
@@ -219,7 +222,7 @@ void Canvas::GameOverHomeButton() {
 }
 
 void Canvas::PlayClick() {
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayButtonClickSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayButtonClickSound();
 }
 
 void Canvas::Cover(SceneObject* screen, bool open) {
@@ -239,7 +242,7 @@ void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color
             int index = GetScene().Random().Range(0, count);
             while (index == prevPriaseStringIndex) index = GetScene().Random().Range(0, count);
             SetText(Required(ComboPraiseTxt, "ComboPraiseTxt"), praiseStrings[static_cast<std::size_t>(index)]);
-            if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayPraiseVoice(index);
+            if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayPraiseVoice(index);
             prevPriaseStringIndex = index;
         } else {
             SetText(Required(ComboPraiseTxt, "ComboPraiseTxt"), "");
@@ -260,7 +263,7 @@ void Canvas::StartScoreIncrementAnim(int score, float heightIncreaseRatio, Color
 }
 
 void Canvas::SetGameoverScreenScore(int score) {
-    SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), Prefs().HasKey("HighScore") ? FormatN0(Prefs().GetInt("HighScore")) : "0");
+    SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), Prefs().HasKey(prefkeys::kHighScore) ? FormatN0(Prefs().GetInt(prefkeys::kHighScore)) : "0");
     StartRoutine(GameoverScreenScoreAnim(score));
 }
 
@@ -277,13 +280,13 @@ Routine Canvas::GameoverScreenScoreAnim(int targetScore) {
                         (static_cast<float>(targetScore) - static_cast<float>(startScore)) * t;
         currentScore = static_cast<int>(std::nearbyint(v));
         SetText(Required(gameOverScreenScore, "gameOverScreenScore"), FormatN0(currentScore));
-        auto* source = ComponentOn<AudioSource>(Required(soundsObject, "soundsObject"));
+        auto* source = ComponentOn<AudioSource>(Required(soundsObject.Object(), "soundsObject"));
         if (source && !source->IsPlaying())
-            if (auto* sounds = ComponentOn<Sounds>(soundsObject)) sounds->PlayMetallicTingSound();
+            if (auto* sounds = soundsObject.get()) sounds->PlayMetallicTingSound();
         co_await WaitForFrame{};
     }
-    if (Prefs().HasKey("HighScore") && targetScore > Prefs().GetInt("HighScore")) {
-        Prefs().SetInt("HighScore", targetScore);
+    if (Prefs().HasKey(prefkeys::kHighScore) && targetScore > Prefs().GetInt(prefkeys::kHighScore)) {
+        Prefs().SetInt(prefkeys::kHighScore, targetScore);
         SetText(Required(gameOverScreenHighScore, "gameOverScreenHighScore"), FormatN0(targetScore));
     }
     SetText(Required(gameOverScreenScore, "gameOverScreenScore"), FormatN0(targetScore));
@@ -293,19 +296,19 @@ void Canvas::ReviveWatchAdButton() {
     PlayClick();
     Show(Required(ReviveScreen, "ReviveScreen"), false);
     Time().SetTimeScale(1.0f);
-    if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowRewarded();
-    const auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"));
+    if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowRewarded();
+    const auto* board = Required(PixelBoard, "PixelBoard");
     GetScene().Analytics().LogEvent("Revive", {{"score", FormatPlain(board ? board->GetCurrentScore() : 0)}});
 }
 
 void Canvas::ReviveNoThanksButton() {
     PlayClick();
     Show(Required(ReviveScreen, "ReviveScreen"), false);
-    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->DeclineRevive();
+    if (auto* board = Required(PixelBoard, "PixelBoard")) board->DeclineRevive();
 }
 
 void Canvas::PixelBoardSaveData() {
-    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->SaveData();
+    if (auto* board = Required(PixelBoard, "PixelBoard")) board->SaveData();
 }
 
 void Canvas::ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>> objects, bool shown) {
@@ -314,9 +317,9 @@ void Canvas::ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>>
 
 void Canvas::RestartButtonPressed() {
     // A bomb bought for this game and never thrown is not part of the next one: its gems go back.
-    if (auto* board = ComponentOn<::PixelBoard>(Required(PixelBoard, "PixelBoard"))) board->RefundBoughtBomb();
-    if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", 0);
-    Prefs().SetInt("RestartFlag", 1);
+    if (auto* board = Required(PixelBoard, "PixelBoard")) board->RefundBoughtBomb();
+    if (Prefs().HasKey(prefkeys::kCurrentMilestone)) Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
+    Prefs().SetInt(prefkeys::kRestartFlag, 1);
     GetScene().Reload();
 }
 

@@ -7,7 +7,15 @@
 #include <string>
 #include <utility>
 
+#include "Scripts/GameRules.h"
 #include "platform/Scene.h"
+
+class AdsManager;
+class Gems;
+class IARManager;
+class PixelBoard;
+class Sounds;
+class StatsScreen;
 
 class Canvas : public BehaviourOf<Canvas> {
 public:
@@ -69,7 +77,7 @@ public:
     void SetMilestoneProgressBarObject(SceneObject* obj) { MilestoneBar = obj; }
 
     // ---- Scene references, in declaration order. ----
-    SceneObject* soundsObject = nullptr;
+    ObjectRef<Sounds> soundsObject;
     TextLabel* gameOverScreenScore = nullptr;
     TextLabel* gameOverScreenHighScore = nullptr;
     SceneObject* MainMenuCanvas = nullptr;
@@ -84,15 +92,15 @@ public:
     TextLabel* scoreIncrement = nullptr;
     TextLabel* comboCountTxt = nullptr;
     TextLabel* ComboPraiseTxt = nullptr;
-    SceneObject* PixelBoard = nullptr;
-    SceneObject* AdsManager = nullptr;
-    SceneObject* IARManager = nullptr;  // the review prompt, which sits on the main menu
+    ObjectRef<::PixelBoard> PixelBoard;
+    ObjectRef<::AdsManager> AdsManager;
+    ObjectRef<::IARManager> IARManager;  // the review prompt, which sits on the main menu
     SceneObject* ReviveScreen = nullptr;
     SceneObject* ColorUnlockScreen = nullptr;
     SceneObject* ScoreReachedScreen = nullptr;
     SceneObject* SettingsScreen = nullptr;
-    SceneObject* StatsScreen = nullptr;  // the card carrying the StatsScreen behaviour
-    SceneObject* GemHolder = nullptr;
+    ObjectRef<::StatsScreen> StatsScreen;  // the card carrying the StatsScreen behaviour
+    ObjectRef<Gems> GemHolder;
     SceneObject* GameHighscoreHolder = nullptr;
     TextLabel* GameHighscoreTxt = nullptr;
     SceneObject* GemAwardBtnHolder = nullptr;
@@ -115,5 +123,5 @@ private:
     std::array<std::string, 10> praiseStrings{"wow", "great", "excellent", "amazing", "good",
                                               "awesome", "superb", "fantastic", "wonderful", "well done"};
     int prevPriaseStringIndex = 0;
-    int bombCost = 80;
+    int bombCost = rules::kBombCost;
 };

@@ -1,14 +1,10 @@
 #include "Scripts/Gems.h"
 
 #include "Scripts/NumberFormat.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Preferences.h"
-
-namespace {
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
-}  // namespace
 
 namespace {
 // Inside the purse's bounds; a stored count from outside them (an edited store) is brought in too.
@@ -25,9 +21,9 @@ void Gems::OnStart() {
         GemsCountInt = 0;
     }
     // A bomb that was waiting for its throw when the app was killed: no game holds it any more.
-    if (Prefs().HasKey(kWaitingBombCostKey)) {
-        const int cost = Prefs().GetInt(kWaitingBombCostKey);
-        Prefs().DeleteKey(kWaitingBombCostKey);
+    if (Prefs().HasKey(prefkeys::kWaitingBombCost)) {
+        const int cost = Prefs().GetInt(prefkeys::kWaitingBombCost);
+        Prefs().DeleteKey(prefkeys::kWaitingBombCost);
         if (cost > 0) {
             GemsCountInt = Bounded(static_cast<long long>(GemsCountInt) + cost);
             Prefs().SetInt(gemKey, GemsCountInt);
@@ -69,7 +65,7 @@ Routine Gems::GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAdd
     const auto current = [this, generation] { return generation == counterGeneration; };
     counterRunning = true;
     int count = oldGemCount;
-    auto* sounds = Required(soundsObject, "soundsObject") ? soundsObject->GetComponent<Sounds>() : nullptr;
+    auto* sounds = Required(soundsObject, "soundsObject");
     const auto show = [this](int value) {
         shownCount = value;
         if (Required(gemsCountUI, "gemsCountUI")) gemsCountUI->text = FormatN0(value);

@@ -3,11 +3,10 @@
 
 #include <string>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Scene.h"
 
-// The cost of a bomb bought and not yet thrown, kept in the preference store from the purchase to the
-// throw or the refund. A start that finds it (the app was killed while the bomb waited) pays it back.
-inline constexpr const char* kWaitingBombCostKey = "WaitingBombCost";
+class Sounds;
 
 class Gems : public BehaviourOf<Gems> {
 public:
@@ -36,13 +35,13 @@ public:
     TextLabel* GemsRecieveAnimCount = nullptr;
     SceneObject* GemsDeductAnim = nullptr;
     SceneObject* GemsShortAnim = nullptr;  // the purse's shake and its "Not enough gems"
-    SceneObject* soundsObject = nullptr;
+    ObjectRef<Sounds> soundsObject;
 
 private:
     Routine GemsCounterAnim(int oldGemCount, int targetGemsCount, bool gemsAddded);
 
     int GemsCountInt = 0;
-    std::string gemKey = "Gems";
+    std::string gemKey = prefkeys::kGems;
     // The counter on screen: only the newest routine writes the label; an older one stops at its
     // next step. `shownCount` is the number it shows, where a newer routine carries on from.
     int counterGeneration = 0;

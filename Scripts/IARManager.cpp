@@ -1,14 +1,9 @@
 #include "Scripts/IARManager.h"
 
 #include "Scripts/LaunchNumber.h"
+#include "Scripts/SceneBits.h"
 #include "platform/Overlays.h"
 #include "platform/Preferences.h"
-
-namespace {
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
-}  // namespace
 
 void IARManager::OnStart() {
     // A reload of the scene is the same start of the app: the count this start read, nothing counted.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Review.h"
 #include "platform/Scene.h"
 
@@ -29,8 +30,8 @@ public:
 private:
     ReviewService* _reviewManager = nullptr;
     std::optional<ReviewTicket> _playReviewInfo;
-    const std::string launchNumKey = "LaunchNumber";
-    const std::string playerRatedKey = "PlayerRatedKey";
+    const std::string launchNumKey = prefkeys::kLaunchNumber;
+    const std::string playerRatedKey = prefkeys::kPlayerRated;
     // Where this start of the app keeps the count it read.
     const std::string launchReadKey = "IARManager.LaunchNumber";
 };

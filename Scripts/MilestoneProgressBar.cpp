@@ -19,7 +19,7 @@ void MilestoneProgressBar::SetMilestones(int prevMilestone, int nextMilestone) {
 }
 
 void MilestoneProgressBar::UpdateProgressBar() {
-    auto* board = Required(PixelBoard, "PixelBoard") ? PixelBoard->GetComponent<::PixelBoard>() : nullptr;
+    auto* board = Required(PixelBoard, "PixelBoard");
     if (!board || !ProgressFillImage) return;
     const int span = NextMilestone - PrevMilestone;
     // Before the first SetMilestones (or with equal ends) there is no span to divide.

@@ -5,6 +5,8 @@
 
 #include "platform/Scene.h"
 
+class PixelBoard;
+
 class MilestoneProgressBar : public BehaviourOf<MilestoneProgressBar> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
@@ -25,6 +27,6 @@ public:
     TextLabel* PrevMilestoneText = nullptr;
     TextLabel* NextMilestoneText = nullptr;
     UiImage* ProgressFillImage = nullptr;
-    SceneObject* PixelBoard = nullptr;
+    ObjectRef<::PixelBoard> PixelBoard;
     float fillSpeed = 8.0f;  // per second of game time
 };

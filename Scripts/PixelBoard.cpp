@@ -5,6 +5,9 @@
 #include "Scripts/MilestoneProgressBar.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/Pixel.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SavedGameFile.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/DataFolder.h"
 #include "platform/Preferences.h"
@@ -48,30 +51,30 @@ void PixelBoard::OnStart() {
     Time().SetTargetFrameRate(30);
     Time().SetTimeScale(1.0f);
 
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayStartIntroSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayStartIntroSound();
 
     InitializeCellStates();
     InitializeCellCoordinates();
 
-    filePath = GetScene().Files().Path() + "/gamedata.json";
+    filePath = savedgame::FilePath(GetScene().Files());
     LoadData();
 
-    if (Prefs().HasKey("HighScore")) {
-        if (Required(highscoreString, "highscoreString")) highscoreString->text = FormatN0(Prefs().GetInt("HighScore"));
+    if (Prefs().HasKey(prefkeys::kHighScore)) {
+        if (Required(highscoreString, "highscoreString")) highscoreString->text = FormatN0(Prefs().GetInt(prefkeys::kHighScore));
     } else {
-        Prefs().SetInt("HighScore", 0);
+        Prefs().SetInt(prefkeys::kHighScore, 0);
     }
 
     UpdateScoreOnUI();
 
-    if (!Prefs().HasKey("TutorialPassed") || Prefs().GetInt("TutorialPassed") == 0) {
+    if (!Prefs().HasKey(prefkeys::kTutorialPassed) || Prefs().GetInt(prefkeys::kTutorialPassed) == 0) {
         Show(Required(HelpBtn, "HelpBtn"), false);
         Show(Required(SettingsBtn, "SettingsBtn"), false);
         Show(Required(BuyBombBtn, "BuyBombBtn"), false);
         Show(Required(GemAwardBtnHolder, "GemAwardBtnHolder"), false);
         Show(Required(PlayingTutorial, "PlayingTutorial"), true);
-        if (auto* anim = ComponentOn<Animation>(Required(PlayingTutorial, "PlayingTutorial"))) anim->SetTrigger("DoubleArrow");
-        Prefs().SetInt("TutorialPassed", 0);
+        Trigger(Required(PlayingTutorial, "PlayingTutorial"), "DoubleArrow");
+        Prefs().SetInt(prefkeys::kTutorialPassed, 0);
     }
 
     if (auto* bar = ComponentOn<::MilestoneProgressBar>(Required(MilestoneProgressBar, "MilestoneProgressBar"))) bar->SetMilestones(prevScoreTarget, nextScoreTarget);
@@ -110,10 +113,7 @@ void PixelBoard::OnQuit() {
 }
 
 void PixelBoard::InitializeCellStates() {
-    for (auto& row : cellStates) row.fill(CellState::Empty);
-    settleRowEmpty.fill(numCols);
-    settleRowOccupied.fill(0);
-    settleRowQuiet.fill(false);
+    grid.EmptyAll();
 }
 
 void PixelBoard::InitializeCellCoordinates() {

@@ -8,18 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/BoardGrid.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/Pixel.h"
+#include "Scripts/PrefKeys.h"
 #include "platform/SaveCodec.h"
 #include "platform/Scene.h"
+
+class AdsManager;
+class CameraShake;
+class Canvas;
+class PlayerInputManager;
+class Sounds;
+class WallAnim;
 
 class PixelBoard : public BehaviourOf<PixelBoard> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
-    static constexpr int numRows = 103;
-    static constexpr int numCols = 85;
+    static constexpr int numRows = BoardGrid::kRows;
+    static constexpr int numCols = BoardGrid::kCols;
 
-    // One byte a cell: the settling pass reads the whole grid several times a frame.
-    enum class CellState : std::uint8_t { Empty = 0, Occupied = 1, Blocked = 2 };
+    using CellState = BoardGrid::CellState;
     // What becomes of the grain of a cell that is cleared: it plays "Destroy" and removes itself,
     // or it is left as it is, to whoever cleared the cell.
     enum class GrainExit { Vanish, Keep };
@@ -40,7 +49,7 @@ public:
     // board's current list moves the same grains, and emptying the list ends both.
     using GrainList = std::shared_ptr<std::vector<SceneObject*>>;
     template <class T>
-    using Grid = std::array<std::array<T, numCols>, numRows>;
+    using Grid = BoardGrid::Cells<T>;
 
     PixelBoard();
 
@@ -76,6 +85,10 @@ public:
     std::string CalculatePeopleStat(double x);
     void UpdateProgressBarMilestones();
     int GetCurrentScore() const { return score; }
+    // The cells as they stand, to read: only the board's operations below write them.
+    const BoardGrid& CellGrid() const { return grid; }
+    // The centre of every cell in world units.
+    const Grid<Vector2>& CellCoordinates() const { return cellCoordinates; }
 
     // Grid lookups.
     int findClosestColNumber(float mousePosX) const;
@@ -83,6 +96,12 @@ public:
     int GetLowestEmptyRow() const;
     int GetLowestEmptyRowInCol(int c) const;
     bool isLowestRowCompletelyFilled() const;
+    // The palette number of a drawn colour (-1 for none), and where a list of grains lies: the
+    // middle grain's index, the rightmost and leftmost world x.
+    int GetColorNum(Color color) const;
+    int GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const;
+    float GetRightMostPixelPosX(const std::vector<SceneObject*>& list) const;
+    float GetLeftMostPixelPosX(const std::vector<SceneObject*>& list) const;
 
 private:
     friend struct PixelBoardAccess;  // tests, the state dump and the tools read the fields by name
@@ -101,8 +120,8 @@ private:
     std::unique_ptr<Grid<bool>> IsConnectedEdgeToEdge();
     bool IterativeFloodFill(int startRow, int startCol, int targetColorNum, Grid<bool>& visited);
     void FinishPlayingTutorial();
-    // The board operations. Every write to the grid goes through these, so that a cell's state,
-    // the grain it names and the colour number remembered for the region search cannot disagree.
+    // The board operations: the grid's three writes (BoardGrid), with the drawing and the clips of
+    // the grains they lay, clear and move.
     //
     // A new grain of colour number `colorNum`, drawn on cell (row, col) in its palette colour (white
     // for a number the palette lacks) with a fresh random shade: a clone of the grain template, child
@@ -110,25 +129,22 @@ private:
     SceneObject* NewGrain(int row, int col, int colorNum);
     // What NewGrain does to its clone: `grain` drawn on cell (row, col), shown, coloured.
     void PaintNewGrain(SceneObject& grain, int row, int col, int colorNum);
-    // Lays `grain` on the empty cell (row, col) as settled sand (or as an obstacle, Blocked): the cell
-    // takes the state and names the grain, the grain is drawn on the cell, and its colour number is
-    // remembered.
+    // Lays `grain` on the empty cell (row, col) as settled sand (or as an obstacle, Blocked), and draws
+    // it on the cell.
     void PlaceGrain(int row, int col, SceneObject& grain, CellState state = CellState::Occupied);
     // NewGrain and PlaceGrain in one; nullptr (and the cell unchanged) without a template.
     SceneObject* PlaceGrain(int row, int col, int colorNum, CellState state = CellState::Occupied);
-    // Empties cell (row, col): it names no grain and its remembered colour number goes. A grain that
-    // lay there (Occupied or Blocked) plays "Destroy" and then removes itself with Vanish, or is left
-    // to the caller with Keep. The entry of an Empty cell may still name a grain that has moved on;
-    // that grain is never touched.
+    // Empties cell (row, col). A grain that lay there (Occupied or Blocked) plays "Destroy" and then
+    // removes itself with Vanish, or is left to the caller with Keep. The entry of an Empty cell may
+    // still name a grain that has moved on; that grain is never touched.
     void ClearCell(int row, int col, GrainExit exit);
     // Moves the settled grain of (fromRow, fromCol) to the Empty cell (toRow, toCol) and draws it
-    // there. The cell left behind becomes Empty but keeps naming the grain, as nothing reads an Empty
-    // cell's entry; the grain's `row` and `col` are not touched. `board` is the board's ChildFrame,
-    // which a pass of many moves takes once.
+    // there; the grain's `row` and `col` are not touched. `board` is the board's ChildFrame, which a
+    // pass of many moves takes once.
     void MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const ChildFrame& board);
-    // One row down for a grain `p` of the falling block, whose cells are not in the cell states: it
-    // is drawn on the Empty cell below and named by it, and the cell it leaves stops naming it unless
-    // another grain has taken that entry meanwhile. `board` as for MoveGrain.
+    // One row down for a grain `p` of the falling block: it is drawn on the Empty cell below and its
+    // `row` follows. A falling grain is in no cell: the grid takes it only when the block lands.
+    // `board` as for MoveGrain.
     void LowerFallingGrain(SceneObject& grain, Pixel& p, const ChildFrame& board);
     // Draws `grain`, a child of the board, on cell (row, col), through the board's ChildFrame.
     void DrawGrainOn(SceneObject& grain, int row, int col, const ChildFrame& board) const {
@@ -150,10 +166,6 @@ private:
     std::unique_ptr<Grid<bool>> FindRegionByLabels(int& startRow);
     std::unique_ptr<Grid<bool>> FindRegionBySeenGrid(int& startRow);
     void LabelRow(int r);
-    int ColorNumAt(int r, int c);
-    void NoteColorNum(int r, int c, SceneObject* grain, int colorNum);
-    void MoveColorNum(int fromRow, int fromCol, int toRow, int toCol);
-    void ForgetColorNum(int r, int c);
 
     // Holders.
     void ShapeHoldersInit();
@@ -162,7 +174,6 @@ private:
     void RefillShapeholders();
     void ResetShapeHolderPositions();
     void CreateTetrominoRandom(SpriteView* spriteRenderer, int randomShapeIndex);
-    int GetColorNum(Color color) const;
     // The colour-blind look's colour of a colour number: its entry in `colorBlindColors`, or the
     // palette's own colour where that has none.
     Color ColorBlindColor(int colorNum) const;
@@ -184,9 +195,6 @@ private:
     SceneObject* TakeSpareGrain(int row, int col, int colorNum);
     void DestroySpareGrains();
     void SetTempTetrominoActive(bool active);
-    int GetMiddlePixelIndex(const std::vector<SceneObject*>& list) const;
-    float GetRightMostPixelPosX(const std::vector<SceneObject*>& list) const;
-    float GetLeftMostPixelPosX(const std::vector<SceneObject*>& list) const;
 
     // Bomb.
     void StartBombFall();
@@ -236,11 +244,11 @@ public:
     std::vector<Color> colorBlindColors;
     TextLabel* scoreString = nullptr;
     TextLabel* highscoreString = nullptr;
-    SceneObject* soundsObject = nullptr;
-    SceneObject* WallAnim = nullptr;
+    ObjectRef<Sounds> soundsObject;
+    ObjectRef<::WallAnim> WallAnim;
     SceneObject* GameOverCeilingAnim = nullptr;
-    SceneObject* mainCamera = nullptr;
-    SceneObject* InGameCanvas = nullptr;
+    ObjectRef<CameraShake> mainCamera;
+    ObjectRef<Canvas> InGameCanvas;
     SceneObject* GameOverScreen = nullptr;
     SceneObject* ReviveScreen = nullptr;
     SceneObject* ColorUnlockScreen = nullptr;
@@ -256,8 +264,8 @@ public:
     SceneObject* GemAwardBtnHolder = nullptr;
     SceneObject* PlayingTutorial = nullptr;
     SceneObject* SaveErrorNotice = nullptr;  // shown for a while over play when a save fails
-    SceneObject* PlayerInputManager = nullptr;
-    SceneObject* AdsManager = nullptr;
+    ObjectRef<::PlayerInputManager> PlayerInputManager;
+    ObjectRef<::AdsManager> AdsManager;
     SceneObject* InGameFallingBomb = nullptr;
     SceneObject* BombExplosionAnim = nullptr;
     SceneObject* AdBreakScreen = nullptr;
@@ -266,14 +274,17 @@ public:
     TextLabel* MilestoneColorUnlockStat = nullptr;
 
 private:
-    std::string vibrationToggleKey = "VibrationToggle";
+    std::string vibrationToggleKey = prefkeys::kVibrationToggle;
     int score = 0;
     bool saveErrorNoticeShown = false;  // once per game: the log and standard error have every failure
     // A move changed the board since it was last saved: the next time it comes to rest, it is saved.
     bool restSaveDue = false;
-    Grid<CellState> cellStates{};
+    // The cells (BoardGrid); `cellStates` and `pixelsArr` are its states and grains under the board's
+    // own names, to read.
+    BoardGrid grid;
+    const Grid<CellState>& cellStates = grid.States();
     Grid<Vector2> cellCoordinates{};
-    Grid<SceneObject*> pixelsArr{};
+    const Grid<SceneObject*>& pixelsArr = grid.Grains();
     bool isOrganizing = false;
     GrainList shapePixelsList = std::make_shared<std::vector<SceneObject*>>();
     int tempScoreInt = 0;
@@ -334,8 +345,8 @@ private:
     bool BlockControlsFlag = false;
     int overlaysListener = 0;  // the subscription that keeps BlockControlsFlag on the scene's overlays
     int prevScoreTarget = 0;
-    int nextScoreTarget = 25000;
-    int nextScoreTargetInc = 25000;
+    int nextScoreTarget = rules::kFirstMilestone;
+    int nextScoreTargetInc = rules::kMilestoneStep;
     static constexpr double a = 47745422.83;
     static constexpr double b = 414758.58;
     static constexpr double c = -32.86;
@@ -348,17 +359,8 @@ private:
     bool adBreakSlideOut = true;
     std::string filePath;
 
-    // Working state of the region search, kept out of the declared fields. The colour number of the
-    // grain on each cell, remembered together with the grain it was read from: an entry counts only
-    // while `pixelsArr` still names that grain, so code that places grains without going through the
-    // helpers above merely costs a fresh read. A grain's colour number never changes once it is in
-    // the grid.
-    Grid<SceneObject*> colorNumGrain{};
-    Grid<int> colorNumValue{};
-    // The animation of the grain each cell names, kept by the board operations beside `pixelsArr`:
-    // a clear of thousands of cells then reaches each clip without a search through the grain's
-    // components, which would touch several cold objects per grain.
-    Grid<Animation*> grainAnimations{};
+    // Working state of the region search, kept out of the declared fields (the colour numbers it
+    // remembers are the grid's).
     Grid<bool> matchSeen{};
     std::vector<int> matchCells;
     // Colour numbers of one check on a grid with a one-cell border, so that the fill needs no
@@ -366,16 +368,8 @@ private:
     std::vector<int> matchLabels;
     std::vector<int> matchSpans;  // the filled runs of one fill: row, first and last bordered index
     std::array<bool, numRows> matchRowLabelled{};
-    bool matchOddColour = false;
-    // Working state of the settling pass, kept by the board operations: each row's count of Empty
-    // and of Occupied cells, and whether a pass found nothing that could move in the row and
-    // neither it nor the row below has been written since (so nothing can move there still).
-    std::array<int, numRows> settleRowEmpty{};
-    std::array<int, numRows> settleRowOccupied{};
-    std::array<bool, numRows> settleRowQuiet{};
     // The preview's grains kept through a release for the block (SetPreviewAside), and how many of
     // them the block has taken up.
     std::vector<SceneObject*> spareGrains;
     std::size_t spareGrainsTaken = 0;
-    void SetCellState(int row, int col, CellState state);
 };

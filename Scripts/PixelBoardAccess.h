@@ -6,11 +6,9 @@
 #include "Scripts/PixelBoard.h"
 
 struct PixelBoardAccess {
-    // The grid is read here and written only through the board's own operations below, the same
-    // ones the game uses, so that a board laid by a test is one the game could have made.
-    static const auto& cellStates(const PixelBoard& b) { return b.cellStates; }
-    static const auto& cellCoordinates(const PixelBoard& b) { return b.cellCoordinates; }
-    static const auto& pixelsArr(const PixelBoard& b) { return b.pixelsArr; }
+    // The grid is read through the board's CellGrid() and written only through the board's own
+    // operations below, the same ones the game uses, so that a board laid by a test is one the game
+    // could have made.
     static SceneObject* PlaceGrain(PixelBoard& b, int row, int col, int colorNum,
                                    PixelBoard::CellState state = PixelBoard::CellState::Occupied) {
         return b.PlaceGrain(row, col, colorNum, state);
@@ -64,7 +62,6 @@ struct PixelBoardAccess {
         return b.IterativeFloodFill(r, c, color, visited);
     }
     static void UpdateScoreOnUI(PixelBoard& b) { b.UpdateScoreOnUI(); }
-    static int GetColorNum(PixelBoard& b, Color c) { return b.GetColorNum(c); }
     static void CreateTetrominoRandom(PixelBoard& b, SpriteView* holder, int shape) { b.CreateTetrominoRandom(holder, shape); }
     static auto& shapeNumInHolder(PixelBoard& b) { return b.shapeNumInHolder; }
     static void ResetShapeHolderPositions(PixelBoard& b) { b.ResetShapeHolderPositions(); }
@@ -73,16 +70,10 @@ struct PixelBoardAccess {
     }
     static void MoveTempTetromino(PixelBoard& b, float x, float y) { b.MoveTempTetromino(x, y); }
     static void DestroyTempTetromino(PixelBoard& b) { b.DestroyTempTetromino(); }
-    static int GetMiddlePixelIndex(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetMiddlePixelIndex(l); }
-    static float GetRightMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetRightMostPixelPosX(l); }
-    static float GetLeftMostPixelPosX(PixelBoard& b, const std::vector<SceneObject*>& l) { return b.GetLeftMostPixelPosX(l); }
     // Settling and matching internals the sand tests and benchmarks compare with the literal rules.
     static bool SettlePass(PixelBoard& b) { return b.SettlePass(); }
-    static const auto& colorNumGrain(const PixelBoard& b) { return b.colorNumGrain; }
     // Drops every remembered colour number, so that the next search reads each from its grain.
-    static void ForgetColorNums(PixelBoard& b) {
-        for (auto& row : b.colorNumGrain) row.fill(nullptr);
-    }
+    static void ForgetColorNums(PixelBoard& b) { b.grid.ForgetColorNums(); }
     static Routine BombBlast(PixelBoard& b, Vector2 blastPosition) { return b.BombBlast(blastPosition); }
 
     // Every int, float and bool field of the board in declaration order, by name (the state dump):

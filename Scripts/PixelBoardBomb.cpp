@@ -9,6 +9,8 @@
 #include "Scripts/PlayStats.h"
 #include "platform/Overlays.h"
 #include "platform/Preferences.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/FloatText.h"
 #include "platform/Random.h"
@@ -28,9 +30,6 @@ void Show(SceneObject* o, bool shown) {
     if (o) o->SetActive(shown);
 }
 
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
 }  // namespace
 
 bool PixelBoard::BombHoldsBoard() const { return startBombFall || isBombFalling || isBombActive; }
@@ -98,7 +97,7 @@ void PixelBoard::ThrowBoughtBomb() {
     Log().Info("Bomb Thow " + Decimal(w.x) + " " + Decimal(w.y));
     Show(Required(BombThrowScreen, "BombThrowScreen"), false);
     bombBought = false;
-    Prefs().DeleteKey(kWaitingBombCostKey);  // thrown: nothing left to pay back
+    Prefs().DeleteKey(prefkeys::kWaitingBombCost);  // thrown: nothing left to pay back
     startBombFall = true;
     bombCol = findClosestColNumber(w.x);
     bombRow = findClosestRowNumber(w.y);
@@ -112,7 +111,7 @@ void PixelBoard::RefundBoughtBomb() {
     Show(Required(BombThrowScreen, "BombThrowScreen"), false);
     Show(Required(HelpBtn, "HelpBtn"), true);
     if (BombThrowScreen) GetScene().Overlays().Close(*BombThrowScreen);
-    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->RefundBoughtBomb();
+    if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->RefundBoughtBomb();
 }
 
 Routine PixelBoard::BombBlast(Vector2 blastPosition) {
@@ -124,8 +123,8 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
         Trigger(Required(BombExplosionAnim, "BombExplosionAnim"), "Start");
     }
     VibratePopIfOn();
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayBombExplosionSound();
-    if (auto* shake = ComponentOn<CameraShake>(Required(mainCamera, "mainCamera"))) shake->TriggerShake();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayBombExplosionSound();
+    if (auto* shake = Required(mainCamera, "mainCamera")) shake->TriggerShake();
 
     const int scoreBefore = score;
     restSaveDue = true;
@@ -145,7 +144,7 @@ Routine PixelBoard::BombBlast(Vector2 blastPosition) {
     const Color colour = pixelColors.empty()
                              ? kWhite
                              : pixelColors[static_cast<std::size_t>(GetScene().Random().Range(0, static_cast<int>(pixelColors.size())))];
-    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, colour, 0);
+    if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, colour, 0);
     UpdateScoreOnUI();
 
     co_await WaitForSeconds{kBlastSeconds};

@@ -26,7 +26,7 @@ std::string Decimal(float v) { return FloatText(v); }
 }  // namespace
 
 void PixelBoard::SpawnRandomShapeOnInput() {
-    auto* input = ComponentOn<::PlayerInputManager>(Required(PlayerInputManager, "PlayerInputManager"));
+    auto* input = Required(PlayerInputManager, "PlayerInputManager");
     const Camera* camera = GetScene().MainCamera();
     if (!input || !camera) return;
     const Vector2 p = input->GetCurrentInputPosition();
@@ -127,7 +127,7 @@ void PixelBoard::SpawnRandomShapeOnInput() {
 
 void PixelBoard::DrawShapeProjection() {
     if (!Required(shapeProjection, "shapeProjection") || !shapeProjection->ActiveInHierarchy()) return;
-    auto* input = ComponentOn<::PlayerInputManager>(Required(PlayerInputManager, "PlayerInputManager"));
+    auto* input = Required(PlayerInputManager, "PlayerInputManager");
     const Camera* camera = GetScene().MainCamera();
     if (!input || !camera) return;
     const Vector2 w = camera->ScreenToWorld(input->GetCurrentInputPosition());

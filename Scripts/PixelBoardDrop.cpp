@@ -79,7 +79,7 @@ bool PixelBoard::LowerBlock(const GrainList& pixelList) {
 }
 
 void PixelBoard::LandBlock(const GrainList& pixelList) {
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlaySandThudSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlaySandThudSound();
 
     for (SceneObject* grain : *pixelList) {
         Pixel& p = PixelOf(grain);
@@ -94,10 +94,7 @@ void PixelBoard::LandBlock(const GrainList& pixelList) {
             Vanish(*grain);
             continue;
         }
-        if (r != p.row) {
-            if (pixelsArr[p.row][col] == grain && cellStates[p.row][col] != CellState::Occupied) pixelsArr[p.row][col] = nullptr;
-            p.row = r;
-        }
+        p.row = r;
         PlaceGrain(r, col, *grain);
     }
 

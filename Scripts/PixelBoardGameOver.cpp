@@ -1,20 +1,17 @@
 // Game over: the wait after sand is left in the top rows, the revive offer and the revive itself.
 #include "Scripts/AdsManager.h"
 #include "Scripts/Canvas.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
 #include "platform/DateTime.h"
 #include "platform/Network.h"
 #include "platform/Preferences.h"
-
-namespace {
-void Trigger(SceneObject* o, const char* trigger) {
-    if (auto* anim = o ? o->GetComponent<Animation>() : nullptr) anim->SetTrigger(trigger);
-}
-}  // namespace
 
 void PixelBoard::GameOverCheck() {
     if (!gameOverFlag || (Required(GameOverScreen, "GameOverScreen") && GameOverScreen->ActiveInHierarchy())) return;
@@ -23,12 +20,12 @@ void PixelBoard::GameOverCheck() {
     if (!gameOverStartTimerFlag) {
         gameOverStartTimer = now;
         gameOverStartTimerFlag = true;
-        if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayGameOverSound();
+        if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayGameOverSound();
         Trigger(Required(GameOverCeilingAnim, "GameOverCeilingAnim"), "GameOver");
         timerLimit = 3.0f;
         // Each condition is asked only when those before it hold: the ad service last.
-        auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"));
-        if (playerLife >= 1 && score > 10000 && IsInternetAvailable() && ads && ads->IsRewardedAvailable()) {
+        auto* ads = Required(AdsManager, "AdsManager");
+        if (playerLife >= 1 && score > rules::kReviveAboveScore && IsInternetAvailable() && ads && ads->IsRewardedAvailable()) {
             Log().Info("RT PlayerLife = " + std::to_string(playerLife));
             timerLimit = 5.0f;
             if (Required(ReviveScreen, "ReviveScreen")) ReviveScreen->SetActive(true);
@@ -48,11 +45,11 @@ void PixelBoard::GameOverCheck() {
         // The game that a waiting bomb was bought for is over: its gems go back.
         RefundBoughtBomb();
         if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(true);
-        if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->SetGameoverScreenScore(score);
+        if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->SetGameoverScreenScore(score);
         GetScene().Analytics().LogEvent("Gameover", {{"score", FormatPlain(score)}});
         playstats::NoteGameOver(Prefs(), score, GetScene().DateTime().Format(GetScene().DateTime().Now()));
-        Prefs().SetInt("CurrentMilestone", 0);
-        if (auto* ads = ComponentOn<::AdsManager>(Required(AdsManager, "AdsManager"))) ads->ShowInterstitial(true);
+        Prefs().SetInt(prefkeys::kCurrentMilestone, 0);
+        if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowInterstitial(true);
     }
 }
 
@@ -61,14 +58,14 @@ Routine PixelBoard::ReviveGame() {
     gameOverFlag = false;
     gameOverStartTimerFlag = false;
     if (Required(GameOverScreen, "GameOverScreen")) GameOverScreen->SetActive(false);
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlayReviveSound();
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlayReviveSound();
     Trigger(Required(GameOverCeilingAnim, "GameOverCeilingAnim"), "Stop");
     // The whole board, not only the top rows: thousands of grains, vanished together.
     std::vector<Animation*> vanishing;
     for (int r = numRows - 1; r >= 0; --r)
         for (int c = 0; c < numCols; ++c)
             if (cellStates[r][c] == CellState::Occupied) {
-                vanishing.push_back(grainAnimations[r][c]);
+                vanishing.push_back(grid.AnimationAt(r, c));
                 ClearCell(r, c, GrainExit::Keep);
             }
     Vanish(vanishing);

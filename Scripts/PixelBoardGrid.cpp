@@ -1,4 +1,4 @@
-// The cell grid: the operations that write it, and the lookups (nearest column and row to a world
+// The cell grid: the board operations that write it (through BoardGrid) and draw what they write, and the lookups (nearest column and row to a world
 // point, the first empty row above the sand).
 #include <cmath>
 
@@ -66,21 +66,8 @@ void PixelBoard::PaintNewGrain(SceneObject& grain, int row, int col, int colorNu
                                   inPalette ? ColorBlindColor(colorNum) : kWhite);
 }
 
-void PixelBoard::SetCellState(int row, int col, CellState state) {
-    CellState& cell = cellStates[row][col];
-    settleRowEmpty[row] += (state == CellState::Empty) - (cell == CellState::Empty);
-    settleRowOccupied[row] += (state == CellState::Occupied) - (cell == CellState::Occupied);
-    cell = state;
-    // What the settling pass found in this row, and in the row above, which rests on it, is stale.
-    settleRowQuiet[row] = false;
-    if (row + 1 < numRows) settleRowQuiet[row + 1] = false;
-}
-
 void PixelBoard::PlaceGrain(int row, int col, SceneObject& grain, CellState state) {
-    SetCellState(row, col, state);
-    pixelsArr[row][col] = &grain;
-    grainAnimations[row][col] = grain.GetComponent<Animation>();
-    NoteColorNum(row, col, &grain, PixelOf(&grain).GetPixelColorNum());
+    grid.Place(row, col, grain, state);
     grain.SetWorldPosition(Vector3(cellCoordinates[row][col]));
 }
 
@@ -91,14 +78,8 @@ SceneObject* PixelBoard::PlaceGrain(int row, int col, int colorNum, CellState st
 }
 
 void PixelBoard::ClearCell(int row, int col, GrainExit exit) {
-    const bool vanish = exit == GrainExit::Vanish && cellStates[row][col] != CellState::Empty;
-    if (vanish) Vanish(grainAnimations[row][col]);
-    SetCellState(row, col, CellState::Empty);
-    pixelsArr[row][col] = nullptr;
-    grainAnimations[row][col] = nullptr;
-    // A remembered number never outlives the grain it was read from: that grain's memory may come
-    // back as a new grain. Forgetting it also keeps the row on the region search's quick path.
-    ForgetColorNum(row, col);
+    Animation* const lying = grid.Clear(row, col);
+    if (exit == GrainExit::Vanish) Vanish(lying);
 }
 
 void PixelBoard::Vanish(SceneObject& grain) { Vanish(grain.GetComponent<Animation>()); }
@@ -113,31 +94,10 @@ void PixelBoard::Vanish(Animation* animation) {
 void PixelBoard::Vanish(std::span<Animation* const> animations) { Animation::EnableAndTrigger(animations, "Destroy"); }
 
 void PixelBoard::MoveGrain(int fromRow, int fromCol, int toRow, int toCol, const ChildFrame& board) {
-    SceneObject* grain = pixelsArr[fromRow][fromCol];
-    // SetCellState twice, written out: the settling pass makes thousands of these moves a frame.
-    cellStates[fromRow][fromCol] = CellState::Empty;
-    cellStates[toRow][toCol] = CellState::Occupied;
-    ++settleRowEmpty[fromRow];
-    --settleRowOccupied[fromRow];
-    --settleRowEmpty[toRow];
-    ++settleRowOccupied[toRow];
-    for (const int r : {fromRow, toRow}) {
-        settleRowQuiet[r] = false;
-        if (r + 1 < numRows) settleRowQuiet[r + 1] = false;
-    }
-    pixelsArr[toRow][toCol] = grain;
-    grainAnimations[toRow][toCol] = grainAnimations[fromRow][fromCol];
-    // Both cells now name the grain in `pixelsArr` and in the remembered numbers, so the rows still
-    // compare equal for the region search's quick path.
-    MoveColorNum(fromRow, fromCol, toRow, toCol);
-    if (grain) DrawGrainOn(*grain, toRow, toCol, board);
+    if (SceneObject* grain = grid.Move(fromRow, fromCol, toRow, toCol)) DrawGrainOn(*grain, toRow, toCol, board);
 }
 
 void PixelBoard::LowerFallingGrain(SceneObject& grain, Pixel& p, const ChildFrame& board) {
-    const int r = p.row;
-    const int col = p.col;
-    DrawGrainOn(grain, r - 1, col, board);
-    p.row = r - 1;
-    if (pixelsArr[r][col] == &grain) pixelsArr[r][col] = nullptr;
-    pixelsArr[r - 1][col] = &grain;
+    DrawGrainOn(grain, p.row - 1, p.col, board);
+    --p.row;
 }

@@ -1,7 +1,10 @@
 // The three shape holders: their resting places, their refill and the colour rule for new shapes.
 #include <algorithm>
 
+#include "Scripts/GameRules.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "platform/Audio.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
@@ -35,7 +38,7 @@ Routine PixelBoard::FillShapeHolders() {
         const int r = GetScene().Random().Range(0, 8);
         shapeNumInHolder[i] = r;
         CreateTetrominoRandom(holder, r);
-        if (auto* anim = holder->Object().GetComponent<Animation>()) anim->SetTrigger("Pop");
+        Trigger(&holder->Object(), "Pop");
         if (auto* audio = holder->Object().GetComponent<AudioSource>()) audio->Play();
     }
     isFillingShapeHolder = false;
@@ -49,14 +52,7 @@ void PixelBoard::CreateTetrominoRandom(SpriteView* spriteRenderer, int randomSha
                                   : nullptr;
     int k = 0;
     // The tutorial teaches with one colour so that the first clear cannot be missed.
-    if (Prefs().GetInt("TutorialPassed") != 0) {
-        int n = 3;
-        if (score >= 1000000) n = 7;
-        else if (score >= 500000) n = 6;
-        else if (score >= 250000) n = 5;
-        else if (score >= 50000) n = 4;
-        k = GetScene().Random().Range(0, n);
-    }
+    if (Prefs().GetInt(prefkeys::kTutorialPassed) != 0) k = GetScene().Random().Range(0, rules::ColoursInPlay(score));
     if (k < static_cast<int>(pixelColors.size())) PaintHolder(*spriteRenderer, k);
 }
 

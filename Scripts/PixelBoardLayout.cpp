@@ -13,5 +13,5 @@ void PixelBoard::UpdateUIBasedOnAspectRatio() {
     } else {
         MilestoneProgressBar = Normal_MilestoneProgressBar;
     }
-    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->SetMilestoneProgressBarObject(MilestoneProgressBar);
+    if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->SetMilestoneProgressBarObject(MilestoneProgressBar);
 }

@@ -5,9 +5,12 @@
 
 #include "Scripts/CameraShake.h"
 #include "Scripts/Canvas.h"
+#include "Scripts/GameRules.h"
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "platform/Preferences.h"
@@ -15,7 +18,7 @@
 namespace {
 constexpr int kCells = PixelBoard::numRows * PixelBoard::numCols;
 constexpr int kLabelWidth = PixelBoard::numCols + 2;
-constexpr int kNoLabel = std::numeric_limits<int>::min();  // empty, Blocked, border, or already filled
+constexpr int kNoLabel = BoardGrid::kNoColour;  // empty, Blocked, border, or already filled
 
 // The eight neighbour directions, in the order the fill queues them.
 constexpr int kRowOffsets[8] = {-1, 1, 0, 0, 1, 1, -1, -1};
@@ -52,7 +55,7 @@ Routine PixelBoard::CheckForMatchingRows() {
     NoRowsMatchCounter = 0;
     ++comboCount;
     playstats::NoteClear(Prefs(), comboCount);
-    if (auto* sounds = ComponentOn<Sounds>(Required(soundsObject, "soundsObject"))) sounds->PlaySwooshSound(comboCount);
+    if (auto* sounds = Required(soundsObject, "soundsObject")) sounds->PlaySwooshSound(comboCount);
     VibratePopIfOn();
 
     const int scoreBefore = score;
@@ -60,7 +63,7 @@ Routine PixelBoard::CheckForMatchingRows() {
     organizeIsPaused = true;
     fallingIsPaused = true;
 
-    const int points = std::min(comboCount, 7);
+    const int points = std::min(comboCount, rules::kMostPointsPerGrain);
     int highestRow = 0;
     // The colour of the last grain cleared, read once it is known rather than from every grain: a
     // big region holds thousands.
@@ -74,8 +77,9 @@ Routine PixelBoard::CheckForMatchingRows() {
             AddScore(points);
             if (r > highestRow) highestRow = r;
         }
-        UpdateScoreOnUI();
     }
+    // One count-up for the whole clear.
+    UpdateScoreOnUI();
 
     const auto* lastView = ComponentOn<SpriteView>(lastGrain);
     const Color lastColour = lastView ? lastView->color : kWhite;
@@ -85,10 +89,10 @@ Routine PixelBoard::CheckForMatchingRows() {
     const float bottom = cellCoordinates[0][0].y;
     const float span = cellCoordinates[numRows - 1][0].y - bottom;
     const float ratio = span != 0.0f ? (cellCoordinates[highestRow][0].y - bottom) / span : 0.0f;
-    if (auto* canvas = ComponentOn<Canvas>(Required(InGameCanvas, "InGameCanvas"))) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, lastColour, comboCount);
+    if (auto* canvas = Required(InGameCanvas, "InGameCanvas")) canvas->StartScoreIncrementAnim(score - scoreBefore, ratio, lastColour, comboCount);
 
     if (comboCount > 1) {
-        if (auto* shake = ComponentOn<CameraShake>(Required(mainCamera, "mainCamera"))) shake->TriggerShake();
+        if (auto* shake = Required(mainCamera, "mainCamera")) shake->TriggerShake();
         const bool bombCombo = comboCount == 8 || (comboCount >= 11 && comboCount % 5 == 0);
         if (bombCombo && isLowestRowCompletelyFilled()) startBombFall = true;
     }
@@ -111,9 +115,9 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::IsConnectedEdgeToEdge() {
     auto region = FindRegionByLabels(startRow);
     // A colour number that cannot be told from the label of an empty cell is no palette entry; once
     // the board has met one it searches the plain way rather than risk a wrong answer.
-    if (matchOddColour) region = FindRegionBySeenGrid(startRow);
+    if (grid.MetOddColour()) region = FindRegionBySeenGrid(startRow);
     if (!region) return nullptr;
-    if (auto* walls = ComponentOn<::WallAnim>(Required(WallAnim, "WallAnim"))) {
+    if (auto* walls = Required(WallAnim, "WallAnim")) {
         const auto* view = ComponentOn<SpriteView>(pixelsArr[startRow][0]);
         walls->StartMatchEffect(view ? view->color : kWhite, view ? view->patternColor : kWhite);
     }
@@ -130,7 +134,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::IsConnectedEdgeToEdge() {
 // It reaches the same 8-connected region as a cell-by-cell fill with far fewer looks per cell.
 std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::FindRegionByLabels(int& startRow) {
     constexpr int W = kLabelWidth;
-    if (matchOddColour) return nullptr;
+    if (grid.MetOddColour()) return nullptr;
     if (matchLabels.empty()) matchLabels.assign(static_cast<std::size_t>(W * (numRows + 2)), kNoLabel);
     matchRowLabelled.fill(false);
     int* const label = matchLabels.data();
@@ -144,7 +148,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::FindRegionByLabels(int& star
 
     for (int r = 0; r < numRows; ++r) {
         LabelRow(r);
-        if (matchOddColour) return nullptr;
+        if (grid.MetOddColour()) return nullptr;
         const int start = (r + 1) * W + 1;
         // An Occupied cell whose label is gone was taken by an earlier fill.
         if (cellStates[r][0] != CellState::Occupied || label[start] == kNoLabel) continue;
@@ -167,7 +171,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::FindRegionByLabels(int& star
             for (const int next : {row - 1, row + 1}) {
                 if (next < 0 || next >= numRows) continue;
                 LabelRow(next);
-                if (matchOddColour) return nullptr;
+                if (grid.MetOddColour()) return nullptr;
                 const int shift = (next - row) * W;
                 bool inRun = false;
                 // Branch-free: the first cell of every run of the target is kept as a seed.
@@ -199,15 +203,15 @@ void PixelBoard::LabelRow(int r) {
     int* const out = matchLabels.data() + (r + 1) * kLabelWidth + 1;
     const auto& states = cellStates[r];
     const auto& grains = pixelsArr[r];
-    auto& owners = colorNumGrain[r];
-    const auto& values = colorNumValue[r];
+    const auto& owners = grid.RememberedGrains()[r];
+    const auto& values = grid.RememberedNumbers()[r];
     // Usually every remembered number is still good: one wide compare of the row's grain references
     // tells, and the labels are then a branch-free sweep.
     if (std::memcmp(owners.data(), grains.data(), sizeof owners) == 0) {
         for (int c = 0; c < numCols; ++c) out[c] = states[c] == CellState::Occupied ? values[c] : kNoLabel;
         return;
     }
-    for (int c = 0; c < numCols; ++c) out[c] = states[c] == CellState::Occupied ? ColorNumAt(r, c) : kNoLabel;
+    for (int c = 0; c < numCols; ++c) out[c] = states[c] == CellState::Occupied ? grid.ColorNumAt(r, c) : kNoLabel;
 }
 
 // The same search on a visited grid of bool with the plain fill below; slower, but it takes any
@@ -219,7 +223,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::FindRegionBySeenGrid(int& st
     for (int r = 0; r < numRows; ++r) {
         if (cellStates[r][0] != CellState::Occupied || !pixelsArr[r][0] || seen[r][0]) continue;
         cells.clear();
-        if (!FillRegion(r, 0, ColorNumAt(r, 0), seen, cells)) continue;
+        if (!FillRegion(r, 0, grid.ColorNumAt(r, 0), seen, cells)) continue;
         auto region = std::make_unique<Grid<bool>>();
         for (auto& row : *region) row.fill(false);
         for (const int i : cells) (*region)[i / numCols][i % numCols] = true;
@@ -238,7 +242,7 @@ bool PixelBoard::FillRegion(int startRow, int startCol, int target, Grid<bool>& 
     // Breadth first, but a cell is marked when it is queued rather than when it is taken, so that
     // each cell of the region is looked at once; the region found is the same.
     auto joins = [&](int r, int c) {
-        return !visited[r][c] && cellStates[r][c] == CellState::Occupied && pixelsArr[r][c] && ColorNumAt(r, c) == target;
+        return !visited[r][c] && cellStates[r][c] == CellState::Occupied && pixelsArr[r][c] && grid.ColorNumAt(r, c) == target;
     };
     if (startRow < 0 || startRow >= numRows || startCol < 0 || startCol >= numCols || !joins(startRow, startCol)) return false;
 
@@ -264,31 +268,10 @@ bool PixelBoard::FillRegion(int startRow, int startCol, int target, Grid<bool>& 
 
 void PixelBoard::FinishPlayingTutorial() {
     if (!Required(PlayingTutorial, "PlayingTutorial") || !PlayingTutorial->ActiveInHierarchy()) return;
-    if (auto* anim = PlayingTutorial->GetComponent<Animation>()) anim->SetTrigger("Finish");
-    Prefs().SetInt("TutorialPassed", 1);
+    Trigger(PlayingTutorial, "Finish");
+    Prefs().SetInt(prefkeys::kTutorialPassed, 1);
     Show(Required(HelpBtn, "HelpBtn"));
     Show(Required(SettingsBtn, "SettingsBtn"));
     Show(Required(BuyBombBtn, "BuyBombBtn"));
     Show(Required(GemAwardBtnHolder, "GemAwardBtnHolder"));
 }
-
-int PixelBoard::ColorNumAt(int r, int c) {
-    SceneObject* grain = pixelsArr[r][c];
-    if (colorNumGrain[r][c] != grain) NoteColorNum(r, c, grain, grain ? PixelOf(grain).GetPixelColorNum() : kNoLabel);
-    return colorNumValue[r][c];
-}
-
-void PixelBoard::NoteColorNum(int r, int c, SceneObject* grain, int num) {
-    colorNumGrain[r][c] = grain;
-    colorNumValue[r][c] = num;
-    // A grain whose number looks like no label at all sends every later search the plain way.
-    if (grain && num == kNoLabel) matchOddColour = true;
-}
-
-void PixelBoard::MoveColorNum(int fromRow, int fromCol, int toRow, int toCol) {
-    colorNumGrain[toRow][toCol] = colorNumGrain[fromRow][fromCol];
-    colorNumValue[toRow][toCol] = colorNumValue[fromRow][fromCol];
-    // The cell left behind keeps naming the grain in `pixelsArr` too, so the rows still compare equal.
-}
-
-void PixelBoard::ForgetColorNum(int r, int c) { colorNumGrain[r][c] = nullptr; }

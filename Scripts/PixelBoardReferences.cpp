@@ -3,6 +3,13 @@
 
 #include <algorithm>
 
+#include "Scripts/AdsManager.h"
+#include "Scripts/CameraShake.h"
+#include "Scripts/Canvas.h"
+#include "Scripts/PlayerInputManager.h"
+#include "Scripts/Sounds.h"
+#include "Scripts/WallAnim.h"
+
 std::vector<SceneReference> PixelBoard::SceneReferences() const {
     const auto all = [](const auto& list) { return std::all_of(list.begin(), list.end(), [](const auto& x) { return x != nullptr; }); };
     return {Ref("pixel", pixel),

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "Scripts/GameRules.h"
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PrefKeys.h"
+#include "Scripts/SavedGameFile.h"
 #include "platform/Analytics.h"
 #include "platform/DataFolder.h"
 #include "platform/Preferences.h"
@@ -147,8 +150,8 @@ bool PixelBoard::CheckGameData(const GameData& data, std::string& error) const {
         error = "playerLife " + std::to_string(data.playerLife) + " is negative";
         return false;
     }
-    // The first milestone is 25000; a lower target would put the previous milestone below zero.
-    if (data.nextScoreTargetG < 25000) {
+    // A target below the first milestone would put the previous milestone below zero.
+    if (data.nextScoreTargetG < rules::kFirstMilestone) {
         error = "nextScoreTargetG " + std::to_string(data.nextScoreTargetG) + " is below the first milestone";
         return false;
     }
@@ -193,8 +196,8 @@ void PixelBoard::ApplyGameData(const GameData& data) {
     sixthColorUnlock = data.sixthColorUnlocked;
     seventhColorUnlock = data.seventhColorUnlocked;
     nextScoreTarget = data.nextScoreTargetG;
-    prevScoreTarget = nextScoreTarget <= 100000 ? nextScoreTarget - 25000 : nextScoreTarget - 50000;
-    if (Prefs().HasKey("CurrentMilestone")) Prefs().SetInt("CurrentMilestone", prevScoreTarget);
+    prevScoreTarget = rules::MilestoneBefore(nextScoreTarget);
+    if (Prefs().HasKey(prefkeys::kCurrentMilestone)) Prefs().SetInt(prefkeys::kCurrentMilestone, prevScoreTarget);
 
     for (const CellData& cell : data.cells) {
         // An "Empty" record names no grain: the cell is already empty, and a grain drawn there would
@@ -256,16 +259,4 @@ void PixelBoard::LoadData() {
     analytics.LogEvent("Saved_Start");
 }
 
-void PixelBoard::DeleteGameDataFile() {
-    DataFolder& files = GetScene().Files();
-    if (!files.Exists(filePath)) {
-        Log().Info("File not found: " + filePath);
-        return;
-    }
-    if (!files.Delete(filePath)) {
-        // The finished game would come back at the next start.
-        Log().Error("File not deleted: " + filePath);
-        return;
-    }
-    Log().Info("File deleted: " + filePath);
-}
+void PixelBoard::DeleteGameDataFile() { savedgame::DeleteFile(GetScene().Files(), Log()); }

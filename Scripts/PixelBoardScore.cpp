@@ -4,6 +4,7 @@
 
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PrefKeys.h"
 #include "platform/Preferences.h"
 
 void PixelBoard::UpdateScoreOnUI() { StartRoutine(ScoreCountUp()); }
@@ -15,7 +16,7 @@ void PixelBoard::AddScore(int points) {
 
 Routine PixelBoard::ScoreCountUp() {
     const float duration = 1.0f;
-    const int tempHighscoreInt = Prefs().HasKey("HighScore") ? Prefs().GetInt("HighScore") : 0;
+    const int tempHighscoreInt = Prefs().HasKey(prefkeys::kHighScore) ? Prefs().GetInt(prefkeys::kHighScore) : 0;
     float elapsedTime = 0.0f;
     while (elapsedTime < duration) {
         elapsedTime += Time().DeltaTime();
@@ -30,8 +31,8 @@ Routine PixelBoard::ScoreCountUp() {
         co_await WaitForFrame{};
     }
     if (Required(scoreString, "scoreString")) scoreString->text = FormatN0(score);
-    if (Prefs().HasKey("HighScore") && Prefs().GetInt("HighScore") < score) {
-        Prefs().SetInt("HighScore", score);
+    if (Prefs().HasKey(prefkeys::kHighScore) && Prefs().GetInt(prefkeys::kHighScore) < score) {
+        Prefs().SetInt(prefkeys::kHighScore, score);
         if (Required(highscoreString, "highscoreString")) highscoreString->text = FormatN0(score);
     }
 }

@@ -103,16 +103,16 @@ bool PixelBoard::SettlePass() {
     for (int k = 1; k < numRows; ++k) {
         // Eight quiet rows at a time: a board at rest, or the still heap above a busy floor.
         for (std::uint64_t eight = 0; k + 8 <= numRows; k += 8) {
-            std::memcpy(&eight, &settleRowQuiet[static_cast<std::size_t>(k)], sizeof eight);
+            std::memcpy(&eight, &grid.QuietRows()[static_cast<std::size_t>(k)], sizeof eight);
             if (eight != kEightQuiet) break;
         }
         if (k >= numRows) break;
-        if (settleRowQuiet[k]) continue;  // nothing could move here, and neither row has changed
-        auto& below = cellStates[k - 1];
-        auto& row = cellStates[k];
-        const Candidates may = settleRowEmpty[k - 1] == 0 || settleRowOccupied[k] == 0 ? Candidates{} : MayMove(row, below);
+        if (grid.QuietRows()[k]) continue;  // nothing could move here, and neither row has changed
+        const auto& below = cellStates[k - 1];
+        const auto& row = cellStates[k];
+        const Candidates may = grid.EmptyInRow(k - 1) == 0 || grid.OccupiedInRow(k) == 0 ? Candidates{} : MayMove(row, below);
         if (!may.Any()) {
-            settleRowQuiet[k] = true;
+            grid.MarkRowQuiet(k);
             continue;
         }
         for (std::size_t w = 0; w < may.words.size(); ++w) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Preferences.h"
 
 namespace playstats {
@@ -32,21 +33,21 @@ std::vector<int> ParseScores(const std::string& text) {
 }  // namespace
 
 void NoteClear(PreferenceStore& prefs, int combo) {
-    Add(prefs, "StatsTotalClears");
-    if (combo > prefs.GetInt("StatsBiggestCombo")) prefs.SetInt("StatsBiggestCombo", combo);
+    Add(prefs, prefkeys::kStatsTotalClears);
+    if (combo > prefs.GetInt(prefkeys::kStatsBiggestCombo)) prefs.SetInt(prefkeys::kStatsBiggestCombo, combo);
 }
 
-void NoteBombUsed(PreferenceStore& prefs) { Add(prefs, "StatsBombsUsed"); }
-void NoteReviveTaken(PreferenceStore& prefs) { Add(prefs, "StatsRevivesTaken"); }
-void NoteColourUnlocked(PreferenceStore& prefs) { Add(prefs, "StatsColoursUnlocked"); }
+void NoteBombUsed(PreferenceStore& prefs) { Add(prefs, prefkeys::kStatsBombsUsed); }
+void NoteReviveTaken(PreferenceStore& prefs) { Add(prefs, prefkeys::kStatsRevivesTaken); }
+void NoteColourUnlocked(PreferenceStore& prefs) { Add(prefs, prefkeys::kStatsColoursUnlocked); }
 
 void NoteGameOver(PreferenceStore& prefs, int score, const std::string& when) {
-    Add(prefs, "StatsGamesPlayed");
-    if (!prefs.HasKey("StatsBestScore") || score > prefs.GetInt("StatsBestScore")) {
-        prefs.SetInt("StatsBestScore", score);
-        prefs.SetString("StatsBestScoreWhen", when);
+    Add(prefs, prefkeys::kStatsGamesPlayed);
+    if (!prefs.HasKey(prefkeys::kStatsBestScore) || score > prefs.GetInt(prefkeys::kStatsBestScore)) {
+        prefs.SetInt(prefkeys::kStatsBestScore, score);
+        prefs.SetString(prefkeys::kStatsBestScoreWhen, when);
     }
-    std::vector<int> recent = ParseScores(prefs.GetString("StatsRecentScores", ""));
+    std::vector<int> recent = ParseScores(prefs.GetString(prefkeys::kStatsRecentScores, ""));
     recent.push_back(score < 0 ? 0 : score);
     if (recent.size() > static_cast<std::size_t>(kRecentGames)) recent.erase(recent.begin());
     std::string text;
@@ -54,23 +55,23 @@ void NoteGameOver(PreferenceStore& prefs, int score, const std::string& when) {
         if (!text.empty()) text += ',';
         text += std::to_string(s);
     }
-    prefs.SetString("StatsRecentScores", text);
+    prefs.SetString(prefkeys::kStatsRecentScores, text);
 }
 
 Summary Read(const PreferenceStore& prefs) {
     Summary s;
-    s.gamesPlayed = prefs.GetInt("StatsGamesPlayed");
-    s.bestScore = prefs.GetInt("StatsBestScore");
-    s.bestScoreWhen = prefs.GetString("StatsBestScoreWhen", "");
-    s.recentScores = ParseScores(prefs.GetString("StatsRecentScores", ""));
+    s.gamesPlayed = prefs.GetInt(prefkeys::kStatsGamesPlayed);
+    s.bestScore = prefs.GetInt(prefkeys::kStatsBestScore);
+    s.bestScoreWhen = prefs.GetString(prefkeys::kStatsBestScoreWhen, "");
+    s.recentScores = ParseScores(prefs.GetString(prefkeys::kStatsRecentScores, ""));
     long long sum = 0;
     for (int v : s.recentScores) sum += v;
     s.averageOfRecent = s.recentScores.empty() ? 0 : static_cast<int>(sum / static_cast<long long>(s.recentScores.size()));
-    s.totalClears = prefs.GetInt("StatsTotalClears");
-    s.biggestCombo = prefs.GetInt("StatsBiggestCombo");
-    s.bombsUsed = prefs.GetInt("StatsBombsUsed");
-    s.revivesTaken = prefs.GetInt("StatsRevivesTaken");
-    s.coloursUnlocked = prefs.GetInt("StatsColoursUnlocked");
+    s.totalClears = prefs.GetInt(prefkeys::kStatsTotalClears);
+    s.biggestCombo = prefs.GetInt(prefkeys::kStatsBiggestCombo);
+    s.bombsUsed = prefs.GetInt(prefkeys::kStatsBombsUsed);
+    s.revivesTaken = prefs.GetInt(prefkeys::kStatsRevivesTaken);
+    s.coloursUnlocked = prefs.GetInt(prefkeys::kStatsColoursUnlocked);
     return s;
 }
 

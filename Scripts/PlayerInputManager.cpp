@@ -4,16 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Preferences.h"
 #include "platform/Touch.h"
 
 bool PlayerInputManager::InSquare(int index, Vector2 screenPos) const {
-    if (index < 0 || index > 2) return false;
+    if (index < 0 || index >= holders::kCount) return false;
     const Camera* camera = GetScene().MainCamera();
     if (!camera) return false;
     // Converted now, not at the touch's start: a camera shake moves the squares under the finger.
     const Vector2 w = camera->ScreenToWorld(screenPos);
-    const Square& s = kHolderSquares[index];
+    const holders::Square& s = holders::kTouchSquares[index];
     return w.x > s.minX && w.x < s.maxX && w.y > s.minY && w.y < s.maxY;
 }
 
@@ -37,7 +38,7 @@ constexpr float kBoardMiddleY = 2.55f;
 int ColumnOf(float worldX) { return static_cast<int>(std::lround(worldX / PlayerInputManager::kColumnWidth)); }
 }  // namespace
 
-bool PlayerInputManager::TapToPlace() const { return Prefs().GetInt("TapToPlace") == 1; }
+bool PlayerInputManager::TapToPlace() const { return Prefs().GetInt(prefkeys::kTapToPlace) == 1; }
 
 void PlayerInputManager::ForgetTapTouch() {
     tapTouch_.clear();

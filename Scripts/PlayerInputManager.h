@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/HolderGeometry.h"
 #include "platform/Scene.h"
 #include "platform/Touch.h"
 
@@ -56,15 +57,6 @@ public:
     // Mouse presses reach the scan as a touch from the backend, so there is nothing to do here.
     void HandleMouseInputs() {}
 
-    // The holder squares in world units; every bound is exclusive.
-    struct Square {
-        float minX, maxX, minY, maxY;
-    };
-    static constexpr Square kHolderSquares[3] = {
-        {0.28f, 1.13f, -1.2f, -0.35f},
-        {1.68f, 2.53f, -1.2f, -0.35f},
-        {3.08f, 3.93f, -1.2f, -0.35f},
-    };
 
     // Whether the tap-to-place switch is on.
     bool TapToPlace() const;

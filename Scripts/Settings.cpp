@@ -1,6 +1,8 @@
 #include "Scripts/Settings.h"
 
 #include "Scripts/Canvas.h"
+#include "Scripts/SavedGameFile.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Audio.h"
 #include "platform/DataFolder.h"
@@ -87,7 +89,7 @@ void Settings::RestartButton() {
     Click();
     if (!Required(RestartConfirm, "RestartConfirm")) return;
     RestartConfirm->SetActive(true);
-    if (auto* anim = RestartConfirm->GetComponent<Animation>()) anim->SetTrigger("SlideIn");
+    Trigger(RestartConfirm, "SlideIn");
     GetScene().Overlays().Open(*RestartConfirm);
 }
 
@@ -100,32 +102,17 @@ void Settings::RestartCancelButton() {
 
 void Settings::RestartConfirmButton() {
     // Deleted before the reload, so the new game cannot find the old one.
-    DeleteGameDataFile();
-    if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->RestartButtonPressed();
+    savedgame::DeleteFile(GetScene().Files(), Log());
+    if (auto* canvas = Required(Canvas, "Canvas")) canvas->RestartButtonPressed();
 }
 
 void Settings::HomeButton() {
-    if (auto* canvas = Required(Canvas, "Canvas") ? Canvas->GetComponent<::Canvas>() : nullptr) canvas->PixelBoardSaveData();
+    if (auto* canvas = Required(Canvas, "Canvas")) canvas->PixelBoardSaveData();
     GetScene().Reload();
 }
 
-void Settings::DeleteGameDataFile() {
-    DataFolder& files = GetScene().Files();
-    const std::string path = files.Path() + "/gamedata.json";
-    if (!files.Exists(path)) {
-        Log().Info("File not found: " + path);
-        return;
-    }
-    if (!files.Delete(path)) {
-        // Not reported as deleted: the restart would bring this game back.
-        Log().Error("File not deleted: " + path);
-        return;
-    }
-    Log().Info("File deleted: " + path);
-}
-
 void Settings::Click() {
-    if (auto* sounds = Required(SoundsObject, "SoundsObject") ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = Required(SoundsObject, "SoundsObject")) sounds->PlayButtonClickSound();
 }
 
 std::vector<SceneReference> Settings::SceneReferences() const {

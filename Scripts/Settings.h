@@ -2,14 +2,18 @@
 // with their off icons, restart and home; in the desktop window also the full-screen switch.
 //
 // The switches live in the preference store ("SoundToggle", "VibrationToggle", "ColorBlindToggle",
-// "TapToPlace", "ReduceMotionToggle"; 1 on, 0 off), so the screen keeps no state of its own and
+// "TapToPlace", prefkeys::kReduceMotionToggle; 1 on, 0 off), so the screen keeps no state of its own and
 // starts afresh with every scene load. The full-screen switch is the window's own state
 // (platform/Desktop.h), which keeps the choice.
 #pragma once
 
 #include <string>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Scene.h"
+
+class Canvas;
+class Sounds;
 
 class Settings : public BehaviourOf<Settings> {
 public:
@@ -50,8 +54,8 @@ public:
     void HomeButton();
 
     // ---- Scene references, in declaration order. ----
-    SceneObject* Canvas = nullptr;
-    SceneObject* SoundsObject = nullptr;
+    ObjectRef<::Canvas> Canvas;
+    ObjectRef<Sounds> SoundsObject;
     SceneObject* SoundOffIcon = nullptr;
     SceneObject* VibrationOffIcon = nullptr;
     SceneObject* ColorBlindOffIcon = nullptr;
@@ -62,15 +66,13 @@ public:
     SceneObject* FullscreenOffIcon = nullptr;
 
 private:
-    // Deletes gamedata.json from the data folder if it is there, and logs what happened.
-    void DeleteGameDataFile();
     void Click();
     // Shows the full-screen switch's off icon while the window does not fill the screen.
     void ShowFullscreenState();
 
-    std::string soundToggleKey = "SoundToggle";
-    std::string vibrationToggleKey = "VibrationToggle";
-    std::string colorBlindToggleKey = "ColorBlindToggle";
-    std::string tapToPlaceKey = "TapToPlace";
-    std::string reduceMotionToggleKey = "ReduceMotionToggle";
+    std::string soundToggleKey = prefkeys::kSoundToggle;
+    std::string vibrationToggleKey = prefkeys::kVibrationToggle;
+    std::string colorBlindToggleKey = prefkeys::kColorBlindToggle;
+    std::string tapToPlaceKey = prefkeys::kTapToPlace;
+    std::string reduceMotionToggleKey = prefkeys::kReduceMotionToggle;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/PrefKeys.h"
 #include "platform/Audio.h"
 #include "platform/Scene.h"
 
@@ -53,6 +54,6 @@ private:
     void PlayTemporary(const std::string& objectName, const AudioClipRef& clip, float pitch, float volume);
 
     AudioSource* audioSrc = nullptr;
-    std::string soundToggleKey = "SoundToggle";
-    std::string vibrationToggleKey = "VibrationToggle";
+    std::string soundToggleKey = prefkeys::kSoundToggle;
+    std::string vibrationToggleKey = prefkeys::kVibrationToggle;
 };

@@ -4,6 +4,7 @@
 
 #include "Scripts/NumberFormat.h"
 #include "Scripts/PlayStats.h"
+#include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Overlays.h"
 
@@ -14,7 +15,7 @@ void SetText(TextLabel* label, std::string text) {
 }  // namespace
 
 void StatsScreen::OpenStats() {
-    if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = SoundsObject.get()) sounds->PlayButtonClickSound();
     const playstats::Summary s = playstats::Read(Prefs());
     SetText(Required(GamesPlayedTxt, "GamesPlayedTxt"), FormatN0(s.gamesPlayed));
     SetText(Required(BestScoreTxt, "BestScoreTxt"), FormatN0(s.bestScore));
@@ -28,12 +29,12 @@ void StatsScreen::OpenStats() {
     SetText(Required(ColoursTxt, "ColoursTxt"), FormatN0(s.coloursUnlocked));
     if (!Required(Card, "Card")) return;
     Card->SetActive(true);
-    if (auto* anim = Card->GetComponent<Animation>()) anim->SetTrigger("SlideIn");
+    Trigger(Card, "SlideIn");
     GetScene().Overlays().Open(*Card);
 }
 
 void StatsScreen::CloseStats() {
-    if (auto* sounds = SoundsObject ? SoundsObject->GetComponent<Sounds>() : nullptr) sounds->PlayButtonClickSound();
+    if (auto* sounds = SoundsObject.get()) sounds->PlayButtonClickSound();
     if (!Card) return;
     GetScene().Overlays().Close(*Card);
     Card->SetActive(false);

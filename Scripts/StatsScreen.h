@@ -6,6 +6,8 @@
 
 #include "platform/Scene.h"
 
+class Sounds;
+
 class StatsScreen : public BehaviourOf<StatsScreen> {
 public:
     std::vector<SceneReference> SceneReferences() const override;
@@ -25,5 +27,5 @@ public:
     TextLabel* BombsTxt = nullptr;
     TextLabel* RevivesTxt = nullptr;
     TextLabel* ColoursTxt = nullptr;
-    SceneObject* SoundsObject = nullptr;
+    ObjectRef<Sounds> SoundsObject;
 };

@@ -74,9 +74,9 @@ std::string BoardInvariants::Check(const Engine& engine, PixelBoard& board) {
         return true;
     };
 
-    const auto& states = PixelBoardAccess::cellStates(board);
-    const auto& grains = PixelBoardAccess::pixelsArr(board);
-    const auto& coords = PixelBoardAccess::cellCoordinates(board);
+    const auto& states = board.CellGrid().States();
+    const auto& grains = board.CellGrid().Grains();
+    const auto& coords = board.CellCoordinates();
     for (int r = 0; r < PixelBoard::numRows; ++r) {
         for (int c = 0; c < PixelBoard::numCols; ++c) {
             const auto state = states[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];

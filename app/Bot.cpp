@@ -47,8 +47,8 @@ Surface ReadSurface(PixelBoard& board) {
     Surface s;
     s.height.fill(0);
     s.topColor.fill(-1);
-    const auto& states = PixelBoardAccess::cellStates(board);
-    const auto& grains = PixelBoardAccess::pixelsArr(board);
+    const auto& states = board.CellGrid().States();
+    const auto& grains = board.CellGrid().Grains();
     // Row by row from the top, as the grid lies in memory; a column is done at its first grain.
     std::array<bool, kCols> found{};
     int left = kCols;
@@ -132,7 +132,7 @@ std::optional<Move> ChooseMove(PixelBoard& board) {
         if (!view || !view->picture) continue;
         const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapes[static_cast<std::size_t>(h)]);
         if (!mask) continue;
-        const int color = PixelBoardAccess::GetColorNum(board, view->color);
+        const int color = board.GetColorNum(view->color);
         const MaskBottom bottom = BottomOf(*mask);
         const int width = bottom.cols;
         for (int left = 0; left + width <= kCols; ++left) {
@@ -147,7 +147,7 @@ std::optional<Move> ChooseMove(PixelBoard& board) {
 // column, pushed inside the walls).
 float ReleaseX(PixelBoard& board, const Move& m) {
     const int centre = m.left + m.width / 2;
-    return PixelBoardAccess::cellCoordinates(board)[0][static_cast<std::size_t>(centre)].x;
+    return board.CellCoordinates()[0][static_cast<std::size_t>(centre)].x;
 }
 
 bool HolderHasShape(PixelBoard& board) {

@@ -8,6 +8,7 @@
 
 #include "services/DateText.h"
 #include "scene/GameScene.h"
+#include "scene/SceneUiBuilder.h"
 #include "services/FixedReachability.h"
 #include "services/JsonlAnalytics.h"
 #include "services/LocalAdService.h"
@@ -156,7 +157,8 @@ void GameSession::LoadScene() {
         ++sceneLoads_;
         loadFrame_ = engine_->GameClock().FrameCount();
         BuildGameScene(scene);
-        LocalServiceOverlay::Build(scene, *ads_, interactive_ && !permissions_->DevicePrompt() ? permissions_.get() : nullptr,
+        SceneUiBuilder ui(scene);
+        LocalServiceOverlay::Build(scene, ui, *ads_, interactive_ && !permissions_->DevicePrompt() ? permissions_.get() : nullptr,
                                    interactive_ ? review_.get() : nullptr);
     });
 }

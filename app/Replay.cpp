@@ -7,6 +7,7 @@
 #include <cstring>
 #include <variant>
 
+#include "Scripts/SavedGameFile.h"
 #include "app/GameSession.h"
 #include "platform/DataFolder.h"
 #include "platform/Json.h"
@@ -214,7 +215,7 @@ void ReplayRecorder::StartingState(GameSession& session) {
         line.Set("pref", std::move(pref));
         Command(line);
     }
-    const std::string saved = session.Files().Path() + "/gamedata.json";
+    const std::string saved = savedgame::FilePath(session.Files());
     JsonValue line = JsonValue::MakeObject();
     std::optional<std::string> text = session.Files().Exists(saved) ? session.Files().ReadAll(saved) : std::nullopt;
     line.Set("savedGame", text ? JsonValue(std::move(*text)) : JsonValue());

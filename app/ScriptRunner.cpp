@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "Scripts/PixelBoard.h"
+#include "Scripts/PushStatus.h"
+#include "Scripts/SavedGameFile.h"
 #include "app/GameSession.h"
 #include "app/Replay.h"
 #include "app/SessionInput.h"
@@ -473,7 +475,7 @@ std::string ScriptRunner::SavedGame(const JsonValue& command) {
     const JsonValue* g = command.Get("savedGame");
     if (!g->IsString() && !g->IsNull()) return "savedGame needs the saved game's text or null";
     DataFolder& files = session_.Files();
-    const std::string path = files.Path() + "/gamedata.json";
+    const std::string path = savedgame::FilePath(files);
     std::string error;
     if (g->IsNull()) {
         if (files.Exists(path) && !files.Delete(path)) return "cannot remove " + path;

@@ -12,6 +12,7 @@
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
+#include "Scripts/PrefKeys.h"
 #include "app/SessionInput.h"
 #include "engine/Engine.h"
 #include "platform/Ads.h"
@@ -38,8 +39,8 @@ JsonValue Pair(JsonValue a, JsonValue b) {
 JsonValue BoardDump(PixelBoard& board) {
     JsonValue out = JsonValue::MakeObject();
     JsonValue rows = JsonValue::MakeArray();
-    const auto& states = PixelBoardAccess::cellStates(board);
-    const auto& grains = PixelBoardAccess::pixelsArr(board);
+    const auto& states = board.CellGrid().States();
+    const auto& grains = board.CellGrid().Grains();
     for (int r = 0; r < PixelBoard::numRows; ++r) {
         std::string row(PixelBoard::numCols, '.');
         for (int c = 0; c < PixelBoard::numCols; ++c) {
@@ -94,7 +95,7 @@ JsonValue HoldersDump(PixelBoard& board) {
         const SpriteView* view = board.shapesHolder[i];
         const Vector3 p = view && view->HasObject() ? view->Object().WorldPosition() : Vector3{};
         h.Set("shape", JsonValue(shapes[i]));
-        h.Set("colorNum", JsonValue(view ? PixelBoardAccess::GetColorNum(board, view->color) : -1));
+        h.Set("colorNum", JsonValue(view ? board.GetColorNum(view->color) : -1));
         h.Set("hasPicture", JsonValue(view && view->picture != nullptr));
         h.Set("shown", JsonValue(view && view->shown));
         h.Set("x", FloatValue(p.x));
@@ -179,7 +180,7 @@ JsonValue MakeStateDump(Engine& engine) {
 
     const Services& services = engine.GetServices();
     // The purse's own count; a scene without one falls back on the stored count.
-    out.Set("gems", JsonValue(gems ? gems->GetGemsCount() : services.prefs ? services.prefs->GetInt("Gems", 0) : 0));
+    out.Set("gems", JsonValue(gems ? gems->GetGemsCount() : services.prefs ? services.prefs->GetInt(prefkeys::kGems, 0) : 0));
 
     JsonValue ads = JsonValue::MakeObject();
     const auto* local = dynamic_cast<const LocalAdService*>(services.ads);

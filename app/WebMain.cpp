@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Scripts/PrefKeys.h"
 #include "app/GameSession.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebCanvas.h"
@@ -16,6 +17,7 @@
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
 #include "engine/Engine.h"
+#include "engine/TouchFeed.h"
 #include "platform/Button.h"
 #include "platform/Json.h"
 #include "platform/Preferences.h"
@@ -73,8 +75,8 @@ EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const cha
     g_audio.SetLog(&g_session->GetEngine().Logs());
     // A device set to reduce motion starts the game with its switch on; the player can turn it off.
     if (PreferenceStore* prefs = g_session->GetEngine().GetServices().prefs;
-        prefs && !prefs->HasKey("ReduceMotionToggle") && grainline_prefers_reduced_motion())
-        prefs->SetInt("ReduceMotionToggle", 1);
+        prefs && !prefs->HasKey(prefkeys::kReduceMotionToggle) && grainline_prefers_reduced_motion())
+        prefs->SetInt(prefkeys::kReduceMotionToggle, 1);
     ScriptRunner runner(*g_session, std::cerr);
     runner.Run(parsed);
     return runner.ErrorCount();
@@ -134,11 +136,19 @@ EMSCRIPTEN_KEEPALIVE int grainline_frame_rate() {
 }
 
 // A finger event in game-screen pixels (y down): kind 0 down, 1 move, 2 up, 3 cancel. The mouse is
-// finger 0. It is taken at the start of the next frame.
+// finger 0. It reaches the engine as the window's do, through its touch feed, and is taken at the
+// start of the next frame.
 EMSCRIPTEN_KEEPALIVE void grainline_touch(int kind, int finger, double x, double y) {
-    if (!g_session || kind < 0 || kind > 3) return;
+    if (!g_session) return;
+    TouchFeed& feed = g_session->Touches();
     const Vector2 p{static_cast<float>(x), static_cast<float>(y)};
-    g_session->Touches().Push(static_cast<TouchQueue::Kind>(kind), finger, p);
+    switch (kind) {
+        case 0: feed.Down(finger, p); break;
+        case 1: feed.Move(finger, p); break;
+        case 2: feed.Up(finger, p); break;
+        case 3: feed.Cancel(finger); break;
+        default: break;  // not a finger event
+    }
 }
 
 // Presses the shown button bound to `handler` as a script's `press` does (it runs one 1/30 s

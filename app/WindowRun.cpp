@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "Scripts/PrefKeys.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/Replay.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 constexpr int kIconPixels = 128;
-constexpr const char* kFullscreenKey = "FullscreenToggle";
+constexpr const char* kFullscreenKey = prefkeys::kFullscreenToggle;
 
 unsigned long long ClockSeed() {
     return static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()) ^

@@ -44,8 +44,8 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    const PixelBoard::Grid<CellState>& States() { return PixelBoardAccess::cellStates(*board); }
-    const PixelBoard::Grid<SceneObject*>& Grains() { return PixelBoardAccess::pixelsArr(*board); }
+    const PixelBoard::Grid<CellState>& States() { return board->CellGrid().States(); }
+    const PixelBoard::Grid<SceneObject*>& Grains() { return board->CellGrid().Grains(); }
 
     SceneObject* Grain(int r, int c, int colorNum) { return PixelBoardAccess::PlaceGrain(*board, r, c, colorNum); }
 

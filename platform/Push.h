@@ -21,9 +21,6 @@
 
 enum class DependencyStatus { Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing, UnavailablePermission, UnavailableUpdating, UnavailableUpdaterequired, UnavailableOther };
 
-// The name of a status as the service spells it ("Available", "UnavailableMissing", ...).
-const char* DependencyStatusName(DependencyStatus status);
-
 class DependencyCheck : public AsyncOperation {
 public:
     virtual DependencyStatus Result() const = 0;

@@ -306,6 +306,35 @@ SceneReference Ref(const char* field, const T& value) {
     return {field, static_cast<bool>(value)};
 }
 
+// A scene object that must carry a component T, held as that component. The builder sets the
+// object; the component is looked up as it is set and once more when the built scene's references
+// are checked (Ref below, which every behaviour's SceneReferences() passes it through), so that a
+// missing object and an object without the component are the same one error at build time. Reads
+// cost nothing after that: no search through the object's components.
+template <class T>
+class ObjectRef {
+public:
+    ObjectRef() = default;
+    ObjectRef& operator=(SceneObject* object);
+    // Looks the component up again; whether the object is there and carries it.
+    bool Resolve() const;
+
+    T* get() const { return component_; }
+    T* operator->() const { return component_; }
+    explicit operator bool() const { return component_ != nullptr; }
+    // The object itself (set even where it lacks the component).
+    SceneObject* Object() const { return object_; }
+
+private:
+    SceneObject* object_ = nullptr;
+    mutable T* component_ = nullptr;
+};
+
+template <class T>
+SceneReference Ref(const char* field, const ObjectRef<T>& value) {
+    return {field, value.Resolve()};
+}
+
 // A game class attached to a scene object. Override the callbacks it needs.
 class Behaviour : public Component {
 public:
@@ -346,6 +375,10 @@ protected:
     T* Required(T* reference, const char* field) const {
         if (!reference) ReportMissingReference(field);
         return reference;
+    }
+    template <class T>
+    T* Required(const ObjectRef<T>& reference, const char* field) const {
+        return Required(reference.get(), field);
     }
 
 private:
@@ -468,6 +501,19 @@ private:
     ComponentList components_;
     std::string name_;
 };
+
+template <class T>
+ObjectRef<T>& ObjectRef<T>::operator=(SceneObject* object) {
+    object_ = object;
+    Resolve();
+    return *this;
+}
+
+template <class T>
+bool ObjectRef<T>::Resolve() const {
+    component_ = object_ ? object_->GetComponent<T>() : nullptr;
+    return component_ != nullptr;
+}
 
 // World positions of the children of one object, with the chain above them read once: the very
 // sums WorldPosition and SetWorldPosition make, in the same order, for a pass over many children

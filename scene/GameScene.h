@@ -2,13 +2,14 @@
 // group of objects has its builder (scene/Builders.h); this file names the order they run in.
 #pragma once
 
+#include "Scripts/HolderGeometry.h"
 #include "platform/Scene.h"
 
 // World placement of the board and the camera that frames it with the holders below.
 namespace layout {
 inline constexpr Vector3 kCameraPosition{2.1f, 2.05f, -10.0f};
 inline constexpr float kCameraHalfHeight = 4.2f;
-inline constexpr Vector2 kHolderCentres[3] = {{0.705f, -0.775f}, {2.105f, -0.775f}, {3.505f, -0.775f}};
+inline constexpr const auto& kHolderCentres = holders::kCentres;
 }  // namespace layout
 
 // Builds the scene into `scene` (called at load and at every reload): every object once, complete.

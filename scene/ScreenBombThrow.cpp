@@ -50,7 +50,7 @@ void BuildBombThrowScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& boar
         o.SetLocalScale({s, s});
         o.SetAlpha(std::min(1.0f, t * 3.0f));
     }));
-    if (canvas.soundsObject) start->stateBehaviours.push_back(std::make_shared<PopOnExit>(*canvas.soundsObject));
+    if (canvas.soundsObject.Object()) start->stateBehaviours.push_back(std::make_shared<PopOnExit>(*canvas.soundsObject.Object()));
     objects.AddComponent<Animation>().AddTrigger("Start", start);
     board.BombThrowScreen = canvas.BombThrowScreen = &screen.Finish();
 }

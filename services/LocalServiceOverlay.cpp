@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Button.h"
 #include "platform/Overlays.h"
+#include "platform/UiBuilder.h"
 #include "services/LocalAdService.h"
 #include "services/LocalReviewService.h"
 #include "services/StoredPermissions.h"
@@ -17,44 +17,6 @@ const Color kDim = Color::Hex(0x1C1E2B, 0.6f);
 const Color kGo = Color::Hex(0x43B96E);
 const Color kQuiet = Color::Hex(0x5A607E);
 
-SceneObject& Box(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position, Vector2 size, Color color,
-                 float corner = 0.0f) {
-    SceneObject& o = scene.CreateObject(name, parent);
-    o.SetLocalPosition(position);
-    auto& img = o.AddComponent<UiImage>();
-    img.size = size;
-    img.color = color;
-    img.cornerRadius = corner;
-    return o;
-}
-
-TextLabel& Text(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position, const std::string& text,
-                float size, Color color, bool bold = false) {
-    SceneObject& o = scene.CreateObject(name, parent);
-    o.SetLocalPosition(position);
-    auto& label = o.AddComponent<TextLabel>();
-    label.text = text;
-    label.fontSize = size;
-    label.color = color;
-    label.bold = bold;
-    return label;
-}
-
-// A tap target. A handler-less one swallows taps, so nothing under a covering screen is pressed.
-void Bind(SceneObject& o, std::string handler, std::function<void()> onPress) {
-    auto& b = o.AddComponent<Button>();
-    b.handler = std::move(handler);
-    b.onPress = onPress ? std::move(onPress) : [] {};
-}
-
-SceneObject& PillButton(Scene& scene, SceneObject* parent, const std::string& name, Vector2 position, Vector2 size,
-                        Color color, const std::string& caption, std::string handler, std::function<void()> onPress) {
-    SceneObject& b = Box(scene, parent, name, position, size, color, size.y * 0.5f);
-    Text(scene, &b, name + "Label", {0, 0}, caption, size.y * 0.36f, kPaper, true);
-    Bind(b, std::move(handler), std::move(onPress));
-    return b;
-}
-
 std::string PromptText(const std::string& permission) {
     if (permission == "android.permission.POST_NOTIFICATIONS") return "Allow Grainline to send you notifications?";
     return "Allow Grainline to use " + permission + "?";
@@ -62,7 +24,7 @@ std::string PromptText(const std::string& permission) {
 
 }  // namespace
 
-LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, LocalAdService& ads, StoredPermissions* permissions,
+LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, UiBuilder& ui, LocalAdService& ads, StoredPermissions* permissions,
                                                 LocalReviewService* review) {
     SceneObject& root = scene.CreateObject("ServiceOverlay");
     auto& canvas = root.AddComponent<UiCanvas>();
@@ -70,40 +32,40 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, LocalAdService& ad
     auto& overlay = root.AddComponent<LocalServiceOverlay>(ads, permissions, review);
 
     // The banner keeps to the strip below the game's bottom buttons, so they stay usable.
-    overlay.banner_ = &Box(scene, &root, "AdBanner", {0, -930}, {1080, 60}, kInk);
-    Text(scene, overlay.banner_, "AdBannerText", {0, 0}, "House banner  ·  Sand puzzles every day: tell a friend about Grainline", 26, kPaper);
+    overlay.banner_ = &ui.Box(&root, "AdBanner", {0, -930}, {1080, 60}, kInk, 0.0f);
+    ui.Text(overlay.banner_, "AdBannerText", {0, 0}, "House banner  ·  Sand puzzles every day: tell a friend about Grainline", 26, kPaper, false);
 
-    overlay.ad_ = &Box(scene, &root, "AdPlaceholder", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kInk);
-    Bind(*overlay.ad_, "", nullptr);
-    SceneObject& card = Box(scene, overlay.ad_, "AdCard", {0, 60}, {860, 760}, kQuiet, 40);
-    overlay.adTitle_ = &Text(scene, &card, "AdTitle", {0, 250}, "", 64, kPaper, true);
+    overlay.ad_ = &ui.Box(&root, "AdPlaceholder", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kInk, 0.0f);
+    ui.Bind(*overlay.ad_, "", nullptr);
+    SceneObject& card = ui.Box(overlay.ad_, "AdCard", {0, 60}, {860, 760}, kQuiet, 40);
+    overlay.adTitle_ = &ui.Text(&card, "AdTitle", {0, 250}, "", 64, kPaper, true);
     // Said plainly: there is no ad network behind this card, only the game's own break.
-    Text(scene, &card, "AdBody", {0, 80}, "A house card, not an ad:\nthis build of Grainline shows no ads", 36, kPaper);
-    overlay.adCountdown_ = &Text(scene, &card, "AdCountdown", {0, -120}, "", 96, kPaper, true);
-    overlay.adClose_ = &PillButton(scene, overlay.ad_, "AdCloseBtn", {370, 820}, {260, 110}, kGo, "Close", "AdClose",
+    ui.Text(&card, "AdBody", {0, 80}, "A house card, not an ad:\nthis build of Grainline shows no ads", 36, kPaper, false);
+    overlay.adCountdown_ = &ui.Text(&card, "AdCountdown", {0, -120}, "", 96, kPaper, true);
+    overlay.adClose_ = &ui.Pill(overlay.ad_, "AdCloseBtn", {370, 820}, {260, 110}, kGo, "Close", "AdClose",
                                    [&ads] { ads.Complete(); });
-    overlay.adSkip_ = &PillButton(scene, overlay.ad_, "AdSkipBtn", {0, -500}, {420, 100}, kQuiet, "Skip (no reward)",
+    overlay.adSkip_ = &ui.Pill(overlay.ad_, "AdSkipBtn", {0, -500}, {420, 100}, kQuiet, "Skip (no reward)",
                                   "AdSkip", [&ads] { ads.Close(); });
 
     if (permissions) {
-        overlay.prompt_ = &Box(scene, &root, "PermissionPrompt", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kDim);
-        Bind(*overlay.prompt_, "", nullptr);
-        SceneObject& panel = Box(scene, overlay.prompt_, "PermissionPanel", {0, 0}, {860, 420}, kPaper, 30);
-        overlay.promptText_ = &Text(scene, &panel, "PermissionText", {0, 90}, "", 38, kInk, true);
-        PillButton(scene, &panel, "PermissionDenyBtn", {-200, -110}, {330, 110}, kQuiet, "Don't allow", "PermissionDeny",
+        overlay.prompt_ = &ui.Box(&root, "PermissionPrompt", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kDim, 0.0f);
+        ui.Bind(*overlay.prompt_, "", nullptr);
+        SceneObject& panel = ui.Box(overlay.prompt_, "PermissionPanel", {0, 0}, {860, 420}, kPaper, 30);
+        overlay.promptText_ = &ui.Text(&panel, "PermissionText", {0, 90}, "", 38, kInk, true);
+        ui.Pill(&panel, "PermissionDenyBtn", {-200, -110}, {330, 110}, kQuiet, "Don't allow", "PermissionDeny",
                    [permissions] { permissions->AnswerPrompt(false); });
-        PillButton(scene, &panel, "PermissionAllowBtn", {200, -110}, {330, 110}, kGo, "Allow", "PermissionAllow",
+        ui.Pill(&panel, "PermissionAllowBtn", {200, -110}, {330, 110}, kGo, "Allow", "PermissionAllow",
                    [permissions] { permissions->AnswerPrompt(true); });
     }
     if (review) {
-        overlay.reviewPlaceholder_ = &Box(scene, &root, "StoreReviewPlaceholder", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kDim);
-        Bind(*overlay.reviewPlaceholder_, "", nullptr);
-        SceneObject& panel = Box(scene, overlay.reviewPlaceholder_, "StoreReviewPanel", {0, 0}, {860, 520}, kPaper, 30);
-        Text(scene, &panel, "StoreReviewTitle", {0, 170}, "Rate this app", 52, kInk, true);
-        Text(scene, &panel, "StoreReviewText", {0, 60}, "The store's own review dialog opens here", 34, kInk);
-        PillButton(scene, &panel, "StoreReviewLaterBtn", {-200, -150}, {330, 110}, kQuiet, "Not now", "StoreReviewClose",
+        overlay.reviewPlaceholder_ = &ui.Box(&root, "StoreReviewPlaceholder", {0, 0}, {1080 * 1.6f, 1920 * 1.6f}, kDim, 0.0f);
+        ui.Bind(*overlay.reviewPlaceholder_, "", nullptr);
+        SceneObject& panel = ui.Box(overlay.reviewPlaceholder_, "StoreReviewPanel", {0, 0}, {860, 520}, kPaper, 30);
+        ui.Text(&panel, "StoreReviewTitle", {0, 170}, "Rate this app", 52, kInk, true);
+        ui.Text(&panel, "StoreReviewText", {0, 60}, "The store's own review dialog opens here", 34, kInk, false);
+        ui.Pill(&panel, "StoreReviewLaterBtn", {-200, -150}, {330, 110}, kQuiet, "Not now", "StoreReviewClose",
                    [review] { review->DismissPlaceholder(); });
-        PillButton(scene, &panel, "StoreReviewSubmitBtn", {200, -150}, {330, 110}, kGo, "Submit", "StoreReviewSubmit",
+        ui.Pill(&panel, "StoreReviewSubmitBtn", {200, -150}, {330, 110}, kGo, "Submit", "StoreReviewSubmit",
                    [review] { review->DismissPlaceholder(); });
     }
     overlay.Sync();

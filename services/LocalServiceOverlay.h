@@ -10,6 +10,7 @@
 class LocalAdService;
 class StoredPermissions;
 class LocalReviewService;
+class UiBuilder;
 
 class LocalServiceOverlay : public BehaviourOf<LocalServiceOverlay> {
 public:
@@ -18,8 +19,9 @@ public:
     LocalServiceOverlay(LocalAdService& ads, StoredPermissions* permissions, LocalReviewService* review)
         : ads_(&ads), permissions_(permissions), review_(review) {}
 
-    // Builds the overlay's objects under a new canvas of `scene` and attaches the behaviour.
-    static LocalServiceOverlay& Build(Scene& scene, LocalAdService& ads, StoredPermissions* permissions,
+    // Builds the overlay's objects with the scene's own kit `ui`, under a new canvas of `scene`, and
+    // attaches the behaviour.
+    static LocalServiceOverlay& Build(Scene& scene, UiBuilder& ui, LocalAdService& ads, StoredPermissions* permissions,
                                       LocalReviewService* review);
 
     void OnFrameTick() override;

@@ -33,7 +33,7 @@ struct BoardFixture : ::testing::Test {
 
 TEST_F(BoardFixture, CellCoordinatesAreSinglePrecisionRunningSums) {
     Start();
-    auto& coords = PixelBoardAccess::cellCoordinates(*board);
+    auto& coords = board->CellCoordinates();
     EXPECT_EQ(coords[0][0], (Vector2{0.0f, 0.0f}));
     EXPECT_FLOAT_EQ(coords[7][84].x, 4.1999979f);
     EXPECT_FLOAT_EQ(coords[102][3].y, 5.1000013f);
@@ -55,7 +55,7 @@ TEST_F(BoardFixture, ClosestColumnAndRow) {
         EXPECT_EQ(board->findClosestRowNumber(c.at), c.row) << c.at;
     }
     // A tie between columns 0 and 1 (exactly halfway in single precision) is the lower.
-    const float half = PixelBoardAccess::cellCoordinates(*board)[0][1].x / 2.0f;
+    const float half = board->CellCoordinates()[0][1].x / 2.0f;
     EXPECT_EQ(board->findClosestColNumber(half), 0);
 }
 
@@ -209,11 +209,11 @@ TEST_F(BoardFixture, EveryBoardReferenceIsSetByTheScene) {
     EXPECT_GE(board->pixelColors.size(), 7u);
     for (std::size_t i = 0; i < board->pixelColors.size(); ++i)
         for (std::size_t j = i + 1; j < board->pixelColors.size(); ++j) EXPECT_NE(board->pixelColors[i], board->pixelColors[j]);
-    for (SceneObject* o : {board->soundsObject, board->WallAnim, board->GameOverCeilingAnim, board->mainCamera, board->InGameCanvas,
+    for (SceneObject* o : {board->soundsObject.Object(), board->WallAnim.Object(), board->GameOverCeilingAnim, board->mainCamera.Object(), board->InGameCanvas.Object(),
                            board->GameOverScreen, board->ReviveScreen, board->ColorUnlockScreen, board->ScoreReachedScreen,
                            board->Normal_MilestoneProgressBar, board->IPAD_MilestoneProgressBar, board->MilestoneProgressBar,
                            board->HelpBtn, board->SettingsBtn, board->BuyBombBtn, board->GemAwardBtnHolder, board->PlayingTutorial,
-                           board->PlayerInputManager, board->AdsManager, board->InGameFallingBomb, board->BombExplosionAnim,
+                           board->PlayerInputManager.Object(), board->AdsManager.Object(), board->InGameFallingBomb, board->BombExplosionAnim,
                            board->AdBreakScreen, board->BombThrowScreen, board->shapeProjection})
         EXPECT_NE(o, nullptr);
     for (auto* h : board->shapesHolder) EXPECT_NE(h, nullptr);

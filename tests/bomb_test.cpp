@@ -22,7 +22,7 @@ struct Bomb : SandBoard {
     int Pops() { return static_cast<LoggedVibration*>(GetScene().GetServices().vibration)->PopCount(); }
     bool Held() { return PixelBoardAccess::organizeIsPaused(*board) && PixelBoardAccess::fallingIsPaused(*board); }
     int Score() { return PixelBoardAccess::score(*board); }
-    Canvas& Popup() { return *board->InGameCanvas->GetComponent<Canvas>(); }
+    Canvas& Popup() { return *board->InGameCanvas.Object()->GetComponent<Canvas>(); }
 
     void SetVibration(int pref) {  // -1: no key stored
         auto& prefs = GetScene().Prefs();
@@ -197,7 +197,7 @@ TEST_F(Bomb, BlastMakesARoundHoleScoringOnePerGrain) {
         const auto before = States();
         const auto grainsBefore = Grains();
         const int popsBefore = Pops();
-        SceneObject* cam = board->mainCamera;
+        SceneObject* cam = board->mainCamera.Object();
         const Vector3 camBefore = cam->LocalPosition();
         const Vector2 target = Coord(c.row, c.col);
 
@@ -220,7 +220,7 @@ TEST_F(Bomb, BlastMakesARoundHoleScoringOnePerGrain) {
         for (int r = 0; r < kRows; ++r)
             for (int col = 0; col < kCols; ++col)
                 if (before[r][col] == CellState::Occupied && States()[r][col] == CellState::Empty) {
-                    EXPECT_EQ(PixelBoardAccess::colorNumGrain(*board)[r][col], nullptr) << r << "," << col;
+                    EXPECT_EQ(board->CellGrid().RememberedGrains()[r][col], nullptr) << r << "," << col;
                 }
 
         // The popup: the points, no combo, a palette colour, at the height of the sand left.

@@ -177,7 +177,7 @@ protected:
         ASSERT_TRUE(painter->Ready()) << error;
     }
     Vector2 ScreenOf(Vector2 world) { return session->GetEngine().MainCamera()->WorldToScreen(world); }
-    Vector2 ScreenOf(int row, int col) { return ScreenOf(PixelBoardAccess::cellCoordinates(*board)[row][col]); }
+    Vector2 ScreenOf(int row, int col) { return ScreenOf(board->CellCoordinates()[row][col]); }
     // How many pixels of a square around `centre` (screen pixels) are near each of `colours`.
     std::vector<int> Count(Vector2 centre, int half, const std::vector<Color>& colours) {
         std::vector<int> n(colours.size(), 0);
@@ -225,13 +225,13 @@ TEST_P(ColorBlindDrawing, EveryGrainShowsItsLookColourAndItsPatternOnlyWhileTheL
     EXPECT_GT(marks, 24 * 85 / 10);
 
     // The colour numbers, and with them every match, are the sand's own either way.
-    for (int c = 0; c < 85; ++c) EXPECT_EQ(PixelBoardAccess::GetColorNum(*board, board->pixelColors[static_cast<std::size_t>(colourOf(0, c))]), colourOf(0, c));
+    for (int c = 0; c < 85; ++c) EXPECT_EQ(board->GetColorNum(board->pixelColors[static_cast<std::size_t>(colourOf(0, c))]), colourOf(0, c));
 
     // A band cleared: the walls flash in the look's colour of the cleared sand.
     for (int c = 0; c < 85; ++c) PixelBoardAccess::PlaceGrain(*board, 24, c, 2);
     board->StartRoutine(PixelBoardAccess::CheckForMatchingRows(*board));
     painter->Draw(engine);
-    const Rgb wall = painter->At(ScreenOf(PixelBoardAccess::cellCoordinates(*board)[50][0] - Vector2{0.08f, 0.0f}));
+    const Rgb wall = painter->At(ScreenOf(board->CellCoordinates()[50][0] - Vector2{0.08f, 0.0f}));
     EXPECT_TRUE(IsGrainOf(wall, board->colorBlindColors[2], false)) << "the wall drew " << wall.r << "," << wall.g << "," << wall.b;
 }
 
@@ -241,7 +241,7 @@ TEST_P(ColorBlindDrawing, AHolderAndTheUnlockScreensSandShowTheLookAndItsPattern
     session->RunFrames(40);  // the holders fill a third of a second apart
     SpriteView& holder = *board->shapesHolder[0];
     ASSERT_TRUE(holder.picture);
-    const int k = PixelBoardAccess::GetColorNum(*board, holder.color);
+    const int k = board->GetColorNum(holder.color);
     ASSERT_GE(k, 0);
     ASSERT_LT(k, 7);
     const Color look = board->colorBlindColors[static_cast<std::size_t>(k)];

@@ -224,11 +224,11 @@ TEST_F(GameOver, AReviveAfterTheScreenShowsEmptiesTheBoardKeepsTheScoreAndSaves)
     EXPECT_FALSE(PixelBoardAccess::fallingIsPaused(*board));
     EXPECT_FALSE(PixelBoardAccess::organizeIsPaused(*board));
     EXPECT_EQ(CountCells(CellState::Occupied), 0);
-    for (const auto& row : PixelBoardAccess::pixelsArr(*board))
+    for (const auto& row : board->CellGrid().Grains())
         for (SceneObject* grain : row) EXPECT_EQ(grain, nullptr);
     // Nor does any remembered colour number outlive its grain: a new grain may reuse its memory.
     int remembered = 0;
-    for (const auto& row : PixelBoardAccess::colorNumGrain(*board))
+    for (const auto& row : board->CellGrid().RememberedGrains())
         for (SceneObject* grain : row) remembered += grain != nullptr;
     EXPECT_EQ(remembered, 0);
     EXPECT_EQ(PixelBoardAccess::score(*board), 15000);

@@ -17,8 +17,8 @@
 namespace {
 
 struct GemPurse : SandBoard {
-    Gems& Purse() { return *board->InGameCanvas->GetComponent<Canvas>()->GemHolder->GetComponent<Gems>(); }
-    Canvas& Screens() { return *board->InGameCanvas->GetComponent<Canvas>(); }
+    Gems& Purse() { return *board->InGameCanvas.Object()->GetComponent<Canvas>()->GemHolder.get(); }
+    Canvas& Screens() { return *board->InGameCanvas.Object()->GetComponent<Canvas>(); }
     std::string Label() { return Purse().gemsCountUI->text; }
     // Sets the count as a reward would and lets the label settle on it.
     void HaveGems(int n) {
@@ -94,7 +94,7 @@ TEST_F(GemPurse, AMilestoneContinueCountsTenUpAfterTwoSecondsWithATingEach) {
         EXPECT_GE(when[i] - when[i - 1], 0.05 - 1e-9);
         EXPECT_LE(when[i] - when[i - 1], 0.05 + 1.0 / 30 + 1e-9);
     }
-    EXPECT_EQ(Cues("soundsObject", board->soundsObject->GetComponent<Sounds>()->metallicTingSound->name), 10);
+    EXPECT_EQ(Cues("soundsObject", board->soundsObject.Object()->GetComponent<Sounds>()->metallicTingSound->name), 10);
 }
 
 TEST_F(GemPurse, ASpendCountsDownTwoNumbersAFrameWithTheSpendCue) {
@@ -244,7 +244,7 @@ TEST_F(GemPurse, EightyGemsBuyABombThrownWhereTheFingerLiftsOverTheBoard) {
     Frames(1);
     EXPECT_EQ(objects->GetComponent<Animation>()->CurrentState(), "Start");
     seen = LabelOver(45, nullptr, seen);
-    EXPECT_EQ(Cues("soundsObject", board->soundsObject->GetComponent<Sounds>()->popSound->name), 1)
+    EXPECT_EQ(Cues("soundsObject", board->soundsObject.Object()->GetComponent<Sounds>()->popSound->name), 1)
         << "the banner pops as it settles";
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), "78");

@@ -172,7 +172,7 @@ struct Hostile : ::testing::Test {
         PixelBoard& b = *Board();
         for (int r = 0; r < kRows - 20; ++r)
             for (int c = 0; c < kCols; ++c)
-                if (PixelBoardAccess::cellStates(b)[r][c] == PixelBoard::CellState::Empty) PixelBoardAccess::PlaceGrain(b, r, c, c % 3);
+                if (b.CellGrid().States()[r][c] == PixelBoard::CellState::Empty) PixelBoardAccess::PlaceGrain(b, r, c, c % 3);
         DragShape(*session, 9, 0, {2.1f, 2.5f});
     }
 

@@ -146,7 +146,7 @@ TEST_P(KeyboardDrop, DropsTheShapeAsAFingerReleasedAtTheAimWould) {
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(Falling());
     EXPECT_GT(OccupiedCells(), 0);
-    EXPECT_EQ(PixelBoardAccess::cellStates(*board), PixelBoardAccess::cellStates(*other));
+    EXPECT_EQ(board->CellGrid().States(), other->CellGrid().States());
 }
 INSTANTIATE_TEST_SUITE_P(SpaceAndEnter, KeyboardDrop, ::testing::Values(Key::Space, Key::Enter),
                          [](const auto& info) { return std::string(info.param == Key::Space ? "Space" : "Enter"); });

@@ -4,15 +4,19 @@ set -euo pipefail
 check="$(cd "$(dirname "$0")/.." && pwd)/tools/check-layers.sh"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/Scripts" "$tree/engine"
+folders=(Scripts engine platform services backends)
+for f in "${folders[@]}"; do mkdir -p "$tree/$f"; done
+empty_tree() { for f in "${folders[@]}"; do rm -f "$tree/$f"/*; done; }
 
 expect_refused() {  # folder, include line, what the report must name
-  rm -f "$tree"/Scripts/* "$tree"/engine/*
-  printf '#include "platform/Scene.h"\n%s\n' "$2" > "$tree/$1/Planted.cpp"
+  empty_tree
+  local file=Planted.cpp
+  [ "$1" = platform ] && file=Planted.h
+  printf '#include "platform/Scene.h"\n%s\n' "$2" > "$tree/$1/$file"
   if out="$("$check" "$tree" 2>&1)"; then
     echo "not refused: $1 with $2"; exit 1
   fi
-  grep -q "$1/Planted.cpp:2 includes <$3>" <<<"$out" || { echo "unexpected report: $out"; exit 1; }
+  grep -q "$1/$file:2 includes <$3>" <<<"$out" || { echo "unexpected report: $out"; exit 1; }
 }
 expect_refused Scripts '#include <SDL2/SDL.h>' 'SDL2/SDL.h'
 expect_refused Scripts '#include <sqlite3.h>' 'sqlite3.h'
@@ -20,10 +24,26 @@ expect_refused Scripts '  #  include <nlohmann/json.hpp>' 'nlohmann/json.hpp'
 expect_refused engine '#include <simdjson.h>' 'simdjson.h'
 expect_refused engine '#include <SDL_mixer.h>' 'SDL_mixer.h'
 expect_refused engine '#include "Scripts/PixelBoard.h"' 'Scripts/PixelBoard.h'
+expect_refused platform '#include "engine/Engine.h"' 'engine/Engine.h'
+expect_refused platform '#include "services/SaveCodec.h"' 'services/SaveCodec.h'
+expect_refused platform '#include <sqlite3.h>' 'sqlite3.h'
+expect_refused services '#include "Scripts/PixelBoard.h"' 'Scripts/PixelBoard.h'
+expect_refused services '#include "engine/Engine.h"' 'engine/Engine.h'
+expect_refused backends '#include "Scripts/Canvas.h"' 'Scripts/Canvas.h'
+expect_refused backends '#include "scene/GameScene.h"' 'scene/GameScene.h'
+
+# A body in platform/ is refused, and named.
+empty_tree
+printf '#include "platform/Push.h"\n' > "$tree/platform/Push.cpp"
+if out="$("$check" "$tree" 2>&1)"; then echo "not refused: a source file in platform/"; exit 1; fi
+grep -q "platform/Push.cpp is a source file in platform/" <<<"$out" || { echo "unexpected report: $out"; exit 1; }
 
 # What the layers may include passes.
-rm -f "$tree"/Scripts/* "$tree"/engine/*
+empty_tree
 printf '#include <vector>\n#include "platform/Scene.h"\n#include "Scripts/Pixel.h"\n' > "$tree/Scripts/Fine.cpp"
 printf '#include <coroutine>\n#include "engine/Engine.h"\n' > "$tree/engine/Fine.cpp"
+printf '#include <string>\n#include "platform/Types.h"\n#include "Signal.h"\n' > "$tree/platform/Fine.h"
+printf '#include <sqlite3.h>\n#include "services/SaveCodec.h"\n' > "$tree/services/Fine.cpp"
+printf '#include <SDL.h>\n#include "engine/Engine.h"\n' > "$tree/backends/Fine.cpp"
 "$check" "$tree" >/dev/null
 echo "layer check test: passed"

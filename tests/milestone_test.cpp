@@ -146,6 +146,38 @@ TEST_F(Milestones, AScoreAcrossSeveralColoursRunsEveryPendingUnlockAtOnce) {
     EXPECT_EQ(EventCount("orange_unlocked"), 1);
 }
 
+TEST_F(Milestones, EachColourUnlocksAtItsOwnScoreAndNotAPointBefore) {
+    struct Case {
+        const char* event;
+        int threshold;
+        int shownColours;  // colour screens already shown in this game, from yellow on
+    };
+    const Case cases[] = {{"yellow_unlocked", 50000, 0}, {"pink_unlocked", 250000, 1}, {"cyan_unlocked", 500000, 2}, {"orange_unlocked", 1000000, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        session.reset();
+        Start();
+        PixelBoardAccess::fourthColorUnlock(*board) = c.shownColours >= 1;
+        PixelBoardAccess::fifthColorUnlock(*board) = c.shownColours >= 2;
+        PixelBoardAccess::sixthColorUnlock(*board) = c.shownColours >= 3;
+        // The milestone targets kept above the score, so that only the colour checks speak.
+        PixelBoardAccess::nextScoreTarget(*board) = 2000000;
+        ReachScore(c.threshold - 1);
+        EXPECT_EQ(EventCount(c.event), 0);
+        EXPECT_EQ(Slide("ColorUnlockScreen"), "");
+        ReachScore(c.threshold);
+        EXPECT_EQ(EventCount(c.event), 1);
+        EXPECT_EQ(Slide("ColorUnlockScreen"), "SlideIn");
+        EXPECT_EQ(board->ColorUnlockSand->color, board->pixelColors[static_cast<std::size_t>(3 + c.shownColours)]);
+    }
+    // From a fresh game, a score just under pink's unlocks yellow alone.
+    session.reset();
+    Start();
+    ReachScore(249999);
+    EXPECT_EQ(EventCount("yellow_unlocked"), 1);
+    EXPECT_EQ(EventCount("pink_unlocked"), 0);
+}
+
 TEST_F(Milestones, TheStatisticOfPeople) {
     const std::pair<double, const char*> cases[] = {
         {25000, "75.7%"}, {50000, "69.9%"}, {250000, "39.0%"}, {990000, "1.1%"}, {1000000, "Lest than 1 %"}, {5000000, "Lest than 1 %"}};

@@ -78,7 +78,7 @@ TEST_F(DragFixture, EachHolderDragsPreviewsReleasesAndItsShapeSettles) {
         SCOPED_TRACE("holder " + std::to_string(holder));
         const int shape = PixelBoardAccess::shapeNumInHolder(*board)[static_cast<std::size_t>(holder)];
         const Color colour = Holder(holder).color;
-        const int colorNum = PixelBoardAccess::GetColorNum(*board, colour);
+        const int colorNum = board->GetColorNum(colour);
         const int before = OccupiedCells();
         const int finger = 10 + holder;
 
@@ -121,7 +121,7 @@ TEST_F(DragFixture, EachHolderDragsPreviewsReleasesAndItsShapeSettles) {
         EXPECT_EQ(OccupiedCells(), before + MaskGrains(shape)) << "every grain of the shape landed";
         EXPECT_EQ(GrainObjects(), OccupiedCells()) << "no preview grain is left behind";
         // The shape went in at the right wall.
-        EXPECT_EQ(PixelBoardAccess::cellStates(*board)[0][84], PixelBoard::CellState::Occupied);
+        EXPECT_EQ(board->CellGrid().States()[0][84], PixelBoard::CellState::Occupied);
     }
     // All three used: the next refill comes.
     Frames(45);
@@ -241,7 +241,7 @@ TEST_F(DragFixture, TheDroppedBlockIsTheBoardsNewestGrainsWithNothingLeftOver) {
         const int top = PixelBoardAccess::tempTetrominoRow(*board);
         if (c.grainAddedDuringDrag) PlaceGrain(0, 84, 1);
         if (c.cellTakenInTheBlock) {
-            SceneObject* settled = PixelBoardAccess::pixelsArr(*board)[0][0];
+            SceneObject* settled = board->CellGrid().Grains()[0][0];
             PixelBoardAccess::ClearCell(*board, 0, 0, PixelBoard::GrainExit::Keep);
             PixelBoardAccess::PlaceGrain(*board, top, 60, *settled);
         }
@@ -259,7 +259,7 @@ TEST_F(DragFixture, TheDroppedBlockIsTheBoardsNewestGrainsWithNothingLeftOver) {
             const SceneObject* g = block[k];
             EXPECT_EQ(children[children.size() - block.size() + k].get(), g) << "grain " << k << " out of order";
             const Pixel& p = *g->GetComponent<Pixel>();
-            const Vector2 cell = PixelBoardAccess::cellCoordinates(*board)[static_cast<std::size_t>(p.row)][static_cast<std::size_t>(p.col)];
+            const Vector2 cell = board->CellCoordinates()[static_cast<std::size_t>(p.row)][static_cast<std::size_t>(p.col)];
             EXPECT_TRUE(g->ActiveInHierarchy()) << "grain " << k;
             EXPECT_EQ(g->WorldPosition().x, cell.x) << "grain " << k;
             EXPECT_EQ(g->WorldPosition().y, cell.y) << "grain " << k;
@@ -366,7 +366,7 @@ TEST_F(DragFixture, ThePreviewTopRowFollowsThePileUpTo102) {
         EXPECT_EQ(PixelBoardAccess::tempTetrominoRow(*board), c.top) << c.pileTop << "/" << c.shape;
         EXPECT_EQ(top, c.top) << c.pileTop << "/" << c.shape;
         EXPECT_EQ(bottom, c.bottom) << c.pileTop << "/" << c.shape;
-        EXPECT_NEAR(Preview().front()->WorldPosition().y, PixelBoardAccess::cellCoordinates(*board)[c.top][0].y, 1e-6);
+        EXPECT_NEAR(Preview().front()->WorldPosition().y, board->CellCoordinates()[c.top][0].y, 1e-6);
         Lift(3, HolderCentre(1));  // cancel
         ExpectNoDragLeft("cancel");
     }
@@ -374,9 +374,9 @@ TEST_F(DragFixture, ThePreviewTopRowFollowsThePileUpTo102) {
 
 TEST_F(DragFixture, TheMiddleGrainAndTheExtremes) {
     StartWithHolders();
-    EXPECT_EQ(PixelBoardAccess::GetMiddlePixelIndex(*board, {}), 0);
-    EXPECT_EQ(PixelBoardAccess::GetRightMostPixelPosX(*board, {}), -10.0f);
-    EXPECT_EQ(PixelBoardAccess::GetLeftMostPixelPosX(*board, {}), 10.0f);
+    EXPECT_EQ(board->GetMiddlePixelIndex({}), 0);
+    EXPECT_EQ(board->GetRightMostPixelPosX({}), -10.0f);
+    EXPECT_EQ(board->GetLeftMostPixelPosX({}), 10.0f);
 
     // Centred at x 2.1 (column 42): for an even width the later of the two middle columns wins,
     // and the last grain in list order lies in the bottom row.
@@ -390,19 +390,19 @@ TEST_F(DragFixture, TheMiddleGrainAndTheExtremes) {
         SceneObject* middle = MiddleGrain();
         ASSERT_NE(middle, nullptr);
         const int w = Tetromino::Cols(mask);
-        const float centre = (PixelBoardAccess::GetLeftMostPixelPosX(*board, Preview()) + PixelBoardAccess::GetRightMostPixelPosX(*board, Preview())) / 2;
+        const float centre = (board->GetLeftMostPixelPosX(Preview()) + board->GetRightMostPixelPosX(Preview())) / 2;
         EXPECT_LT(std::fabs(middle->WorldPosition().x - centre), 0.05f) << c.shape;
         EXPECT_EQ(middle->GetComponent<Pixel>()->row, PixelBoardAccess::tempTetrominoRow(*board) - Tetromino::Rows(mask) + 1) << c.shape;
         if (w % 2 == 0) {
             EXPECT_EQ(middle->GetComponent<Pixel>()->col, c.firstCol + w / 2) << c.shape;
         }
-        EXPECT_NEAR(PixelBoardAccess::GetLeftMostPixelPosX(*board, Preview()), 0.05f * static_cast<float>(c.firstCol), 1e-5) << c.shape;
+        EXPECT_NEAR(board->GetLeftMostPixelPosX(Preview()), 0.05f * static_cast<float>(c.firstCol), 1e-5) << c.shape;
 
         // Pushed against either wall the extreme grain stops at 0 or 4.19; in between it follows.
         PixelBoardAccess::MoveTempTetromino(*board, -5.0f, 0.0f);
-        EXPECT_NEAR(PixelBoardAccess::GetLeftMostPixelPosX(*board, Preview()), 0.0f, 1e-5) << c.shape;
+        EXPECT_NEAR(board->GetLeftMostPixelPosX(Preview()), 0.0f, 1e-5) << c.shape;
         PixelBoardAccess::MoveTempTetromino(*board, 9.0f, 0.0f);
-        EXPECT_NEAR(PixelBoardAccess::GetRightMostPixelPosX(*board, Preview()), 4.19f, 1e-5) << c.shape;
+        EXPECT_NEAR(board->GetRightMostPixelPosX(Preview()), 4.19f, 1e-5) << c.shape;
         PixelBoardAccess::MoveTempTetromino(*board, 2.0f, 0.0f);
         EXPECT_NEAR(middle->WorldPosition().x, 2.0f, 1e-5) << c.shape;
         PixelBoardAccess::MoveTempTetromino(*board, kNaN, 0.0f);
@@ -474,7 +474,7 @@ TEST_F(DragFixture, BrokenOrCrowdedInputLeavesNoDragAndNoPreviewBehind) {
                 touches.Move(1, {s, s});
                 Frames(1);
                 if (c.act == Act::HugeUpLeft) {
-                    EXPECT_NEAR(PixelBoardAccess::GetLeftMostPixelPosX(*board, Preview()), 0.0f, 1e-5);
+                    EXPECT_NEAR(board->GetLeftMostPixelPosX(Preview()), 0.0f, 1e-5);
                 } else {
                     EXPECT_FALSE(PreviewShown());
                 }

@@ -99,7 +99,7 @@ struct PlayFixture : ::testing::Test {
     void PlaceGrain(int r, int c, int colorNum) { PixelBoardAccess::PlaceGrain(*board, r, c, colorNum); }
     int OccupiedCells() {
         int n = 0;
-        for (const auto& row : PixelBoardAccess::cellStates(*board))
+        for (const auto& row : board->CellGrid().States())
             n += static_cast<int>(std::count(row.begin(), row.end(), PixelBoard::CellState::Occupied));
         return n;
     }

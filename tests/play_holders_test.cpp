@@ -54,7 +54,7 @@ TEST_F(HolderFixture, EmptyHoldersRefillOneByOneOnRealTime) {
                 ASSERT_GE(shape, 0);
                 ASSERT_LE(shape, 7);
                 EXPECT_EQ(Holder(i).picture, board->shapeSprites[static_cast<std::size_t>(shape)]);
-                EXPECT_LT(PixelBoardAccess::GetColorNum(*board, Holder(i).color), 3) << "a palette colour of the first three";
+                EXPECT_LT(board->GetColorNum(Holder(i).color), 3) << "a palette colour of the first three";
             }
         }
     }
@@ -116,7 +116,7 @@ TEST_F(HolderFixture, NewShapeColoursFollowTheScoreAndTheTutorial) {
             const int shape = n % 8;
             PixelBoardAccess::CreateTetrominoRandom(*board, &Holder(1), shape);
             EXPECT_EQ(Holder(1).picture, board->shapeSprites[static_cast<std::size_t>(shape)]);
-            seen.insert(PixelBoardAccess::GetColorNum(*board, Holder(1).color));
+            seen.insert(board->GetColorNum(Holder(1).color));
         }
         std::set<int> expected;
         for (int k = 0; k < c.colours; ++k) expected.insert(k);
@@ -127,7 +127,7 @@ TEST_F(HolderFixture, NewShapeColoursFollowTheScoreAndTheTutorial) {
 TEST_F(HolderFixture, ColourLookupHasATightTolerance) {
     Start();
     const auto palette = board->pixelColors;
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(PixelBoardAccess::GetColorNum(*board, palette[static_cast<std::size_t>(i)]), i);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(board->GetColorNum(palette[static_cast<std::size_t>(i)]), i);
 
     struct Case {
         const char* what;
@@ -145,11 +145,11 @@ TEST_F(HolderFixture, ColourLookupHasATightTolerance) {
     const Color base = palette[4];
     for (const Case& c : cases) {
         const Color probe{base.r + c.offset.r, base.g + c.offset.g, base.b + c.offset.b, base.a + c.offset.a};
-        EXPECT_EQ(PixelBoardAccess::GetColorNum(*board, probe), c.expected) << c.what;
+        EXPECT_EQ(board->GetColorNum(probe), c.expected) << c.what;
     }
     // Equal entries map to the lower index.
     board->pixelColors[5] = board->pixelColors[2];
-    EXPECT_EQ(PixelBoardAccess::GetColorNum(*board, board->pixelColors[5]), 2);
+    EXPECT_EQ(board->GetColorNum(board->pixelColors[5]), 2);
 }
 
 TEST_F(HolderFixture, ResetPutsEveryHolderBackShownAtDrawOrderFive) {

@@ -340,8 +340,8 @@ TEST_F(ScanFixture, TheSquaresAreTestedWhereTheCameraStandsNow) {
     EXPECT_FALSE(input->IsInsideShapeHolderIndex(1, screen));
     EXPECT_FALSE(input->IsInsideShapeHolderIndex(3, screen));
     EXPECT_FALSE(input->IsInsideShapeHolderIndex(-1, screen));
-    Vector3 at = board->mainCamera->LocalPosition();
-    board->mainCamera->SetLocalPosition(at + Vector3(0.5f, 0.0f, 0.0f));  // a shake carries the squares away
+    Vector3 at = board->mainCamera.Object()->LocalPosition();
+    board->mainCamera.Object()->SetLocalPosition(at + Vector3(0.5f, 0.0f, 0.0f));  // a shake carries the squares away
     EXPECT_FALSE(input->IsInsideShapeHolderIndex(0, screen));
     EXPECT_FALSE(input->IsInsideShapeHolder(screen));
 }

@@ -86,7 +86,7 @@ Colours RandomBoard(unsigned seed) {
 }
 
 TEST_F(SandEquivalence, RegionSearchChoosesTheSameRegionAsTheLiteralFill) {
-    auto* walls = board->WallAnim->GetComponent<WallAnim>();
+    auto* walls = board->WallAnim.Object()->GetComponent<WallAnim>();
     auto* left = walls->LeftWall->GetComponent<SpriteView>();
     const Color sentinel{0.123f, 0.456f, 0.789f, 1.0f};
     int withRegion = 0;

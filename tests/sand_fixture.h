@@ -46,9 +46,9 @@ struct SandBoard : ::testing::Test {
     }
 
     Scene& GetScene() { return session->GetEngine(); }
-    const PixelBoard::Grid<CellState>& States() { return PixelBoardAccess::cellStates(*board); }
-    const PixelBoard::Grid<SceneObject*>& Grains() { return PixelBoardAccess::pixelsArr(*board); }
-    Vector2 Coord(int r, int c) { return PixelBoardAccess::cellCoordinates(*board)[r][c]; }
+    const PixelBoard::Grid<CellState>& States() { return board->CellGrid().States(); }
+    const PixelBoard::Grid<SceneObject*>& Grains() { return board->CellGrid().Grains(); }
+    Vector2 Coord(int r, int c) { return board->CellCoordinates()[r][c]; }
     void Frames(long long n) { session->RunFrames(n); }
 
     // A settled grain of `colorNum` on (r, c); with Blocked, an obstacle as a saved game brings it.

@@ -101,7 +101,7 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
         EXPECT_TRUE(PixelBoardAccess::organizeIsPaused(*board));
         EXPECT_TRUE(PixelBoardAccess::fallingIsPaused(*board));
         EXPECT_GT(shades.size(), 1u) << "shades of one colour number match each other";
-        auto* walls = board->WallAnim->GetComponent<WallAnim>();
+        auto* walls = board->WallAnim.Object()->GetComponent<WallAnim>();
         EXPECT_EQ(walls->LeftWall->GetComponent<SpriteView>()->color, flash);
         EXPECT_EQ(walls->RightWall->GetComponent<SpriteView>()->color, flash);
         // The grains are handed to their vanishing clip, which removes them; nothing destroys them directly.
@@ -110,7 +110,7 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
             EXPECT_TRUE(g->GetComponent<Animation>()->IsEnabled());
         }
         Frames(1);
-        EXPECT_EQ(board->WallAnim->GetComponent<Animation>()->CurrentState(), "MatchEffect");
+        EXPECT_EQ(board->WallAnim.Object()->GetComponent<Animation>()->CurrentState(), "MatchEffect");
         EXPECT_EQ((*band.begin())->GetComponent<Animation>()->CurrentState(), "Destroy");
         Frames(10);
         int left = 0;
@@ -123,6 +123,28 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
         EXPECT_FALSE(PixelBoardAccess::organizeIsPaused(*board));
         EXPECT_TRUE(PixelBoardAccess::turnComboFlag(*board));
     }
+}
+
+TEST_F(SandMatch, AClearCountsTheScoreUpOnceOverItsSecond) {
+    Frames(31);  // the start's own count-up is over
+    PixelBoardAccess::comboCount(*board) = 0;
+    Row(0, 2);
+    Row(1, 2);
+    StartCheck();
+    ASSERT_EQ(PixelBoardAccess::score(*board), 170);
+    // One count-up for the clear: a frame in, the label has closed a small part of the gap (one
+    // count-up per cleared column would close nearly all of it at once).
+    Frames(1);
+    EXPECT_LT(PixelBoardAccess::tempScoreInt(*board), 30);
+    int previous = PixelBoardAccess::tempScoreInt(*board);
+    for (int frame = 0; frame < 25; ++frame) {
+        Frames(1);
+        EXPECT_GE(PixelBoardAccess::tempScoreInt(*board), previous) << frame;
+        previous = PixelBoardAccess::tempScoreInt(*board);
+    }
+    Frames(10);
+    EXPECT_EQ(board->scoreString->text, "170");
+    EXPECT_EQ(GetScene().Prefs().GetInt("HighScore"), 170);
 }
 
 TEST_F(SandMatch, TheScoreStopsAtItsBoundInsteadOfWrapping) {
@@ -223,7 +245,7 @@ TEST_F(SandMatch, FreeBombAtCombosEightFifteenTwentyWithAFullBottomRowAndShakeFr
         for (int col = 0; col < kCols; ++col)
             if (c.rowZeroFull || col != 40) Grain(0, col, col % 2);
         Row(1, 2);
-        SceneObject* cam = board->mainCamera;
+        SceneObject* cam = board->mainCamera.Object();
         const Vector3 camBefore = cam->LocalPosition();
         StartCheck();
         EXPECT_EQ(PixelBoardAccess::comboCount(*board), c.combo);

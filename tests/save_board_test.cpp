@@ -31,8 +31,8 @@ TEST_F(SaveBoard, TheExampleLineLoadsAndWritesBackUnchanged) {
     EXPECT_EQ(ColorAt(0, 0), 1);
     EXPECT_EQ(ColorAt(0, 1), 1);
     // The grain stands where its cell is drawn.
-    const Vector3 at = PixelBoardAccess::pixelsArr(*board)[0][1]->WorldPosition();
-    EXPECT_EQ(at, Vector3(PixelBoardAccess::cellCoordinates(*board)[0][1]));
+    const Vector3 at = board->CellGrid().Grains()[0][1]->WorldPosition();
+    EXPECT_EQ(at, Vector3(board->CellCoordinates()[0][1]));
     EXPECT_EQ(LogCount("Data loaded from " + SavePath()), 1);
     EXPECT_EQ(EventCount("Saved_Start"), 1);
     EXPECT_EQ(EventCount("New_Start"), 0);
@@ -123,7 +123,7 @@ TEST_F(SaveBoard, AFileOfPaletteColourThreeRestoresThatColour) {
     WriteSave(text);
     Start();
     ASSERT_EQ(ColorAt(0, 0), 3);
-    const Color drawn = PixelBoardAccess::pixelsArr(*board)[0][0]->GetComponent<SpriteView>()->color;
+    const Color drawn = board->CellGrid().Grains()[0][0]->GetComponent<SpriteView>()->color;
     const Color palette = board->pixelColors[3];
     // One of the three shades of that colour.
     bool shade = false;
@@ -136,10 +136,10 @@ TEST_F(SaveBoard, EmptyAndBlockedRecordsAreRestoredAsTheirStates) {
               R"("seventhColorUnlocked":false,"nextScoreTargetG":25000,"cells":[{"row":0,"col":0,"state":"Blocked","colorNum":2},)"
               R"({"row":0,"col":1,"state":"Empty","colorNum":1}]})");
     Start();
-    EXPECT_EQ(PixelBoardAccess::cellStates(*board)[0][0], CellState::Blocked);
+    EXPECT_EQ(board->CellGrid().States()[0][0], CellState::Blocked);
     EXPECT_EQ(ColorAt(0, 0), 2);
-    EXPECT_EQ(PixelBoardAccess::cellStates(*board)[0][1], CellState::Empty);
-    EXPECT_EQ(PixelBoardAccess::pixelsArr(*board)[0][1], nullptr);  // no grain where no sand is
+    EXPECT_EQ(board->CellGrid().States()[0][1], CellState::Empty);
+    EXPECT_EQ(board->CellGrid().Grains()[0][1], nullptr);  // no grain where no sand is
 }
 
 std::string ExampleWith(const std::string& from, const std::string& to) {
@@ -263,7 +263,7 @@ TEST_F(SaveBoard, AShapeStillFallingIsSavedWhereItWouldLandAndSettlesAfterTheLoa
     for (int c = 30; c <= 50; ++c) PlaceGrain(0, c, 2);
     PixelBoardAccess::tempTetrominoRow(*board) = 90;
     const std::vector<std::vector<int>> block(8, std::vector<int>(8, 1));
-    PixelBoardAccess::CreateTetromino(*board, block, PixelBoardAccess::cellCoordinates(*board)[0][40].x, 3);
+    PixelBoardAccess::CreateTetromino(*board, block, board->CellCoordinates()[0][40].x, 3);
     Frames(2);
     ASSERT_EQ(PixelBoardAccess::shapePixelsList(*board)->size(), 64u);  // in the air still
     session->Pause(true);  // as the player leaves mid-fall

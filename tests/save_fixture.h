@@ -100,12 +100,12 @@ struct GameFixture : ::testing::Test {
     }
     int CountCells(CellState state) {
         int n = 0;
-        for (const auto& row : PixelBoardAccess::cellStates(*board))
+        for (const auto& row : board->CellGrid().States())
             n += static_cast<int>(std::count(row.begin(), row.end(), state));
         return n;
     }
     int ColorAt(int r, int c) {
-        SceneObject* grain = PixelBoardAccess::pixelsArr(*board)[r][c];
+        SceneObject* grain = board->CellGrid().Grains()[r][c];
         return grain ? grain->GetComponent<Pixel>()->GetPixelColorNum() : -1;
     }
 };

@@ -51,7 +51,7 @@ int RowsFor(int i) { return 1 + (i * 37) % PixelBoard::numRows; }
         const int rows = RowsFor(i);
         for (int r = 0; r < PixelBoard::numRows; ++r)
             for (int c = 0; c < PixelBoard::numCols; ++c) {
-                const bool sand = PixelBoardAccess::cellStates(*board)[r][c] == PixelBoard::CellState::Occupied;
+                const bool sand = board->CellGrid().States()[r][c] == PixelBoard::CellState::Occupied;
                 if (sand && r >= rows) PixelBoardAccess::ClearCell(*board, r, c, PixelBoard::GrainExit::Keep);
                 if (!sand && r < rows) PixelBoardAccess::PlaceGrain(*board, r, c, *grains[static_cast<std::size_t>(r * PixelBoard::numCols + c)]);
             }

@@ -70,7 +70,7 @@ TEST_F(RestSaveFixture, AGameKilledAfterThreeMovesComesBackAsOfItsLastMoveAtRest
         EXPECT_EQ(static_cast<int>(saved.cells.size()), OccupiedCells());
         EXPECT_EQ(saved.score, PixelBoardAccess::score(*board));
     }
-    const auto grid = PixelBoardAccess::cellStates(*board);
+    const auto grid = board->CellGrid().States();
     const int score = PixelBoardAccess::score(*board);
     ASSERT_GT(score + OccupiedCells(), 0);
 
@@ -83,7 +83,7 @@ TEST_F(RestSaveFixture, AGameKilledAfterThreeMovesComesBackAsOfItsLastMoveAtRest
     session.reset();
     Start();
     EXPECT_EQ(LogLinesStartingWith(*session, "Data loaded from "), 1);
-    EXPECT_EQ(PixelBoardAccess::cellStates(*board), grid);
+    EXPECT_EQ(board->CellGrid().States(), grid);
     EXPECT_EQ(PixelBoardAccess::score(*board), score);
     // A restored game that settles has changed nothing, and is not written again.
     Frames(60);
@@ -177,7 +177,7 @@ std::string Describe(const SavedGame& g) { return std::to_string(g.score) + " " 
             if (e.text.rfind("File deleted: ", 0) == 0) report("D");
             if (!board || (!saved && !loaded)) continue;
             int cells = 0;
-            for (const auto& row : PixelBoardAccess::cellStates(*board))
+            for (const auto& row : board->CellGrid().States())
                 cells += static_cast<int>(std::count(row.begin(), row.end(), PixelBoard::CellState::Occupied));
             report(std::string(saved ? "S " : "L ") + std::to_string(PixelBoardAccess::score(*board)) + " " + std::to_string(cells));
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Scripts/PixelBoard.h"
+#include "Scripts/Sounds.h"
 #include "Scripts/WallAnim.h"
 #include "tests/TestSupport.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Scripts/Canvas.h"
+#include "Scripts/PixelBoard.h"
 #include "scene/SceneCheck.h"
 #include "tests/TestSupport.h"
 
@@ -30,6 +31,20 @@ TEST(SceneReferences, TheBuiltSceneSetsEveryReferenceItsBehavioursNeed) {
     ASSERT_TRUE(canvas);
     canvas->SettingsScreen = nullptr;
     EXPECT_EQ(UnsetSceneReferences(engine), std::vector<std::string>{"InGameCanvas.SettingsScreen"});
+}
+
+// A reference that must carry a component is unset as much when its object lacks the component as
+// when the object is missing, and it is named at the same check.
+TEST(SceneReferences, AnObjectWithoutTheComponentItMustCarryIsNamed) {
+    TempDir data;
+    auto session = StartSession(data.Path());
+    ASSERT_TRUE(session);
+    Engine& engine = session->GetEngine();
+    auto* canvas = FindComponent<Canvas>(engine, "InGameCanvas");
+    ASSERT_TRUE(canvas && canvas->PixelBoard && canvas->SettingsScreen);
+    canvas->PixelBoard = canvas->SettingsScreen;  // an object, but no board on it
+    EXPECT_FALSE(canvas->PixelBoard);
+    EXPECT_EQ(UnsetSceneReferences(engine), std::vector<std::string>{"InGameCanvas.PixelBoard"});
 }
 
 // A reference the canvas needs but lost is named in the log when a button needs it - once, however

@@ -72,6 +72,18 @@ TEST_F(ScoreDisplay, ARestoredScoreCountsUpFromZeroAtStart) {
     EXPECT_EQ(session->Prefs().GetInt("HighScore"), 1234);
 }
 
+TEST_F(ScoreDisplay, EachStepShowsTheNearestWholeNumber) {
+    // One point to count: the label turns to 1 once the count is past half of its second, not only
+    // when the second ends.
+    StartWithHighScore(0);
+    CountUp(0, 1);
+    Frames(5);
+    EXPECT_EQ(ScoreText(), "0");
+    Frames(15);
+    EXPECT_EQ(PixelBoardAccess::tempScoreInt(*board), 1);
+    EXPECT_EQ(ScoreText(), "1");
+}
+
 TEST_F(ScoreDisplay, ACountUpDoesNotEndWhileGameTimeStands) {
     StartWithHighScore(0);
     CountUp(0, 5000);

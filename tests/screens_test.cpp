@@ -152,7 +152,7 @@ struct MilestoneContinue : GameFixture {
     Gems* gems = nullptr;
     void SetUp() override {
         Start();
-        gems = canvas->GemHolder->GetComponent<Gems>();
+        gems = canvas->GemHolder.Object()->GetComponent<Gems>();
         ASSERT_NE(gems, nullptr);
     }
 };
@@ -243,7 +243,7 @@ TEST_F(Layout, ThreeByFourScreensGetTheTabletLayout) {
         EXPECT_FLOAT_EQ(scene.Find("GemAwardBtnHolder")->LocalPosition().y, scene.Find("HelpBtn")->LocalPosition().y);
         const CanvasFit fit = CanvasFit::Of({1080, 1920}, static_cast<float>(frame.width), static_cast<float>(frame.height));
         const float barBottom = fit.ToScreen({0, board->MilestoneProgressBar->LocalPosition().y - 14}).y;
-        const float topRow = scene.MainCamera()->WorldToScreen(PixelBoardAccess::cellCoordinates(*board)[PixelBoard::numRows - 1][0]).y;
+        const float topRow = scene.MainCamera()->WorldToScreen(board->CellCoordinates()[PixelBoard::numRows - 1][0]).y;
         EXPECT_LT(barBottom, topRow - 5.0f) << "the bar covers the board's top rows";
         const auto& log = session->GetEngine().Logs().Entries();
         const std::string size = "W = " + std::to_string(frame.width) + ",  H = " + std::to_string(frame.height);

@@ -36,7 +36,7 @@ protected:
     }
     Engine& GetEngine() { return session->GetEngine(); }
     Vector2 ScreenOf(Vector2 world) { return GetEngine().MainCamera()->WorldToScreen(world); }
-    Vector2 CellOnScreen(int row, int col) { return ScreenOf(PixelBoardAccess::cellCoordinates(*board)[row][col]); }
+    Vector2 CellOnScreen(int row, int col) { return ScreenOf(board->CellCoordinates()[row][col]); }
     Rgb At(Vector2 p) { return Split(view->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y))); }
     // Pixels of a box around a screen point that pass a test.
     int Count(Vector2 centre, int half, const std::function<bool(Rgb)>& test) {
@@ -50,7 +50,7 @@ protected:
     void Plain(int rows) {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < PixelBoard::numCols; ++c)
-                PixelBoardAccess::pixelsArr(*board)[r][c]->GetComponent<SpriteView>()->color = board->pixelColors[0];
+                board->CellGrid().Grains()[r][c]->GetComponent<SpriteView>()->color = board->pixelColors[0];
     }
 
     TempDir dir;
@@ -70,8 +70,8 @@ TEST_F(SdlRenderCache, MovedAndFadedGrainsRedrawWhereTheyAreNow) {
 
     // A grain of the top row falls away to an empty cell higher up: its old place shows the well
     // again (no trace of last frame), the new one shows the grain.
-    SceneObject& moved = *PixelBoardAccess::pixelsArr(*board)[9][40];
-    moved.SetWorldPosition(Vector3(PixelBoardAccess::cellCoordinates(*board)[30][12]));
+    SceneObject& moved = *board->CellGrid().Grains()[9][40];
+    moved.SetWorldPosition(Vector3(board->CellCoordinates()[30][12]));
     view->Draw(GetEngine());
     EXPECT_TRUE(Near(At(CellOnScreen(9, 40)), well));
     EXPECT_TRUE(Near(At(CellOnScreen(30, 12)), grain));
@@ -85,7 +85,7 @@ TEST_F(SdlRenderCache, MovedAndFadedGrainsRedrawWhereTheyAreNow) {
     EXPECT_TRUE(Near(half, mix, 3)) << half.r << "," << half.g << "," << half.b;
 
     // A grain taken away altogether leaves the well, even in the middle of a full row.
-    PixelBoardAccess::pixelsArr(*board)[4][50]->SetActive(false);
+    board->CellGrid().Grains()[4][50]->SetActive(false);
     view->Draw(GetEngine());
     EXPECT_TRUE(Near(At(CellOnScreen(4, 50)), well));
     EXPECT_TRUE(Near(At(CellOnScreen(4, 51)), grain));
@@ -103,7 +103,7 @@ TEST_F(SdlRenderCache, CameraShakeMovesTheGrains) {
     const Rgb well = At(threeAbove);
 
     // Ten grains' worth to the left and down: the top row of sand now shows three rows higher.
-    const float cell = PixelBoardAccess::cellCoordinates(*board)[1][0].y - PixelBoardAccess::cellCoordinates(*board)[0][0].y;
+    const float cell = board->CellCoordinates()[1][0].y - board->CellCoordinates()[0][0].y;
     const Vector3 rest = camera->Object().LocalPosition();
     camera->Object().SetLocalPosition(rest + Vector3(10.0f * cell, -3.0f * cell, 0.0f));
     view->Draw(GetEngine());
@@ -111,7 +111,7 @@ TEST_F(SdlRenderCache, CameraShakeMovesTheGrains) {
     EXPECT_LT(after.y, before.y - 2.0f * cell);
     EXPECT_TRUE(Near(At(after), grain));
     EXPECT_TRUE(Near(At(threeAbove), grain));  // where the well showed, the top row of sand is now
-    const Rgb above = At(ScreenOf(PixelBoardAccess::cellCoordinates(*board)[14][40]));
+    const Rgb above = At(ScreenOf(board->CellCoordinates()[14][40]));
     EXPECT_TRUE(Near(above, well)) << above.r << "," << above.g << "," << above.b << " against " << well.r << "," << well.g << "," << well.b;
 
     // Shaken far enough that the sand runs off the picture's edges: drawn clipped, nothing outside.

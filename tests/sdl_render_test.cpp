@@ -43,7 +43,7 @@ protected:
     }
     Vector2 ScreenOf(int row, int col) {
         Camera* camera = session->GetEngine().MainCamera();
-        return camera->WorldToScreen(PixelBoardAccess::cellCoordinates(*board)[row][col]);
+        return camera->WorldToScreen(board->CellCoordinates()[row][col]);
     }
     Rgb At(Vector2 p) { return Split(view->PixelAt(static_cast<int>(p.x), static_cast<int>(p.y))); }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/PushStatus.h"
 #include "services/DateText.h"
 #include "platform/Scene.h"
 #include "platform/Push.h"

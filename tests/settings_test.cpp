@@ -24,7 +24,7 @@ struct SettingsScreen : SandBoard {
     // The settings screen opened from play; its behaviour starts at the first opening, reading the
     // switches as they are stored then.
     void OpenSettings() {
-        Canvas& canvas = *board->InGameCanvas->GetComponent<Canvas>();
+        Canvas& canvas = *board->InGameCanvas.Object()->GetComponent<Canvas>();
         ASSERT_NE(canvas.SettingsScreen, nullptr);
         settings = canvas.SettingsScreen->GetComponent<Settings>();
         ASSERT_NE(settings, nullptr);
@@ -255,7 +255,7 @@ TEST_F(SettingsScreen, HomeSavesBeforeTheReloadAndTheGameComesBack) {
 // The HUD's settings button opens the screen and its close button shuts it, by the same press
 // route a tap takes. (A first game hides the button for its tutorial; here it is shown as in play.)
 TEST_F(SettingsScreen, TheSettingsButtonOpensTheScreenAndTheCloseButtonShutsIt) {
-    Canvas& canvas = *board->InGameCanvas->GetComponent<Canvas>();
+    Canvas& canvas = *board->InGameCanvas.Object()->GetComponent<Canvas>();
     for (SceneObject* o = canvas.SettingsBtn; o; o = o->Parent()) o->SetActive(true);
     std::string why;
     ASSERT_TRUE(PressButton(*session, "EnableSettingScreen", &why)) << why;

@@ -71,7 +71,7 @@ struct TapFixture : PlayFixture {
     };
     End EndNow() {
         End e;
-        for (const auto& row : PixelBoardAccess::cellStates(*board)) e.cells.emplace_back(row.begin(), row.end());
+        for (const auto& row : board->CellGrid().States()) e.cells.emplace_back(row.begin(), row.end());
         e.score = PixelBoardAccess::score(*board);
         e.log = DragLog();
         session->Pause(true);  // saves the game

@@ -15,7 +15,6 @@
 (function () {
   const GAME_WIDTH = 1080;
   const GAME_HEIGHT = 1920;
-  const LONGEST_FRAME = 0.25;  // a stall counts as this long, so play does not jump
   const KEPT_FRAME_TIMES = 1200;
 
   const api = {
@@ -435,7 +434,8 @@
       const period = 1 / module._grainline_frame_rate();
       const t0 = performance.now();
       if (due) {
-        const seconds = last === null ? period : Math.min((now - last) / 1000, LONGEST_FRAME);
+        // The real gap as it was: the engine's clock alone caps a stall (EngineClock::kLongestFrame).
+        const seconds = last === null ? period : (now - last) / 1000;
         if (last !== null) keep(api.frameGapMs, now - last);
         last = now;
         module._grainline_frame(seconds);

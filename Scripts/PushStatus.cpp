@@ -1,4 +1,4 @@
-#include "platform/Push.h"
+#include "Scripts/PushStatus.h"
 
 const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
