@@ -65,7 +65,7 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     fixture.view->Renderer().SetBatching(batching);
     fixture.session->GetEngine().SetColorBlindLook(colorBlindLook);
     auto* board = fixture.session->GetEngine().Find("PixelBoard")->GetComponent<PixelBoard>();
-    SpriteView* changing = PixelBoardAccess::pixelsArr(*board)[20][40]->GetComponent<SpriteView>();
+    SpriteView* changing = board->CellGrid().Grains()[20][40]->GetComponent<SpriteView>();
     const Color was = changing->color, patternWas = changing->patternColor;
     int frame = 0;
     for (auto _ : state) {

@@ -35,7 +35,7 @@ protected:
     const DrawList& Build() { return session->GetEngine().BuildDrawList(); }
     // The cells picture's pixel of a board cell, or 1 when the cell lies outside the picture.
     std::uint32_t PixelOf(const DrawList::Cells& cells, int row, int col) {
-        const Vector2 centre = PixelBoardAccess::cellCoordinates(*board)[row][col];
+        const Vector2 centre = board->CellCoordinates()[row][col];
         const int c = static_cast<int>(std::floor((centre.x - cells.originX) / cells.cellWidth)) - cells.col0;
         const int r = static_cast<int>(std::floor((centre.y - cells.originY) / cells.cellHeight)) - cells.row0;
         if (c < 0 || r < 0 || c >= cells.cols || r >= cells.rows) return 1;
@@ -60,7 +60,7 @@ TEST_F(DrawListTest, TheSandIsOnePictureOfAPixelPerGrainChangedOnlyWhereAGrainWe
     EXPECT_GE(onGrid, 30 * 85);
 
     // Each grain's pixel is its sprite's colour, opaque; the rows above are empty.
-    const auto& grains = PixelBoardAccess::pixelsArr(*board);
+    const auto& grains = board->CellGrid().Grains();
     for (const auto& rc : {std::pair{0, 0}, {0, 84}, {17, 40}, {29, 84}, {29, 0}}) {
         const SceneObject* grain = grains[static_cast<std::size_t>(rc.first)][static_cast<std::size_t>(rc.second)];
         ASSERT_NE(grain, nullptr);
@@ -87,7 +87,7 @@ TEST_F(DrawListTest, TheSandIsOnePictureOfAPixelPerGrainChangedOnlyWhereAGrainWe
 
 TEST_F(DrawListTest, AGrainFlungFarOffTheBoardMakesNoHugePictureAndIsStillDrawn) {
     LaySand(*board, 10, [](int, int c) { return c / 6 % 3; });
-    SceneObject* grain = PixelBoardAccess::pixelsArr(*board)[3][3];
+    SceneObject* grain = board->CellGrid().Grains()[3][3];
     grain->SetLocalPosition(grain->LocalPosition() + Vector3{5000.0f, 5000.0f, 0.0f});
     const DrawList& list = Build();
     EXPECT_LE(static_cast<std::size_t>(list.Board().cols) * static_cast<std::size_t>(list.Board().rows), std::size_t{1} << 20);
