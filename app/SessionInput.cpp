@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "services/LocalAdService.h"
-
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
 #include "app/GameSession.h"
@@ -43,9 +41,6 @@ bool PressButton(GameSession& session, const std::string& handler, std::string* 
     if (!session.SceneStarted()) session.RunFrames(1);
     ButtonRouter& buttons = session.GetEngine().Buttons();
     std::string reason = buttons.WhyNotPressable(handler);
-    // The placeholder ad covers the screen, as in the window, where no tap reaches the game under it.
-    if (session.Ads().IsShowing() && handler != "AdClose" && handler != "AdSkip" && buttons.HasButtonFor(handler))
-        reason = "an ad covers the screen (finish it with {\"ad\": \"complete\"} or {\"ad\": \"close\"})";
     if (!reason.empty()) {
         if (why) *why = std::move(reason);
         return false;

@@ -124,6 +124,19 @@ bool ButtonRouter::HasButtonFor(std::string_view handler) const {
 }
 
 std::string ButtonRouter::WhyNotPressable(std::string_view handler) const {
+    if (HasButtonFor(handler)) {
+        const auto& all = Listed();
+        for (const OverlayStack::PressRefusal& refusal : engine_.Overlays().PressRefusals()) {
+            const auto inScreen = [&](const Button* b) {
+                if (b->handler != handler) return false;
+                for (const SceneObject* o = &b->Object(); o; o = o->Parent())
+                    if (o == refusal.screen) return true;
+                return false;
+            };
+            if (std::any_of(all.begin(), all.end(), inScreen)) continue;
+            if (std::string why = refusal.reason(); !why.empty()) return why;
+        }
+    }
     if (FindShown(handler)) return {};
     if (!HasButtonFor(handler)) return "no button is bound to " + std::string(handler);
     return "the button bound to " + std::string(handler) + " is not shown";

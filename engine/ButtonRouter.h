@@ -47,7 +47,8 @@ public:
     std::vector<Button*> All() const;
     // Whether any button, shown or hidden, is bound to `handler`.
     bool HasButtonFor(std::string_view handler) const;
-    // Why `handler` cannot be pressed now ("" when it can): no such button, or not shown.
+    // Why `handler` cannot be pressed now ("" when it can): a screen over it refuses presses under it
+    // (OverlayStack::RefusePressesUnder), no such button, or not shown.
     std::string WhyNotPressable(std::string_view handler) const;
 
     // Presses the button bound to `handler` at the start of the next frame, if one is shown then.

@@ -4,12 +4,15 @@
 // The newest is on top. Every painter draws each open overlay's subtree above everything that is
 // not in an overlay above it (the stack decides before a canvas's sort order or a draw order does),
 // and a tap reaches only the buttons of the top overlay while any is open; a press by handler name
-// is not held back by it. Whatever needs to know whether play is covered asks `Covers()` (the
+// is not held back by it, but for a screen that refuses presses under it (an ad covering the whole
+// screen: RefusePressesUnder). Whatever needs to know whether play is covered asks `Covers()` (the
 // board's `BlockControlsFlag` follows it), or listens to `changed`.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -45,10 +48,24 @@ public:
     }
     int TopLayer() const { return static_cast<int>(open_.size()); }
 
+    // While `reason` gives one (it is asked at each press), a press by handler name is refused with
+    // it unless a button bound to that handler lies in `screen`: a screen that covers everything
+    // keeps even a scripted press off what lies under it. The buttons' router asks; kept until the
+    // next reload.
+    struct PressRefusal {
+        const SceneObject* screen;
+        std::function<std::string()> reason;
+    };
+    void RefusePressesUnder(const SceneObject& screen, std::function<std::string()> reason) {
+        refusals_.push_back({&screen, std::move(reason)});
+    }
+    const std::vector<PressRefusal>& PressRefusals() const { return refusals_; }
+
     // Engine side: a reload, or objects that have left the scene.
     void Clear() {
         for (SceneObject* o : open_) o->overlayLayer_ = 0;
         open_.clear();
+        refusals_.clear();
         changed.Emit();
     }
     template <class Gone>
@@ -68,4 +85,5 @@ private:
     }
 
     std::vector<SceneObject*> open_;
+    std::vector<PressRefusal> refusals_;
 };

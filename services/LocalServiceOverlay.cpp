@@ -44,6 +44,12 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, UiBuilder& ui, Loc
     overlay.adCountdown_ = &ui.Text(&card, "AdCountdown", {0, -120}, "", 96, kPaper, true);
     overlay.adClose_ = &ui.Pill(overlay.ad_, "AdCloseBtn", {370, 820}, {260, 110}, kGo, "Close", "AdClose",
                                    [&ads] { ads.Complete(); });
+    // It covers the screen as in the window, where no tap reaches the game under it: a press by name
+    // of anything but its own buttons is refused while it shows.
+    scene.Overlays().RefusePressesUnder(*overlay.ad_, [&ads] {
+        return ads.IsShowing() ? std::string("an ad covers the screen (finish it with {\"ad\": \"complete\"} or {\"ad\": \"close\"})")
+                               : std::string();
+    });
     overlay.adSkip_ = &ui.Pill(overlay.ad_, "AdSkipBtn", {0, -500}, {420, 100}, kQuiet, "Skip (no reward)",
                                   "AdSkip", [&ads] { ads.Close(); });
 

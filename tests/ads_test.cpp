@@ -398,4 +398,21 @@ TEST_F(AdsScript, AnAdOnScreenKeepsThePressesOffTheGameUnderIt) {
     EXPECT_FALSE(Service().IsShowing());
 }
 
+TEST_F(AdsScript, TheAdsOwnButtonsAreNotRefusedAndTheGameIsPressableOnceItEnds) {
+    Run(R"(
+{"pref": {"key": "TutorialPassed", "int": 1}}
+{"frames": 35}
+{"press": "GemRewardButton"}
+{"press": "AdClose"}
+{"ad": "close"}
+{"press": "EnableSettingScreen"}
+{"dump": "$DIR/after.json"}
+)");
+    // The close pill waits for the countdown: not shown, which is its own reason, not the ad's.
+    EXPECT_EQ(errorCount, 1) << errors.str();
+    EXPECT_NE(errors.str().find("script line 5: the button bound to AdClose is not shown"), std::string::npos) << errors.str();
+    // The ad gone, the next press reaches the game without a frame between.
+    EXPECT_EQ(errors.str().find("an ad covers the screen"), std::string::npos) << errors.str();
+}
+
 }  // namespace
