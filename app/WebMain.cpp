@@ -105,17 +105,28 @@ EMSCRIPTEN_KEEPALIVE void grainline_quit() {
 }
 
 // Builds the drawing commands of the scene as it stands for an output of width × height pixels
-// (the canvas's device pixels); returns how many numbers they take (see WebCanvas.h).
-EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height) {
+// (the canvas's device pixels); returns how many numbers they take (see WebCanvas.h), or -1 when
+// the scene shows just what the last commands drew and `force` is 0 (the page then draws nothing).
+EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height, int force) {
     if (!g_session || width <= 0 || height <= 0) return 0;
-    const Screen& screen = g_session->GetScreen();
+    // A played-back game shows under the overlays of the screen that steers it, as one frame.
+    static DrawList over;
+    static const DrawList* drawn = nullptr;
     int fromLayer = 0;
-    if (const Engine* played = g_session->PlaybackShown(&fromLayer))
-        g_canvas.Build(*played, screen.Width(), screen.Height(), width, height, &g_session->GetEngine(), fromLayer);
-    else
-        g_canvas.Build(g_session->GetEngine(), screen.Width(), screen.Height(), width, height);
+    const DrawList* list = nullptr;
+    if (const Engine* played = g_session->PlaybackShown(&fromLayer)) {
+        over.BuildOver(played->BuildDrawList(), g_session->GetEngine(), fromLayer);
+        list = &over;
+    } else {
+        list = &g_session->GetEngine().BuildDrawList();
+    }
+    if (list == drawn && !list->Changed() && force == 0) return -1;
+    drawn = list;
+    const Screen& screen = g_session->GetScreen();
+    g_canvas.Build(*list, screen.Width(), screen.Height(), width, height);
     return static_cast<int>(g_canvas.Commands().size());
 }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* grainline_cell_pixels() { return g_canvas.CellPixels(); }
 EMSCRIPTEN_KEEPALIVE const float* grainline_draw_commands() { return g_canvas.Commands().data(); }
 EMSCRIPTEN_KEEPALIVE const char* grainline_draw_texts() { return g_canvas.Texts().data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* grainline_picture_pixels(int id) { return g_canvas.PicturePixels(id); }

@@ -1,7 +1,9 @@
-// Drawing cost of a full board: every grain batched into a few renderer calls, against one call
-// per grain, both into the 1080 x 1920 offscreen surface of the software renderer, and the batched
-// board again in the colour-blind look (its patterns break rows of one shade into more runs); and,
-// as the yardstick a frame is held to, a plain copy of a surface of that size.
+// Drawing cost of a full board into the 1080 x 1920 offscreen surface of the software renderer: a
+// frame of the board standing still (its draw list built, nothing painted again), and painted whole
+// with one grain changing each frame: every grain batched into a few renderer calls, against one
+// call per grain, and the batched board again in the colour-blind look (its patterns break rows of
+// one shade into more runs); and, as the yardstick a frame is held to, a plain copy of a surface of
+// that size.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -51,7 +53,10 @@ struct RenderFixture {
     }
 };
 
-void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook) {
+// A frame of the board as it stands: the draw list is built and, when it shows what the surface
+// holds (the scene stood still since the last frame), nothing is painted. With `moving`, one grain
+// changes colour every frame, so every frame is painted whole.
+void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, bool moving) {
     static RenderFixture fixture;
     if (!fixture.view) {
         state.SkipWithError("no offscreen view (fonts?)");
@@ -59,17 +64,29 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     }
     fixture.view->Renderer().SetBatching(batching);
     fixture.session->GetEngine().SetColorBlindLook(colorBlindLook);
+    auto* board = fixture.session->GetEngine().Find("PixelBoard")->GetComponent<PixelBoard>();
+    SpriteView* changing = board->CellGrid().Grains()[20][40]->GetComponent<SpriteView>();
+    const Color was = changing->color, patternWas = changing->patternColor;
+    int frame = 0;
     for (auto _ : state) {
+        if (moving) {
+            const bool other = ++frame % 2 != 0;
+            changing->color = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : was;
+            changing->patternColor = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : patternWas;
+        }
         fixture.view->Draw(fixture.session->GetEngine());
         benchmark::DoNotOptimize(fixture.view->PixelAt(540, 960));
     }
+    changing->color = was;
+    changing->patternColor = patternWas;
     state.counters["grains"] = fixture.grains;
     state.counters["calls"] = fixture.view->Renderer().LastSpriteCalls();
 }
 
-BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, true)->Unit(benchmark::kMillisecond);
 
 // One surface copied whole onto another of the same size and format (SDL's plain copy), the
 // least any frame that touches every pixel can cost.

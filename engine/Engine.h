@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/ButtonRouter.h"
+#include "engine/DrawList.h"
 #include "engine/EngineClock.h"
 #include "engine/GameLog.h"
 #include "engine/KeyboardPlay.h"
@@ -58,6 +59,14 @@ public:
     // Runs one frame that lasted `realStep` seconds of real time.
     void RunFrame(double realStep);
     void SetRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
+    // The draw list of the scene as it stands (engine/DrawList.h), built anew by this call: a
+    // painter builds it once for each frame it draws and replays it.
+    const DrawList& BuildDrawList() const {
+        drawList_.Build(*this);
+        return drawList_;
+    }
+    // The list as last built.
+    const DrawList& LastDrawList() const { return drawList_; }
 
     // The touch input: backends feed fingers in through it (TouchFeed) between frames.
     TouchQueue& Input() { return touches_; }
@@ -195,6 +204,7 @@ private:
     GameLog log_;
     SceneBuilder builder_;
     Renderer renderer_;
+    mutable DrawList drawList_;  // what a painter last asked for; not part of the game's state
     TouchQueue touches_;
     ButtonRouter buttons_{*this};
     OverlayStack overlays_;

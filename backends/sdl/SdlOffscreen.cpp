@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include "backends/sdl/SdlFonts.h"
+#include "engine/Engine.h"
 
 std::unique_ptr<OffscreenView> OffscreenView::Create(int width, int height, std::string* error, Failure* failure) {
     const auto fail = [&](Failure f, const std::string& why) -> std::unique_ptr<OffscreenView> {
@@ -48,8 +49,8 @@ void OffscreenView::Draw(const Engine& engine, int gameWidth, int gameHeight) {
 
 void OffscreenView::DrawOver(const Engine& under, const Engine& engine, int fromLayer, int gameWidth, int gameHeight) {
     const ViewTransform view = gameWidth == width_ && gameHeight == height_ ? ViewTransform{} : FitScreen(gameWidth, gameHeight, width_, height_);
-    scene_->Draw(under, gameWidth, gameHeight, view);
-    scene_->DrawOverlaysFrom(engine, fromLayer, gameWidth, gameHeight, view);
+    over_.BuildOver(under.BuildDrawList(), engine, fromLayer);
+    scene_->Draw(over_, gameWidth, gameHeight, view);
     SDL_RenderFlush(renderer_);
 }
 

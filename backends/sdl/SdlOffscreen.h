@@ -44,4 +44,5 @@ private:
     struct SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<class FontSet> fonts_;
     std::unique_ptr<SceneRenderer> scene_;
+    DrawList over_;  // a played-back scene with the overlays over it
 };

@@ -14,6 +14,8 @@
 
 namespace sdl_pixels {
 
+inline SDL_Color Sdl(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
+
 inline SDL_Color ToSdl(Color c, float alpha) {
     // Rounds half up as lround would for these non-negative values, without a library call per grain.
     const auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -81,26 +83,4 @@ inline Premul PremulOf(std::uint32_t abgr) {
 }
 
 }  // namespace sdl_pixels
-
-struct SceneRenderer::WorldItem {
-    int drawOrder;
-    const PictureRef* picture;  // the sprite's own field or its patterned copy (both outlive the frame); null for a plain rectangle
-    int sequence;
-    float x0, y0, x1, y1;  // world units
-    SDL_Color color;
-};
-
-struct SceneRenderer::UiItem {
-    int canvasOrder;
-    int drawOrder;
-    int sequence;
-    const UiImage* image;     // one of these two
-    const TextLabel* label;
-    Vector2 position;         // layout units from the canvas centre, y up
-    Vector2 scale;
-    float alpha;
-    Vector2 referenceSize;
-    const PictureRef* picture;  // the image's picture or its patterned copy; null for a panel
-    Color color;                // and the colour it is drawn in
-};
 

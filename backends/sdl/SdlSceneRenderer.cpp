@@ -40,6 +40,7 @@ ViewTransform FitScreen(int gameWidth, int gameHeight, int outputWidth, int outp
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontSet& fonts) : renderer_(renderer), fonts_(fonts) {}
 
 SceneRenderer::~SceneRenderer() {
+    if (cells_) SDL_DestroyTexture(cells_);
     for (auto& [key, p] : pictures_)
         if (p.texture) SDL_DestroyTexture(p.texture);
     for (auto& [key, t] : discs_)
@@ -50,23 +51,40 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::SetDirectSurface(SDL_Surface* surface) {
     direct_ = surface;
+    painted_ = false;
     // Cached text is kept in the form the chosen way of drawing uses.
     for (auto& [key, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     texts_.clear();
 }
 
+const std::vector<SceneRenderer::WorldItem> SceneRenderer::kNoSprites;
+
 void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view) {
+    Draw(engine.BuildDrawList(), gameWidth, gameHeight, view);
+}
+
+void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, ViewTransform view) {
+    // A memory surface keeps what it was painted: a list that shows just that, laid out the same,
+    // needs no painting at all.
+    if (direct_ && painted_ && list.Signature() == paintedSignature_ && gameWidth == paintedWidth_ && gameHeight == paintedHeight_ &&
+        view.originX == paintedView_.originX && view.originY == paintedView_.originY && view.scale == paintedView_.scale &&
+        batching_ == paintedBatching_)
+        return;
+    painted_ = direct_ != nullptr;
+    paintedSignature_ = list.Signature();
+    paintedWidth_ = gameWidth;
+    paintedHeight_ = gameHeight;
+    paintedView_ = view;
+    paintedBatching_ = batching_;
     ++frame_;
-    world_.clear();
-    ui_.clear();
-    sequence_ = 0;
+    list_ = &list;
+    world_ = &list.Sprites();
     spriteCalls_ = 0;
     spriteCount_ = 0;
 
-    colorBlindLook_ = engine.ColorBlindLook();
-    const Camera* camera = engine.MainCamera();
-    const Color background = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1.0f};
+    const bool camera = list.HasCamera();
+    const Color background = list.Background();
     // The letterbox is a deeper shade of the board's paper, so a wide window still looks composed.
     const Color frame{background.r * 0.82f, background.g * 0.80f, background.b * 0.78f, 1.0f};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -80,13 +98,10 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
     const SDL_FRect screenRect{view.originX, view.originY, static_cast<float>(gameWidth) * view.scale,
                                static_cast<float>(gameHeight) * view.scale};
 
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
     Projection proj;
     if (camera) {
-        SortWorld();
-        proj.eye = camera->Object().WorldPosition();
-        proj.ppu = static_cast<float>(gameHeight) / (2.0f * camera->orthographicSize) * view.scale;
+        proj.eye = list.Eye();
+        proj.ppu = static_cast<float>(gameHeight) / (2.0f * list.OrthographicSize()) * view.scale;
         proj.cx = view.originX + 0.5f * static_cast<float>(gameWidth) * view.scale;
         proj.cy = view.originY + 0.5f * static_cast<float>(gameHeight) * view.scale;
     }
@@ -144,105 +159,12 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
         }
     }
     if (frame_ % 60 == 0) Sweep();
-}
-
-void SceneRenderer::DrawOverlaysFrom(const Engine& engine, int fromLayer, int gameWidth, int gameHeight, ViewTransform view) {
-    ++frame_;
-    world_.clear();
-    ui_.clear();
-    sequence_ = 0;
-    colorBlindLook_ = engine.ColorBlindLook();
-    fromLayer_ = fromLayer < 1 ? 1 : fromLayer;
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
-    fromLayer_ = 0;
-    world_.clear();
-    if (direct_) {
-        SDL_RenderFlush(renderer_);
-        clip_ = {0, 0, direct_->w, direct_->h};
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    DrawUi(gameWidth, gameHeight, view);
-}
-
-void SceneRenderer::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
-    position = position + object.LocalPosition();
-    layer = std::max(layer, object.OverlayLayer());
-    const Vector2 ls = object.LocalScale();
-    scale = {scale.x * ls.x, scale.y * ls.y};
-    alpha *= object.Alpha();
-
-    static const void* const kSprite = TypeKeyOf<SpriteView>();
-    static const void* const kImage = TypeKeyOf<UiImage>();
-    static const void* const kLabel = TypeKeyOf<TextLabel>();
-    static const void* const kCanvas = TypeKeyOf<UiCanvas>();
-
-    // Each component's type is asked once (a virtual call; there are thousands of grains).
-    const auto& components = object.Components();
-    constexpr std::size_t kKept = 8;
-    const void* keys[kKept];
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const void* key = components[i]->TypeKey();
-        if (i < kKept) keys[i] = key;
-        if (key == kCanvas) {
-            canvas = static_cast<const UiCanvas*>(components[i].get());
-            position = {};  // layout positions count from the canvas's own centre
-        }
-    }
-    if (alpha <= 0.0f) return;  // faded out, children included
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const auto& c = components[i];
-        const void* key = i < kKept ? keys[i] : c->TypeKey();
-        if (layer < fromLayer_) continue;  // drawing overlays only, and this lies under them
-        if (key == kSprite && !canvas) {
-            const auto& v = *static_cast<const SpriteView*>(c.get());
-            if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
-            const float hw = 0.5f * v.size.x * scale.x;
-            const float hh = 0.5f * v.size.y * scale.y;
-            const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
-            world_.push_back({v.drawOrder, look.picture, sequence_++, position.x - hw, position.y - hh, position.x + hw,
-                              position.y + hh, ToSdl(look.color, alpha)});
-        } else if (key == kImage && canvas) {
-            const auto& img = *static_cast<const UiImage*>(c.get());
-            if (!img.shown) continue;
-            const colorblind::Look look = colorblind::LookOf(img, colorBlindLook_, patterned_);
-            ui_.push_back({UiSortKey(layer, canvas->sortOrder), img.drawOrder, sequence_++, &img, nullptr, position.xy(), scale, alpha,
-                           canvas->referenceSize, look.picture, look.color});
-        } else if (key == kLabel && canvas) {
-            const auto& label = *static_cast<const TextLabel*>(c.get());
-            if (!label.shown || label.text.empty()) continue;
-            ui_.push_back({UiSortKey(layer, canvas->sortOrder), label.drawOrder, sequence_++, nullptr, &label, position.xy(), scale, alpha,
-                           canvas->referenceSize, nullptr, kWhite});
-        }
-    }
-    // A board's thousands of grains are scattered over the heap: asking for the next few objects
-    // early hides most of the wait for them.
-    const auto& children = object.Children();
-    constexpr std::size_t kAhead = 4;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
-        const SceneObject& child = *children[i];
-        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha, canvas, layer);
-    }
-}
-
-void SceneRenderer::SortWorld() {
-    // Draw order first, then scene order. A scene has a handful of draw orders, so one pass per
-    // order beats sorting thousands of grains.
-    if (!std::is_sorted(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) { return a.drawOrder < b.drawOrder; })) {
-        orders_.clear();
-        for (const WorldItem& it : world_)
-            if (std::find(orders_.begin(), orders_.end(), it.drawOrder) == orders_.end()) orders_.push_back(it.drawOrder);
-        std::sort(orders_.begin(), orders_.end());
-        sorted_.clear();
-        for (int order : orders_)
-            for (const WorldItem& it : world_)
-                if (it.drawOrder == order) sorted_.push_back(it);
-        world_.swap(sorted_);
-    }
+    world_ = &kNoSprites;
+    list_ = nullptr;
 }
 
 void SceneRenderer::BuildRuns(const Projection& proj) {
+    const std::vector<WorldItem>& world_ = *this->world_;
     // The plain rectangles of each layer (the grains) as whole-pixel runs: they sit on the cell grid
     // and do not overlap, so a row of one shade becomes one wider run, and the opaque runs of one
     // band of rows that touch end to end become a segment, painted as one row and copied down.
@@ -310,6 +232,7 @@ void SceneRenderer::BuildRuns(const Projection& proj) {
     }
 }
 void SceneRenderer::DrawWorld(const Projection& proj) {
+    const std::vector<WorldItem>& world_ = *this->world_;
     const Vector3 eye = proj.eye;
     const float ppu = proj.ppu, cx = proj.cx, cy = proj.cy;
     std::size_t layer = 0;
@@ -325,7 +248,10 @@ void SceneRenderer::DrawWorld(const Projection& proj) {
                 PaintLayer(layers_[layer++]);
                 ++spriteCalls_;  // one pass for the whole layer
             } else {
+                cellsDrawn_ = false;
+                if (!direct_ && list_->Board().present && list_->Board().first == i) DrawCells(proj);
                 FillRun(i, end, eye, ppu, cx, cy);
+                cellsDrawn_ = false;
             }
             i = end;
             continue;
@@ -343,7 +269,7 @@ void SceneRenderer::DrawWorld(const Projection& proj) {
             ++spriteCalls_;
             if (direct_) {
                 PaintPicture(*it.picture, static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                             static_cast<int>(dst.h), it.color);
+                             static_cast<int>(dst.h), Sdl(it.color));
                 continue;
             }
             // A picture is one copy: the renderers' fastest path for an upright quad.
@@ -355,19 +281,59 @@ void SceneRenderer::DrawWorld(const Projection& proj) {
             continue;
         }
         // One geometry call for this sprite alone: the unbatched way, kept as the benchmark's yardstick.
-        const SDL_Vertex v[4] = {{{x0, y0}, it.color, {0, 0}}, {{x1, y0}, it.color, {1, 0}}, {{x1, y1}, it.color, {1, 1}},
-                                 {{x0, y1}, it.color, {0, 1}}};
+        const SDL_Color c = Sdl(it.color);
+        const SDL_Vertex v[4] = {{{x0, y0}, c, {0, 0}}, {{x1, y0}, c, {1, 0}}, {{x1, y1}, c, {1, 1}}, {{x0, y1}, c, {0, 1}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
         ++spriteCalls_;
     }
 }
 
+void SceneRenderer::DrawCells(const Projection& proj) {
+    const DrawList::Cells& board = list_->Board();
+    if (board.cols <= 0 || board.rows <= 0) return;
+    if (!cells_ || cellsWidth_ != board.cols || cellsHeight_ != board.rows) {
+        if (cells_) SDL_DestroyTexture(cells_);
+        cells_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, board.cols, board.rows);
+        cellsWidth_ = board.cols;
+        cellsHeight_ = board.rows;
+        cellsVersion_ = 0;
+        if (!cells_) return;  // the sprites are filled as rectangles instead
+        SDL_SetTextureBlendMode(cells_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(cells_, SDL_ScaleModeNearest);
+    }
+    if (cellsVersion_ != board.version) {
+        // The whole picture when it is new to the texture, else only the rows and columns that changed.
+        SDL_Rect r{0, 0, board.cols, board.rows};
+        if (cellsVersion_ != 0 && cellsVersion_ == board.previous)
+            r = {board.changedX0, board.changedY0, board.changedX1 - board.changedX0, board.changedY1 - board.changedY0};
+        if (r.w > 0 && r.h > 0) {
+            const std::uint32_t* from = board.pixels.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(board.cols) +
+                                        static_cast<std::size_t>(r.x);
+            SDL_UpdateTexture(cells_, &r, from, board.cols * 4);
+        }
+        cellsVersion_ = board.version;
+    }
+    // Whole-pixel edges, as each grain's rectangle has.
+    const int x0 = RoundPx(proj.cx + (board.X0() - proj.eye.x) * proj.ppu);
+    const int x1 = RoundPx(proj.cx + (board.X1() - proj.eye.x) * proj.ppu);
+    const int y0 = RoundPx(proj.cy - (board.Y1() - proj.eye.y) * proj.ppu);
+    const int y1 = RoundPx(proj.cy - (board.Y0() - proj.eye.y) * proj.ppu);
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderCopy(renderer_, cells_, nullptr, &dst);
+    ++spriteCalls_;
+    cellsDrawn_ = true;
+}
+
 void SceneRenderer::FillRun(std::size_t begin, std::size_t end, Vector3 eye, float ppu, float cx, float cy) {
+    const std::vector<WorldItem>& world_ = *this->world_;
+    // The sand the streaming texture drew is not drawn again.
+    const bool cellsDrawn = cellsDrawn_;
     buckets_.clear();
     for (std::size_t k = begin; k < end; ++k) {
         const WorldItem& it = world_[k];
-        if (it.color.a == 0) continue;
+        if (it.color.a == 0 || (cellsDrawn && it.onGrid)) continue;
         // Edges snapped to whole pixels, each from the same formula, so neighbours meet without seams.
         const float x0 = static_cast<float>(RoundPx(cx + (it.x0 - eye.x) * ppu));
         const float x1 = static_cast<float>(RoundPx(cx + (it.x1 - eye.x) * ppu));
@@ -400,15 +366,9 @@ void SceneRenderer::FillRun(std::size_t begin, std::size_t end, Vector3 eye, flo
 }
 
 void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
-    // Scene order breaks ties, so a plain sort is stable and needs no scratch memory.
-    std::sort(ui_.begin(), ui_.end(), [](const UiItem& a, const UiItem& b) {
-        if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
-        if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
-        return a.sequence < b.sequence;
-    });
     const float gw = static_cast<float>(gameWidth);
     const float gh = static_cast<float>(gameHeight);
-    for (const UiItem& it : ui_) {
+    for (const UiItem& it : list_->Ui()) {
         // The button hit test aims with the same fit, so a tap lands on what is drawn here.
         const CanvasFit fit = CanvasFit::Of(it.referenceSize, gw, gh, view.originX, view.originY, view.scale);
         const float u = fit.pixelsPerUnit;
@@ -611,7 +571,6 @@ SDL_Texture* SceneRenderer::DiscOf(int diameter) {
 }
 
 void SceneRenderer::Sweep() {
-    patterned_.Sweep();
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -11,7 +11,8 @@
 // pixels itself: the background in one fill, grains as runs of one colour, pictures resampled once
 // per drawn size and kept, text and rounded corners as cached coverage masks tinted as they are
 // blended. SDL's software blitter would modulate and blend every such pixel through its slowest
-// generic path. Everything is still drawn every frame; only rasterised shapes are kept.
+// generic path. A frame whose draw list shows what the surface already holds is not painted again;
+// any other frame is painted whole (only rasterised shapes are kept between frames).
 // Limitations: no rotation; sprites of one draw order may reorder by picture (they are batched);
 // a text label's scale animation stretches its cached picture instead of re-rasterising it.
 // Dependencies: SDL2, SDL2_ttf (through FontSet), the engine's scene types.
@@ -26,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ColorBlindLook.h"
+#include "engine/DrawList.h"
 #include "platform/Scene.h"
 
 struct SDL_Renderer;
@@ -55,12 +56,11 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Draws one frame of the scene for a game screen of gameWidth × gameHeight pixels. Does not present.
+    // Draws one frame of the scene for a game screen of gameWidth × gameHeight pixels: builds the
+    // engine's draw list and replays it. Does not present.
     void Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view);
-    // Draws only the interface lying in overlay layers from `fromLayer` up (no background, no
-    // world), over what the output already holds: the controls of a screen that shows another
-    // scene under them. Does not present.
-    void DrawOverlaysFrom(const Engine& engine, int fromLayer, int gameWidth, int gameHeight, ViewTransform view);
+    // Replays a draw list built by the engine (engine/DrawList.h).
+    void Draw(const DrawList& list, int gameWidth, int gameHeight, ViewTransform view);
     // For a software renderer drawing into a memory surface (32-bit ARGB): the frame is then painted
     // straight into its pixels (see above). Set it before the first Draw.
     void SetDirectSurface(struct SDL_Surface* surface);
@@ -72,8 +72,8 @@ public:
     int LastSpriteCount() const { return spriteCount_; }
 
 private:
-    struct WorldItem;
-    struct UiItem;
+    using WorldItem = DrawList::Sprite;
+    using UiItem = DrawList::UiEntry;
     struct PictureTexture {
         std::weak_ptr<const Picture> picture;
         SDL_Texture* texture = nullptr;
@@ -129,8 +129,7 @@ private:
         float cy = 0.0f;
     };
 
-    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
-    void SortWorld();
+    void DrawCells(const Projection& proj);
     void BuildRuns(const Projection& proj);
     void PaintLayer(const Layer& layer);
     void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
@@ -160,14 +159,21 @@ private:
     int spriteCalls_ = 0;
     int spriteCount_ = 0;
     int sequence_ = 0;
-    int fromLayer_ = 0;  // while drawing overlays only: the lowest layer drawn
 
-    bool colorBlindLook_ = false;  // this frame's
-    colorblind::PatternedPictures patterned_;
-    std::vector<WorldItem> world_;
-    std::vector<WorldItem> sorted_;
-    std::vector<int> orders_;
-    std::vector<UiItem> ui_;
+    const DrawList* list_ = nullptr;  // this frame's
+    static const std::vector<WorldItem> kNoSprites;
+    const std::vector<WorldItem>* world_ = &kNoSprites;
+    // The sand as one streaming texture in the window (the offscreen painter paints its runs).
+    SDL_Texture* cells_ = nullptr;
+    int cellsWidth_ = 0, cellsHeight_ = 0;
+    std::uint64_t cellsVersion_ = 0;
+    bool cellsDrawn_ = false;  // while filling the run the texture stood for
+    // What the memory surface holds: the list's signature and the layout it was painted with.
+    bool painted_ = false;
+    std::uint64_t paintedSignature_ = 0;
+    int paintedWidth_ = 0, paintedHeight_ = 0;
+    ViewTransform paintedView_;
+    Batching paintedBatching_ = Batching::Batched;
     std::unordered_map<std::uint32_t, std::vector<struct SDL_FRect>> buckets_;  // fill colour to its rectangles
     std::map<const Picture*, PictureTexture> pictures_;
     std::map<int, SDL_Texture*> discs_;

@@ -9,6 +9,7 @@
 
 #include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlPictureFile.h"
+#include "engine/Engine.h"
 #include "engine/FixedScreen.h"
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, const std::string& appId, int width, int height,
@@ -146,7 +147,13 @@ void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, KeyFeed& keys, co
             if (minimised_ && hooks.pause) hooks.pause(false);
             minimised_ = false;
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            stale_ = true;
+            break;
         case SDL_WINDOWEVENT:
+            // Shown, uncovered, resized, moved to another screen: what the window shows is drawn again.
+            stale_ = true;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
@@ -213,21 +220,26 @@ void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, KeyFeed& keys, co
     }
 }
 
-void SdlWindow::Present(const Engine& engine) {
-    int dw = gameWidth_, dh = gameHeight_;
-    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-    view_ = FitScreen(gameWidth_, gameHeight_, dw, dh);
-    scene_->Draw(engine, gameWidth_, gameHeight_, view_);
-    if (held_) DrawPausedCard(dw, dh);
-    SDL_RenderPresent(renderer_);
-}
+void SdlWindow::Present(const Engine& engine) { Present(engine.BuildDrawList()); }
 
 void SdlWindow::PresentOver(const Engine& under, const Engine& engine, int fromLayer) {
+    over_.BuildOver(under.BuildDrawList(), engine, fromLayer);
+    Present(over_);
+}
+
+void SdlWindow::Present(const DrawList& list) {
     int dw = gameWidth_, dh = gameHeight_;
     SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    // A frame that shows what the window already shows is not drawn again: a still screen costs
+    // the engine's step and nothing more.
+    if (!stale_ && &list == drawn_ && !list.Changed() && dw == drawnWidth_ && dh == drawnHeight_) return;
+    stale_ = false;
+    drawn_ = &list;
+    drawnWidth_ = dw;
+    drawnHeight_ = dh;
+    ++presented_;
     view_ = FitScreen(gameWidth_, gameHeight_, dw, dh);
-    scene_->Draw(under, gameWidth_, gameHeight_, view_);
-    scene_->DrawOverlaysFrom(engine, fromLayer, gameWidth_, gameHeight_, view_);
+    scene_->Draw(list, gameWidth_, gameHeight_, view_);
     if (held_) DrawPausedCard(dw, dh);
     SDL_RenderPresent(renderer_);
 }

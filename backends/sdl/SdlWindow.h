@@ -57,11 +57,19 @@ public:
     void PumpEvents(TouchFeed& touches, KeyFeed& keys, const Hooks& hooks, int waitMs = 0);
     // While held (paused), no finger goes down and no playing key reaches the game; fingers that are
     // down may still move and come up, so none is left down when play goes on.
-    void SetHeld(bool held) { held_ = held; }
-    // Draws the scene and shows it; while held, dimmed under a "Paused" card.
+    void SetHeld(bool held) {
+        held_ = held;
+        stale_ = true;
+    }
+    // Draws the scene and shows it; while held, dimmed under a "Paused" card. A frame whose draw
+    // list shows nothing new (engine/DrawList.h) is neither drawn nor shown, unless the window was
+    // uncovered, resized or reset since.
     void Present(const Engine& engine);
-    // Draws `under` (a played-back scene) and over it the overlays of `engine` from `fromLayer` up.
+    // Draws `under` (a played-back scene) and over it the overlays of `engine` from `fromLayer` up,
+    // as Present does.
     void PresentOver(const Engine& under, const Engine& engine, int fromLayer);
+    // How many frames the window has drawn and shown.
+    long long Presented() const { return presented_; }
     const char* RendererName() const;
     std::string Title() const;
     // Takes the window off the screen at once (the app is closing).
@@ -76,6 +84,7 @@ public:
 private:
     SdlWindow() = default;
     void Handle(const SDL_Event& e, TouchFeed& touches, KeyFeed& keys, const Hooks& hooks);
+    void Present(const DrawList& list);
     void DrawPausedCard(int width, int height);
     Vector2 ToGame(float drawableX, float drawableY) const;
     Vector2 FromWindowPoints(int x, int y) const;
@@ -89,6 +98,11 @@ private:
     ViewTransform view_;
     bool minimised_ = false;
     bool held_ = false;
+    bool stale_ = true;  // what the window shows must be drawn again
+    int drawnWidth_ = 0, drawnHeight_ = 0;
+    long long presented_ = 0;
+    DrawList over_;                    // a played-back scene with the overlays over it
+    const DrawList* drawn_ = nullptr;  // the list of the frame the window shows
     bool mouseDown_ = false;
     int nextFinger_ = 1;
     std::map<long long, int> fingers_;  // SDL finger id to our finger number

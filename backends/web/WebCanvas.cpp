@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/PanelPixels.h"
 #include "engine/UiLayout.h"
 
@@ -11,10 +10,71 @@ namespace {
 
 float Channel(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
 
+// How many numbers each command takes, its code included.
+int LengthOf(int op) {
+    switch (op) {
+        case WebCanvas::kClear: return 15;
+        case WebCanvas::kRect: return 9;
+        case WebCanvas::kPicture: return 11;
+        case WebCanvas::kPanel: return 11;
+        case WebCanvas::kText: return 13;
+        case WebCanvas::kDefine: return 4;
+        case WebCanvas::kForget: return 2;
+        case WebCanvas::kCells: return 13;
+        default: return 0;
+    }
+}
+
+struct Box {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    void Add(const Box& b) {
+        if (b.Empty()) return;
+        if (Empty()) {
+            *this = b;
+            return;
+        }
+        x0 = std::min(x0, b.x0);
+        y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1);
+        y1 = std::max(y1, b.y1);
+    }
+};
+
+// The canvas pixels the command at `c` may touch (with a margin for smoothed edges); a label
+// covers the canvas's whole width, its lines' height and more, since only the page measures it.
+Box BoxOf(const float* c, const std::string& texts, float outWidth) {
+    constexpr float m = 2.0f;
+    switch (static_cast<int>(c[0])) {
+        case WebCanvas::kRect:
+        case WebCanvas::kPanel: return {c[1] - m, c[2] - m, c[3] + m, c[4] + m};
+        case WebCanvas::kPicture: return {c[2] - m, c[3] - m, c[2] + c[4] + m, c[3] + c[5] + m};
+        case WebCanvas::kCells: return {c[1] - m, c[2] - m, c[1] + c[3] + m, c[2] + c[4] + m};
+        case WebCanvas::kText: {
+            const std::size_t start = static_cast<std::size_t>(c[10]), length = static_cast<std::size_t>(c[11]);
+            int lines = 1;
+            for (std::size_t k = start; k < start + length && k < texts.size(); ++k) lines += texts[k] == '\n';
+            const float half = 0.5f * static_cast<float>(lines) * c[3] * c[12] * 1.5f + c[3] * c[12];
+            return {0.0f, c[2] - half, outWidth, c[2] + half};
+        }
+        default: return {};
+    }
+}
+
+bool SameText(const float* a, const std::string& at, const float* b, const std::string& bt) {
+    const std::size_t as = static_cast<std::size_t>(a[10]), al = static_cast<std::size_t>(a[11]);
+    const std::size_t bs = static_cast<std::size_t>(b[10]), bl = static_cast<std::size_t>(b[11]);
+    return al == bl && as + al <= at.size() && bs + bl <= bt.size() && at.compare(as, al, bt, bs, bl) == 0;
+}
+
 }  // namespace
 
 void WebCanvas::Colour(Color c, float alpha) {
     commands_.insert(commands_.end(), {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)});
+}
+
+void WebCanvas::Colour(Rgba8 c) {
+    commands_.insert(commands_.end(), {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)});
 }
 
 int WebCanvas::IdOf(const PictureRef& picture) {
@@ -33,51 +93,14 @@ const std::uint32_t* WebCanvas::PicturePixels(int id) const {
     return it == byId_.end() || it->second->pixels.empty() ? nullptr : it->second->pixels.data();
 }
 
-void WebCanvas::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
-    position = position + object.LocalPosition();
-    layer = std::max(layer, object.OverlayLayer());
-    const Vector2 ls = object.LocalScale();
-    scale = {scale.x * ls.x, scale.y * ls.y};
-    alpha *= object.Alpha();
-    for (const auto& c : object.Components())
-        if (const auto* own = dynamic_cast<const UiCanvas*>(c.get())) {
-            canvas = own;
-            position = {};  // layout positions count from the canvas's own centre
-        }
-    if (alpha <= 0.0f) return;  // faded out, children included
-    for (const auto& c : object.Components()) {
-        if (layer < fromLayer_) break;  // collecting another scene's overlays, and this lies under them
-        if (const auto* v = dynamic_cast<const SpriteView*>(c.get()); v && !canvas) {
-            if (!v->shown || (!v->picture && !v->solidWhenEmpty)) continue;
-            const float hw = 0.5f * v->size.x * scale.x;
-            const float hh = 0.5f * v->size.y * scale.y;
-            const colorblind::Look look = colorblind::LookOf(*v, position.xy(), colorBlindLook_, patterned_);
-            world_.push_back({v->drawOrder, sequence_++, look.picture, position.x - hw, position.y - hh, position.x + hw,
-                              position.y + hh, look.color, alpha});
-        } else if (const auto* img = dynamic_cast<const UiImage*>(c.get()); img && canvas) {
-            if (!img->shown) continue;
-            const colorblind::Look look = colorblind::LookOf(*img, colorBlindLook_, patterned_);
-            ui_.push_back({UiSortKey(layer, canvas->sortOrder), img->drawOrder, sequence_++, img, nullptr, position.xy(), scale, alpha,
-                           canvas->referenceSize, look.picture, look.color});
-        } else if (const auto* label = dynamic_cast<const TextLabel*>(c.get()); label && canvas) {
-            if (label->shown && !label->text.empty())
-                ui_.push_back({UiSortKey(layer, canvas->sortOrder), label->drawOrder, sequence_++, nullptr, label, position.xy(), scale,
-                               alpha, canvas->referenceSize, nullptr, kWhite});
-        }
-    }
-    for (const auto& child : object.Children())
-        if (child->ActiveSelf() && !child->IsDestroyed()) Collect(*child, position, scale, alpha, canvas, layer);
+const std::uint32_t* WebCanvas::CellPixels() const {
+    return list_ && list_->Board().present && !list_->Board().pixels.empty() ? list_->Board().pixels.data() : nullptr;
 }
 
-void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int outWidth, int outHeight, const Engine* over,
-                      int fromLayer) {
+void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int outWidth, int outHeight) {
+    list_ = &list;
     commands_.clear();
     texts_.clear();
-    world_.clear();
-    ui_.clear();
-    sequence_ = 0;
-    colorBlindLook_ = engine.ColorBlindLook();
-    patterned_.Sweep();
 
     // Pictures the scene no longer holds are forgotten by the page too.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
@@ -96,25 +119,39 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
     const float ox = 0.5f * (static_cast<float>(outWidth) - gw * scale);
     const float oy = 0.5f * (static_cast<float>(outHeight) - gh * scale);
 
-    const Camera* camera = engine.MainCamera();
-    const Color background = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1.0f};
+    const Color background = list.Background();
     // The letterbox is a deeper shade of the board's paper, as in the window.
     const Color frame{background.r * 0.82f, background.g * 0.80f, background.b * 0.78f, 1.0f};
+    const std::size_t clearAt = commands_.size();
     commands_.push_back(static_cast<float>(kClear));
     commands_.insert(commands_.end(), {Channel(frame.r), Channel(frame.g), Channel(frame.b)});
     commands_.insert(commands_.end(), {Channel(background.r), Channel(background.g), Channel(background.b)});
     commands_.insert(commands_.end(), {ox, oy, gw * scale, gh * scale});
+    commands_.insert(commands_.end(), {0.0f, 0.0f, -1.0f, -1.0f});  // the damage, set at the end
 
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
-
-    if (camera) {
-        std::stable_sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) { return a.drawOrder < b.drawOrder; });
-        const Vector3 eye = camera->Object().WorldPosition();
-        const float ppu = gh / (2.0f * camera->orthographicSize) * scale;
+    if (list.HasCamera()) {
+        const Vector3 eye = list.Eye();
+        const float ppu = gh / (2.0f * list.OrthographicSize()) * scale;
         const float cx = ox + 0.5f * gw * scale;
         const float cy = oy + 0.5f * gh * scale;
-        for (const WorldItem& it : world_) {
+        const DrawList::Cells& board = list.Board();
+        const std::vector<DrawList::Sprite>& sprites = list.Sprites();
+        for (std::size_t k = 0; k < sprites.size(); ++k) {
+            if (board.present && k == board.first) {
+                // The sand as one picture, its edges on whole pixels as each grain's are.
+                const float x0 = std::round(cx + (board.X0() - eye.x) * ppu);
+                const float x1 = std::round(cx + (board.X1() - eye.x) * ppu);
+                const float y0 = std::round(cy - (board.Y1() - eye.y) * ppu);
+                const float y1 = std::round(cy - (board.Y0() - eye.y) * ppu);
+                commands_.insert(commands_.end(),
+                                 {static_cast<float>(kCells), x0, y0, x1 - x0, y1 - y0, static_cast<float>(board.cols),
+                                  static_cast<float>(board.rows), static_cast<float>(board.version % (1u << 20)),
+                                  static_cast<float>(board.changedX0), static_cast<float>(board.changedY0),
+                                  static_cast<float>(board.changedX1), static_cast<float>(board.changedY1),
+                                  static_cast<float>(board.previous % (1u << 20))});
+            }
+            const DrawList::Sprite& it = sprites[k];
+            if (board.present && it.onGrid) continue;
             // Whole-pixel edges, so grains on the cell grid meet without seams.
             const float x0 = std::round(cx + (it.x0 - eye.x) * ppu);
             const float x1 = std::round(cx + (it.x1 - eye.x) * ppu);
@@ -124,45 +161,16 @@ void WebCanvas::Build(const Engine& engine, int gameWidth, int gameHeight, int o
             if (it.picture) {
                 const int id = IdOf(*it.picture);
                 commands_.insert(commands_.end(), {static_cast<float>(kPicture), static_cast<float>(id), x0, y0, x1 - x0, y1 - y0});
-                Colour(it.color, it.alpha);
+                Colour(it.color);
                 commands_.push_back(-1.0f);
             } else {
                 commands_.insert(commands_.end(), {static_cast<float>(kRect), x0, y0, x1, y1});
-                Colour(it.color, it.alpha);
+                Colour(it.color);
             }
         }
     }
 
-    EmitUi(gw, gh, ox, oy, scale);
-    if (over) {
-        ui_.clear();
-        fromLayer_ = fromLayer < 1 ? 1 : fromLayer;
-        for (const auto& root : over->Roots())
-            if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
-        fromLayer_ = 0;
-        world_.clear();
-        EmitUi(gw, gh, ox, oy, scale);
-    }
-    // Whatever reached past the game's frame (a screen parked off it) is covered by the letterbox
-    // again: outside the frame there is only the frame colour, as in the window.
-    const float ow = static_cast<float>(outWidth), oh = static_cast<float>(outHeight);
-    // Whole pixels that lie wholly outside the frame, so that no band eats into its edge.
-    const float fx0 = std::floor(ox), fy0 = std::floor(oy), fx1 = std::ceil(ox + gw * scale), fy1 = std::ceil(oy + gh * scale);
-    const float bands[4][4] = {{0, 0, ow, fy0}, {0, fy1, ow, oh}, {0, fy0, fx0, fy1}, {fx1, fy0, ow, fy1}};
-    for (const auto& b : bands) {
-        if (b[2] - b[0] < 1.0f || b[3] - b[1] < 1.0f) continue;
-        commands_.insert(commands_.end(), {static_cast<float>(kRect), b[0], b[1], b[2], b[3]});
-        Colour(frame, 1.0f);
-    }
-}
-
-void WebCanvas::EmitUi(float gw, float gh, float ox, float oy, float scale) {
-    std::sort(ui_.begin(), ui_.end(), [](const UiItem& a, const UiItem& b) {
-        if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
-        if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
-        return a.sequence < b.sequence;
-    });
-    for (const UiItem& it : ui_) {
+    for (const DrawList::UiEntry& it : list.Ui()) {
         // The button hit test aims with this same fit, so a tap lands on what is drawn here.
         const CanvasFit fit = CanvasFit::Of(it.referenceSize, gw, gh, ox, oy, scale);
         const Vector2 centre = fit.ToScreen(it.position);
@@ -201,4 +209,67 @@ void WebCanvas::EmitUi(float gw, float gh, float ox, float oy, float scale) {
             commands_.push_back(clip);
         }
     }
+    // Whatever reached past the game's frame (a screen parked off it) is covered by the letterbox
+    // again: outside the frame there is only the frame colour, as in the window.
+    const float ow = static_cast<float>(outWidth), oh = static_cast<float>(outHeight);
+    // Whole pixels that lie wholly outside the frame, so that no band eats into its edge.
+    const float fx0 = std::floor(ox), fy0 = std::floor(oy), fx1 = std::ceil(ox + gw * scale), fy1 = std::ceil(oy + gh * scale);
+    const float bands[4][4] = {{0, 0, ow, fy0}, {0, fy1, ow, oh}, {0, fy0, fx0, fy1}, {fx1, fy0, ow, fy1}};
+    for (const auto& b : bands) {
+        if (b[2] - b[0] < 1.0f || b[3] - b[1] < 1.0f) continue;
+        commands_.insert(commands_.end(), {static_cast<float>(kRect), b[0], b[1], b[2], b[3]});
+        Colour(frame, 1.0f);
+    }
+
+    float damage[4];
+    if (Damage(damage, ow)) std::copy(damage, damage + 4, commands_.begin() + static_cast<std::ptrdiff_t>(clearAt + 11));
+    last_ = commands_;
+    lastTexts_ = texts_;
+}
+
+bool WebCanvas::Damage(float out[4], float outWidth) const {
+    // Only a frame laid out as the last one (the same commands in the same order) can be drawn in
+    // part: the pixels of every command that differs, where it was and where it is. The sand's
+    // picture counts only where its pixels changed.
+    if (last_.size() != commands_.size()) return false;
+    Box damage;
+    for (std::size_t i = 0; i < commands_.size();) {
+        const int op = static_cast<int>(commands_[i]);
+        const int length = LengthOf(op);
+        if (length == 0 || op != static_cast<int>(last_[i]) || op == kDefine || op == kForget) return false;
+        const float* now = &commands_[i];
+        const float* was = &last_[i];
+        const std::size_t n = static_cast<std::size_t>(length);
+        if (op == kClear) {
+            if (!std::equal(now, now + 11, was)) return false;
+        } else if (op == kCells) {
+            if (!std::equal(now, now + 7, was) || (now[7] != was[7] && now[12] != was[7])) {
+                // Another place, or a picture not made from the last frame's: all of it.
+                damage.Add(BoxOf(now, texts_, outWidth));
+                damage.Add(BoxOf(was, lastTexts_, outWidth));
+            } else if (now[7] != was[7] && now[10] > now[8] && now[11] > now[9]) {
+                // The changed cells, scaled as the picture is.
+                const float sx = now[3] / now[5], sy = now[4] / now[6];
+                damage.Add({std::floor(now[1] + now[8] * sx) - 2.0f, std::floor(now[2] + now[9] * sy) - 2.0f,
+                            std::ceil(now[1] + now[10] * sx) + 2.0f, std::ceil(now[2] + now[11] * sy) + 2.0f});
+            }
+        } else {
+            const bool same = op == kText ? std::equal(now, now + 10, was) && now[12] == was[12] && SameText(now, texts_, was, lastTexts_)
+                                          : std::equal(now, now + n, was);
+            if (!same) {
+                damage.Add(BoxOf(now, texts_, outWidth));
+                damage.Add(BoxOf(was, lastTexts_, outWidth));
+            }
+        }
+        i += n;
+    }
+    if (damage.Empty()) {
+        out[0] = out[1] = out[2] = out[3] = 0.0f;
+        return true;
+    }
+    out[0] = std::floor(damage.x0);
+    out[1] = std::floor(damage.y0);
+    out[2] = std::ceil(damage.x1) - out[0];
+    out[3] = std::ceil(damage.y1) - out[1];
+    return true;
 }

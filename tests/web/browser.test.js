@@ -237,6 +237,32 @@ test('the page draws the colour-blind look, patterns and all, as the headless sc
   assert.ok(grains(d) > 500, 'sand on the board: ' + grains(d));
 });
 
+// A saved game of rows 0 to rows - 1 in stripes six columns wide (no colour spans the board), over
+// `band` rows of one colour from wall to wall at the bottom (cleared by the next match check).
+function stripedBoard(rows, band) {
+  const cells = [];
+  for (let r = 0; r < rows; ++r)
+    for (let c = 0; c < 85; ++c) cells.push({ row: r, col: c, state: 'Occupied', colorNum: r < band ? 0 : 1 + Math.floor(c / 6) % 2 });
+  const save = { score: 1200, playerLife: 2, fourthColorUnlocked: false, fifthColorUnlocked: false, sixthColorUnlocked: false,
+                 seventhColorUnlocked: false, nextScoreTargetG: 25000, cells };
+  return '{"savedGame": ' + JSON.stringify(JSON.stringify(save)) + '}\n';
+}
+
+test('the page draws play mid-drag, the shape and its preview over the sand, as the headless screenshot has it', { skip }, async () => {
+  const script = stripedBoard(40, 0) + PLAYING +
+    '{"touch": "down", "id": 1, "world": [2.105, -0.775]}\n{"frames": 3}\n{"touch": "move", "id": 1, "world": [1.6, 2.6]}\n' +
+    '{"frames": 3}\n{"touch": "move", "id": 1, "world": [1.7, 2.7]}\n{"frames": 6}\n';
+  const d = await drawnAsHeadless(3, script, 'mid-drag');
+  assert.ok(grains(d) >= 40 * 85, 'the saved board came back: ' + grains(d));
+});
+
+test('the page draws the board after a clear as the headless screenshot has it', { skip }, async () => {
+  // A shape dropped on a board whose bottom band spans it: the band goes.
+  const script = stripedBoard(30, 6) + PLAYING + '{"drag": {"holder": 1, "world": [2.1, 3.5]}}\n{"until": "idle", "max": 900}\n{"frames": 30}\n';
+  const d = await drawnAsHeadless(3, script, 'after-clear');
+  assert.ok(grains(d) < 30 * 85, 'the band was cleared: ' + grains(d) + ' grains');
+});
+
 // Offline play: once the service worker has installed and taken the page, the site comes from its
 // cache. The page gets a server of its own (its own origin, so its own worker), which then goes away.
 test('with the server gone, a reload still starts the game from the service worker\'s cache', { skip }, async () => {

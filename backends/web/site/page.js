@@ -24,6 +24,9 @@
     firstFrameMs: null,   // from the start of navigation to the end of the first real-time frame
     frameMs: [],          // wall time of each recent frame's engine work, newest last
     frameGapMs: [],       // the time from each recent frame's start to the next one's, newest last
+    drawnFrames: 0,       // frames the page drew: a frame that shows nothing new is not drawn
+    partFrames: 0,        // of them, those drawn only where they differ from the frame before
+    paintMsTotal: 0,      // the milliseconds the page's own drawing took, all told
     failedLines: 0,
     scriptEndDump: null,  // the dump as the script left the game, before any real-time frame
     error: null,
@@ -165,10 +168,14 @@
     return { scale, x: (w - GAME_WIDTH * scale) / 2, y: (h - GAME_HEIGHT * scale) / 2 };
   }
 
+  let repaint = true;  // the canvas must be drawn whole at the next animation frame
+  let wake = () => {};  // brings the animation frames back to a resting page (see loop)
   function resize() {
     const ratio = window.devicePixelRatio || 1;
     canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
     canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    repaint = true;
+    wake();
   }
 
   function toGame(clientX, clientY) {
@@ -180,6 +187,7 @@
   let lastInputMs = -Infinity;
   function send(kind, finger, clientX, clientY) {
     lastInputMs = performance.now();
+    wake();
     const [x, y] = toGame(clientX, clientY);
     module._grainline_touch(kind, finger, x, y);
   }
@@ -215,7 +223,10 @@
       for (const t of e.changedTouches) {
         const id = fingerOf(t.identifier, false);
         if (id < 0) continue;
-        if (kind === 3) module._grainline_touch(3, id, 0, 0);
+        if (kind === 3) {
+          module._grainline_touch(3, id, 0, 0);
+          wake();
+        }
         else send(kind, id, t.clientX, t.clientY);
         fingers.delete(t.identifier);
       }
@@ -243,6 +254,8 @@
     // of the folder out. A phone turned sideways pauses too, under its note.
     const hide = () => hold('hidden', true);
     const show = () => {
+      repaint = true;
+      wake();
       hold('hidden', false);
       module._grainline_sound_resume();
     };
@@ -262,6 +275,30 @@
   // The painter: carries out the frame's drawing commands (backends/web/WebCanvas.h) on the canvas.
   const pictures = new Map();  // id -> { canvas, tinted: Map(tint -> canvas) }
   let ctx = null;
+  let cells = null;  // the sand's picture, a pixel per cell: { canvas, context, cols, rows, version }
+
+  // The sand's picture as the module keeps it, brought up to date where it changed.
+  function updateCells(cols, rows, version, x0, y0, x1, y1, previous) {
+    if (!cells || cells.cols !== cols || cells.rows !== rows) {
+      const c = document.createElement('canvas');
+      c.width = cols;
+      c.height = rows;
+      cells = { canvas: c, context: c.getContext('2d'), cols, rows, version: -1 };
+    }
+    if (cells.version === version) return;
+    const pixels = module._grainline_cell_pixels();
+    if (pixels) {
+      const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, pixels, cols * rows * 4).slice();
+      const image = new ImageData(bytes, cols, rows);
+      // Only the box that changed when the page holds the picture the change was made from.
+      if (cells.version >= 0 && cells.version === previous) {
+        if (x1 > x0 && y1 > y0) cells.context.putImageData(image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+      } else {
+        cells.context.putImageData(image, 0, 0);
+      }
+    }
+    cells.version = version;
+  }
   const rgba = (r, g, b, a) => 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
 
   function definePicture(id, w, h) {
@@ -324,22 +361,34 @@
     return m;
   }
 
-  function paint() {
-    if (!ctx) ctx = canvas.getContext('2d', { alpha: false });
-    const count = module._grainline_draw(canvas.width, canvas.height);
+  // Draws the frame, unless it shows just what the canvas shows and `force` is not set; whether it drew.
+  function paint(force) {
+    // Desynchronized: the canvas is handed to the display without a copy at each commit.
+    if (!ctx) ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
+    const count = module._grainline_draw(canvas.width, canvas.height, force ? 1 : 0);
+    if (count < 0) return false;
     const f = new Float32Array(module.HEAPU8.buffer, module._grainline_draw_commands(), count);
     const texts = module._grainline_draw_texts();
     ctx.imageSmoothingEnabled = true;
+    let clipped = false;
     let i = 0;
     while (i < count) {
       switch (f[i]) {
-        case 0:  // clear: letterbox, then the game's screen
+        case 0:  // clear: letterbox, then the game's screen; only inside the damage when there is one
+          if (!force && f[i + 13] >= 0) {
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(f[i + 11], f[i + 12], f[i + 13], f[i + 14]);
+            ctx.clip();
+            clipped = true;
+            api.partFrames++;
+          }
           ctx.globalAlpha = 1;
           ctx.fillStyle = rgba(f[i + 1], f[i + 2], f[i + 3], 255);
           ctx.fillRect(0, 0, canvas.width, canvas.height);
           ctx.fillStyle = rgba(f[i + 4], f[i + 5], f[i + 6], 255);
           ctx.fillRect(f[i + 7], f[i + 8], f[i + 9], f[i + 10]);
-          i += 11;
+          i += 15;
           break;
         case 1:  // a plain rectangle (a grain)
           ctx.fillStyle = rgba(f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
@@ -399,40 +448,106 @@
           pictures.delete(f[i + 1]);
           i += 2;
           break;
+        case 7:  // the sand: its picture of a pixel per cell, scaled up whole
+          updateCells(f[i + 5], f[i + 6], f[i + 7], f[i + 8], f[i + 9], f[i + 10], f[i + 11], f[i + 12]);
+          ctx.globalAlpha = 1;
+          ctx.imageSmoothingEnabled = false;
+          ctx.drawImage(cells.canvas, f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
+          ctx.imageSmoothingEnabled = true;
+          i += 13;
+          break;
         default:
           console.error('Grainline: unknown drawing command ' + f[i]);
-          return;
+          i = count;
       }
     }
+    if (clipped) ctx.restore();
+    return true;
   }
 
   // Animation frames come at the display's rate (60, 120 Hz); a game frame runs once a frame period
-  // of the game's own rate has passed. A hidden page gets no animation frames, so the game stops.
+  // of the game's own rate has passed, and the canvas is drawn only when the frame shows something
+  // new (or the canvas was resized). Once a few game frames in a row have shown nothing new, the
+  // page stops asking for animation frames (each one costs the browser a pass over the page even
+  // when nothing is drawn) and steps the game on a timer at its own rate; the first frame that
+  // shows something new, a finger or a resize brings the animation frames back. So a still screen
+  // costs the engine's step and nothing more. A hidden page gets no animation frames and a paused
+  // game steps on no timer, so the game stops.
   function keep(list, ms) {
     list.push(ms);
     if (list.length > KEPT_FRAME_TIMES) list.splice(0, list.length - KEPT_FRAME_TIMES);
   }
 
+  const STILL_FRAMES = 3;  // game frames in a row that drew nothing, before the page rests
+
   function loop() {
     let last = null;
+    let still = 0;
+    let timer = null;
+    // One game frame (when one is due at `now`) and the drawing it needs; whether it drew.
+    const frame = (now, due) => {
+      const period = 1 / module._grainline_frame_rate();
+      const t0 = performance.now();
+      if (due) {
+        // The real gap as it was: the engine's clock alone caps a stall (EngineClock::kLongestFrame).
+        const seconds = last === null ? period : (now - last) / 1000;
+        if (last !== null) keep(api.frameGapMs, now - last);
+        last = now;
+        module._grainline_frame(seconds);
+      }
+      const p0 = performance.now();
+      const drew = paint(repaint);
+      const t1 = performance.now();
+      if (drew) {
+        repaint = false;
+        api.drawnFrames++;
+        api.paintMsTotal += t1 - p0;
+      }
+      keep(api.frameMs, t1 - t0);
+      if (due) {
+        still = drew ? 0 : still + 1;
+        if (api.frames++ === 0) {
+          api.firstFrameMs = t1;
+          if (loadingCard()) loadingCard().hidden = true;
+        }
+      }
+      return drew;
+    };
+    const rest = () => {
+      const period = 1000 / module._grainline_frame_rate();
+      timer = setTimeout(onTimer, Math.max(0, last + period - performance.now()));
+    };
+    const onTimer = () => {
+      timer = null;
+      if (paused || document.hidden) {
+        last = null;
+        requestAnimationFrame(tick);
+        return;
+      }
+      if (frame(performance.now(), true)) {
+        requestAnimationFrame(tick);  // something moves: back to the display's frames
+      } else {
+        rest();
+      }
+    };
     const tick = (now) => {
-      requestAnimationFrame(tick);
+      const next = requestAnimationFrame(tick);
       if (paused) { last = null; return; }
       const period = 1 / module._grainline_frame_rate();
-      if (last !== null && (now - last) / 1000 < period - 0.004) return;
-      // The real gap as it was: the engine's clock alone caps a stall (EngineClock::kLongestFrame).
-      const seconds = last === null ? period : (now - last) / 1000;
-      if (last !== null) keep(api.frameGapMs, now - last);
-      last = now;
-      const t0 = performance.now();
-      module._grainline_frame(seconds);
-      paint();
-      const t1 = performance.now();
-      keep(api.frameMs, t1 - t0);
-      if (api.frames++ === 0) {
-        api.firstFrameMs = t1;
-        if (loadingCard()) loadingCard().hidden = true;
+      const due = last === null || (now - last) / 1000 >= period - 0.004;
+      if (!due && !repaint) return;
+      frame(now, due);
+      if (still >= STILL_FRAMES && !repaint && last !== null) {
+        cancelAnimationFrame(next);
+        rest();
       }
+    };
+    wake = () => {
+      still = 0;
+      if (timer === null) return;
+      clearTimeout(timer);
+      timer = null;
+      requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
   }

@@ -1,0 +1,371 @@
+#include "engine/DrawList.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/UiLayout.h"
+
+namespace {
+
+// The sand is worth a picture of its own from this many grains on.
+constexpr std::size_t kFewestCells = 64;
+// and while its picture stays this small (a board is a few ten thousand cells).
+constexpr std::size_t kLargestPicture = std::size_t{1} << 20;
+
+// FNV-1a over bytes, then mixed: one 64-bit signature of everything a frame draws.
+struct Signer {
+    std::uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+};
+
+bool Near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
+
+// The one count that every list's sand pictures take their versions from.
+std::atomic<std::uint64_t> g_lastCellsVersion{0};
+
+}  // namespace
+
+void DrawList::NewVersion(Cells& cells) {
+    cells.previous = cells.version;
+    cells.version = ++g_lastCellsVersion;
+}
+
+void DrawList::Build(const Engine& engine) {
+    ++builds_;
+    sprites_.clear();
+    ui_.clear();
+    sequence_ = 0;
+    colorBlindLook_ = engine.ColorBlindLook();
+    if (builds_ % 60 == 0) patterned_.Sweep();
+    const Camera* camera = engine.MainCamera();
+    hasCamera_ = camera != nullptr;
+    background_ = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1.0f};
+    eye_ = camera ? camera->Object().WorldPosition() : Vector3{};
+    orthographicSize_ = camera ? camera->orthographicSize : 1.0f;
+
+    for (const auto& root : engine.Roots())
+        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
+    if (hasCamera_) SortWorld();
+    else sprites_.clear();  // no camera, no world
+    SortUi(ui_.begin());
+    FindCells();
+    Finish();
+}
+
+void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLayer) {
+    ++builds_;
+    hasCamera_ = under.hasCamera_;
+    eye_ = under.eye_;
+    orthographicSize_ = under.orthographicSize_;
+    background_ = under.background_;
+    colorBlindLook_ = under.colorBlindLook_;
+    sprites_ = under.sprites_;
+    cells_ = under.cells_;
+    ui_ = under.ui_;
+    const std::size_t first = ui_.size();
+    sequence_ = 0;
+    if (builds_ % 60 == 0) patterned_.Sweep();
+    const bool look = colorBlindLook_;
+    colorBlindLook_ = engine.ColorBlindLook();
+    fromLayer_ = std::max(fromLayer, 1);
+    for (const auto& root : engine.Roots())
+        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
+    fromLayer_ = 0;
+    colorBlindLook_ = look;
+    // The controls come after everything under them, whatever layers the played scene uses.
+    SortUi(ui_.begin() + static_cast<std::ptrdiff_t>(first));
+    Finish();
+}
+
+void DrawList::SortUi(std::vector<UiEntry>::iterator from) {
+    // Scene order breaks ties, so a plain sort is stable and needs no scratch memory.
+    std::sort(from, ui_.end(), [](const UiEntry& a, const UiEntry& b) {
+        if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
+        if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
+        return a.sequence < b.sequence;
+    });
+}
+
+void DrawList::Finish() {
+    const std::uint64_t signature = Sign();
+    changed_ = builds_ == 1 || signature != signature_;
+    signature_ = signature;
+}
+
+void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
+    position = position + object.LocalPosition();
+    layer = std::max(layer, object.OverlayLayer());
+    const Vector2 ls = object.LocalScale();
+    scale = {scale.x * ls.x, scale.y * ls.y};
+    alpha *= object.Alpha();
+
+    static const void* const kSprite = TypeKeyOf<SpriteView>();
+    static const void* const kImage = TypeKeyOf<UiImage>();
+    static const void* const kLabel = TypeKeyOf<TextLabel>();
+    static const void* const kCanvas = TypeKeyOf<UiCanvas>();
+
+    // Each component's type is asked once (a virtual call; there are thousands of grains).
+    const auto& components = object.Components();
+    constexpr std::size_t kKept = 8;
+    const void* keys[kKept];
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const void* key = components[i]->TypeKey();
+        if (i < kKept) keys[i] = key;
+        if (key == kCanvas) {
+            canvas = static_cast<const UiCanvas*>(components[i].get());
+            position = {};  // layout positions count from the canvas's own centre
+        }
+    }
+    if (alpha <= 0.0f) return;  // faded out, children included
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const auto& c = components[i];
+        const void* key = i < kKept ? keys[i] : c->TypeKey();
+        if (layer < fromLayer_) break;  // collecting another scene's overlays, and this lies under them
+        if (key == kSprite && !canvas) {
+            if (fromLayer_ > 0) continue;  // overlays bring no world of their own
+            const auto& v = *static_cast<const SpriteView*>(c.get());
+            if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
+            const float hw = 0.5f * v.size.x * scale.x;
+            const float hh = 0.5f * v.size.y * scale.y;
+            const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
+            sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
+                                ToRgba8(look.color, alpha), false});
+        } else if (key == kImage && canvas) {
+            const auto& img = *static_cast<const UiImage*>(c.get());
+            if (!img.shown) continue;
+            const colorblind::Look look = colorblind::LookOf(img, colorBlindLook_, patterned_);
+            ui_.push_back({UiSortKey(layer, canvas->sortOrder), img.drawOrder, sequence_++, &img, nullptr, position.xy(), scale, alpha,
+                           canvas->referenceSize, look.picture, look.color});
+        } else if (key == kLabel && canvas) {
+            const auto& label = *static_cast<const TextLabel*>(c.get());
+            if (!label.shown || label.text.empty()) continue;
+            ui_.push_back({UiSortKey(layer, canvas->sortOrder), label.drawOrder, sequence_++, nullptr, &label, position.xy(), scale, alpha,
+                           canvas->referenceSize, nullptr, kWhite});
+        }
+    }
+    // A board's thousands of grains are scattered over the heap: asking for the next few objects
+    // early hides most of the wait for them.
+    const auto& children = object.Children();
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
+        const SceneObject& child = *children[i];
+        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha, canvas, layer);
+    }
+}
+
+void DrawList::SortWorld() {
+    // Draw order first, then scene order. A scene has a handful of draw orders, so one pass per
+    // order beats sorting thousands of grains.
+    if (std::is_sorted(sprites_.begin(), sprites_.end(), [](const Sprite& a, const Sprite& b) { return a.drawOrder < b.drawOrder; }))
+        return;
+    orders_.clear();
+    for (const Sprite& it : sprites_)
+        if (std::find(orders_.begin(), orders_.end(), it.drawOrder) == orders_.end()) orders_.push_back(it.drawOrder);
+    std::sort(orders_.begin(), orders_.end());
+    sorted_.clear();
+    for (int order : orders_)
+        for (const Sprite& it : sprites_)
+            if (it.drawOrder == order) sorted_.push_back(it);
+    sprites_.swap(sorted_);
+}
+
+void DrawList::FindCells() {
+    // The largest run of plain sprites of one draw order: the sand, when there is enough of it.
+    std::size_t best = 0, bestEnd = 0;
+    for (std::size_t i = 0; i < sprites_.size();) {
+        if (sprites_[i].picture) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < sprites_.size() && !sprites_[end].picture && sprites_[end].drawOrder == sprites_[i].drawOrder) ++end;
+        if (end - i > bestEnd - best) {
+            best = i;
+            bestEnd = end;
+        }
+        i = end;
+    }
+    Cells& c = cells_;
+    c.changedX0 = c.changedY0 = c.changedX1 = c.changedY1 = 0;
+    if (bestEnd - best < kFewestCells) {
+        if (c.present) {
+            c.present = false;
+            c.pixels.clear();
+            c.cols = c.rows = 0;
+            NewVersion(c);
+        }
+        return;
+    }
+    // The grid's cell: the size most of the run's first sprites have.
+    float cw = 0.0f, ch = 0.0f;
+    int votes = 0;
+    for (std::size_t i = best; i < std::min(bestEnd, best + 16); ++i) {
+        const float w = sprites_[i].x1 - sprites_[i].x0, h = sprites_[i].y1 - sprites_[i].y0;
+        int n = 0;
+        for (std::size_t k = best; k < std::min(bestEnd, best + 16); ++k)
+            n += Near(sprites_[k].x1 - sprites_[k].x0, w, 1e-4f * w) && Near(sprites_[k].y1 - sprites_[k].y0, h, 1e-4f * h);
+        if (n > votes) {
+            votes = n;
+            cw = w;
+            ch = h;
+        }
+    }
+    if (cw <= 0.0f || ch <= 0.0f) return;
+    // The grid's origin stays from frame to frame while the cell does, so the picture keeps its place.
+    const bool sameGrid = c.present && Near(c.cellWidth, cw, 1e-4f * cw) && Near(c.cellHeight, ch, 1e-4f * ch);
+    if (!sameGrid) {
+        const Sprite& s = sprites_[best];
+        c.cellWidth = cw;
+        c.cellHeight = ch;
+        c.originX = s.x0 - cw * std::round(s.x0 / cw);
+        c.originY = s.y0 - ch * std::round(s.y0 / ch);
+    }
+    // Which sprites sit on the grid, and the columns and rows they cover.
+    int cMin = 0, cMax = -1, rMin = 0, rMax = -1;
+    for (std::size_t i = best; i < bestEnd; ++i) {
+        Sprite& s = sprites_[i];
+        const float fc = (s.x0 - c.originX) / cw, fr = (s.y0 - c.originY) / ch;
+        const float col = std::round(fc), row = std::round(fr);
+        s.onGrid = s.color.a == 255 && Near(fc, col, 0.01f) && Near(fr, row, 0.01f) && Near(s.x1 - s.x0, cw, 1e-4f * cw) &&
+                   Near(s.y1 - s.y0, ch, 1e-4f * ch) && std::fabs(col) < 1e6f && std::fabs(row) < 1e6f;
+        if (!s.onGrid) continue;
+        const int ic = static_cast<int>(col), ir = static_cast<int>(row);
+        if (cMax < cMin) {
+            cMin = cMax = ic;
+            rMin = rMax = ir;
+        } else {
+            cMin = std::min(cMin, ic);
+            cMax = std::max(cMax, ic);
+            rMin = std::min(rMin, ir);
+            rMax = std::max(rMax, ir);
+        }
+    }
+    if (cMax < cMin) {  // nothing on a grid after all
+        for (std::size_t i = best; i < bestEnd; ++i) sprites_[i].onGrid = false;
+        return;
+    }
+    // The picture only grows while the grid stays, so a grain coming or going changes a pixel and
+    // not the picture's size or place.
+    int col0 = cMin, row0 = rMin, cols = cMax - cMin + 1, rows = rMax - rMin + 1;
+    if (sameGrid) {
+        const int x1 = std::max(c.col0 + c.cols, cMax + 1), y1 = std::max(c.row0 + c.rows, rMax + 1);
+        col0 = std::min(c.col0, cMin);
+        row0 = std::min(c.row0, rMin);
+        cols = x1 - col0;
+        rows = y1 - row0;
+    }
+    const std::size_t area = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    if (area > kLargestPicture) {
+        // Grid sprites scattered far apart (one flung far off the board): no picture is worth that.
+        for (std::size_t i = best; i < bestEnd; ++i) sprites_[i].onGrid = false;
+        if (c.present) {
+            c.present = false;
+            c.pixels.clear();
+            c.cols = c.rows = 0;
+            NewVersion(c);
+        }
+        return;
+    }
+    fresh_.assign(area, 0u);
+    for (std::size_t i = best; i < bestEnd; ++i) {
+        const Sprite& s = sprites_[i];
+        if (!s.onGrid) continue;
+        const int ic = static_cast<int>(std::round((s.x0 - c.originX) / cw)) - col0;
+        const int ir = static_cast<int>(std::round((s.y0 - c.originY) / ch)) - row0;
+        const std::size_t at = static_cast<std::size_t>(rows - 1 - ir) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(ic);
+        // Later sprites draw over earlier ones, as they would as rectangles.
+        fresh_[at] = std::uint32_t{s.color.r} | (std::uint32_t{s.color.g} << 8) | (std::uint32_t{s.color.b} << 16) | (0xFFu << 24);
+    }
+    c.first = best;
+    if (!c.present || col0 != c.col0 || row0 != c.row0 || cols != c.cols || rows != c.rows) {
+        c.present = true;
+        c.col0 = col0;
+        c.row0 = row0;
+        c.cols = cols;
+        c.rows = rows;
+        c.pixels.swap(fresh_);
+        NewVersion(c);
+        c.changedX0 = 0;
+        c.changedY0 = 0;
+        c.changedX1 = cols;
+        c.changedY1 = rows;
+        return;
+    }
+    // Only where a grain moved: the changed pixels and the box around them.
+    int x0 = cols, y0 = rows, x1 = 0, y1 = 0;
+    for (int y = 0; y < rows; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(cols);
+        if (std::memcmp(&c.pixels[row], &fresh_[row], static_cast<std::size_t>(cols) * sizeof(std::uint32_t)) == 0) continue;
+        for (int x = 0; x < cols; ++x) {
+            std::uint32_t& kept = c.pixels[row + static_cast<std::size_t>(x)];
+            const std::uint32_t now = fresh_[row + static_cast<std::size_t>(x)];
+            if (kept == now) continue;
+            kept = now;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y + 1);
+        }
+    }
+    if (x1 > x0) {
+        NewVersion(c);
+        c.changedX0 = x0;
+        c.changedY0 = y0;
+        c.changedX1 = x1;
+        c.changedY1 = y1;
+    }
+}
+
+std::uint64_t DrawList::Sign() const {
+    Signer s;
+    s.Value(hasCamera_);
+    s.Value(eye_);
+    s.Value(orthographicSize_);
+    s.Value(background_);
+    s.Value(colorBlindLook_);
+    s.Value(cells_.version);
+    for (const Sprite& it : sprites_) {
+        if (it.onGrid) continue;  // the picture's version stands for these
+        s.Value(it.drawOrder);
+        s.Value(it.picture ? it.picture->get() : nullptr);
+        s.Value(it.x0);
+        s.Value(it.y0);
+        s.Value(it.x1);
+        s.Value(it.y1);
+        s.Value(it.color);
+    }
+    for (const UiEntry& it : ui_) {
+        s.Value(it.canvasOrder);
+        s.Value(it.position);
+        s.Value(it.scale);
+        s.Value(it.alpha);
+        s.Value(it.referenceSize);
+        s.Value(it.picture ? it.picture->get() : nullptr);
+        s.Value(it.color);
+        if (it.image) {
+            s.Value(it.image->size);
+            s.Value(it.image->fillAmount);
+            s.Value(it.image->cornerRadius);
+        } else {
+            const TextLabel& l = *it.label;
+            s.Bytes(l.text.data(), l.text.size());
+            s.Value(l.text.size());
+            s.Value(l.fontSize);
+            s.Value(l.bold);
+            s.Value(l.align);
+            s.Value(l.color);
+        }
+    }
+    return s.h;
+}

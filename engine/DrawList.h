@@ -1,0 +1,130 @@
+// The frame's draw list: what the scene shows, collected and put in drawing order once a frame by
+// the engine, and replayed by every painter (the window's renderer, the offscreen screenshot, the
+// browser's canvas). Like an immediate-mode interface's draw data or a game's render commands, the
+// game writes nothing but its scene; each backend only turns the list into its own calls.
+//
+// What it holds, all in scene units so that each backend fits it to its own output:
+//   - world sprites through the main camera, in draw order (scene order within one), in world units;
+//   - the UI canvases' images and labels in sort order (`UiSortKey`, then draw order, then scene
+//     order), in their canvas's layout units;
+//   - the board's sand as one picture (`Cells`): the plain sprites of the largest run of one draw
+//     order that sit on one cell grid, a pixel per cell, kept from frame to frame and changed only
+//     where a grain came, went or changed colour. A painter that draws the picture skips those
+//     sprites (`onGrid`); one that paints rectangles anyway may ignore it. Sprites of that run off
+//     the grid (a grain scaled as it vanishes) stay sprites, drawn after the picture;
+//   - a signature of everything drawn, so that a painter can tell a frame that shows exactly what
+//     the last one showed (`Changed()`) and not draw it again.
+// The colour-blind look is applied here, through the one set of patterns in platform/ColorBlindLook.h.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/ColorBlindLook.h"
+#include "platform/Scene.h"
+
+class Engine;
+
+// A colour as bytes, 0 to 255 each (a channel rounds half up).
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+inline Rgba8 ToRgba8(Color c, float alpha) {
+    const auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
+}
+
+class DrawList {
+public:
+    struct Sprite {
+        int drawOrder;
+        const PictureRef* picture;  // null: a plain rectangle
+        float x0, y0, x1, y1;       // world units: lower left, upper right
+        Rgba8 color;                // with the object's alpha
+        bool onGrid;                // drawn by the cells picture, for a painter that draws it
+    };
+    struct UiEntry {
+        int canvasOrder, drawOrder, sequence;
+        const UiImage* image;  // one of these two
+        const TextLabel* label;
+        Vector2 position, scale;
+        float alpha;
+        Vector2 referenceSize;
+        const PictureRef* picture;  // the image's picture or its patterned copy; null for a panel
+        Color color;
+    };
+    // The sand of one cell grid as one picture, a pixel per cell.
+    struct Cells {
+        bool present = false;
+        std::size_t first = 0;           // drawn where sprites[first] would be (its run's first)
+        float cellWidth = 0.0f, cellHeight = 0.0f;  // world units
+        float originX = 0.0f, originY = 0.0f;       // world lower left of cell (0, 0)
+        int col0 = 0, row0 = 0;          // the picture covers columns col0.., rows row0.. (row0 lowest)
+        int cols = 0, rows = 0;
+        std::vector<std::uint32_t> pixels;  // cols × rows, 0xAABBGGRR as Picture; the top row first; 0 is empty
+        // Which picture this is: a new number whenever a pixel or the picture's place changes, drawn
+        // from one count for all lists, so no two pictures of any list share one.
+        std::uint64_t version = 0;
+        // The version this one was made from: the changed box is against that picture. A painter
+        // that holds `previous` may update only the box; any other must take the whole picture.
+        std::uint64_t previous = 0;
+        // The pixels this frame changed, half-open (x0 == x1: none), in picture pixels.
+        int changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
+
+        // World lower left and upper right of the whole picture.
+        float X0() const { return originX + static_cast<float>(col0) * cellWidth; }
+        float Y0() const { return originY + static_cast<float>(row0) * cellHeight; }
+        float X1() const { return originX + static_cast<float>(col0 + cols) * cellWidth; }
+        float Y1() const { return originY + static_cast<float>(row0 + rows) * cellHeight; }
+    };
+
+    // Collects the scene of `engine` as it stands.
+    void Build(const Engine& engine);
+    // A frame of two scenes: everything `under` shows (another scene's list, built this frame), and
+    // over it the interface of `engine` lying in overlay layers from `fromLayer` up (the controls of
+    // a screen that shows a played-back game under them).
+    void BuildOver(const DrawList& under, const Engine& engine, int fromLayer);
+
+    bool HasCamera() const { return hasCamera_; }
+    Vector3 Eye() const { return eye_; }
+    float OrthographicSize() const { return orthographicSize_; }
+    Color Background() const { return background_; }
+    bool ColorBlindLook() const { return colorBlindLook_; }
+    const std::vector<Sprite>& Sprites() const { return sprites_; }
+    const std::vector<UiEntry>& Ui() const { return ui_; }
+    const Cells& Board() const { return cells_; }
+    // Whether this list shows anything the previous one did not (true for the first).
+    bool Changed() const { return changed_; }
+    std::uint64_t Signature() const { return signature_; }
+    // How many lists have been built: a painter that has drawn the list of build N and is asked to
+    // draw N again draws nothing new.
+    std::uint64_t Builds() const { return builds_; }
+
+private:
+    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
+    void SortWorld();
+    void FindCells();
+    void SortUi(std::vector<UiEntry>::iterator from);
+    void Finish();
+    std::uint64_t Sign() const;
+    static void NewVersion(Cells& cells);
+
+    bool hasCamera_ = false;
+    Vector3 eye_{};
+    float orthographicSize_ = 1.0f;
+    Color background_{};
+    bool colorBlindLook_ = false;
+    colorblind::PatternedPictures patterned_;
+    std::vector<Sprite> sprites_, sorted_;
+    std::vector<int> orders_;
+    std::vector<UiEntry> ui_;
+    int sequence_ = 0;
+    int fromLayer_ = 0;  // while collecting another scene's overlays: the lowest layer kept
+    Cells cells_;
+    std::vector<std::uint32_t> fresh_;  // this frame's cells picture, before it is compared
+    std::uint64_t signature_ = 0;
+    bool changed_ = true;
+    std::uint64_t builds_ = 0;
+};

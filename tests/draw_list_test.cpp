@@ -1,0 +1,183 @@
+// The frame's draw list on the real scene: the sand becomes one picture of a pixel per cell that
+// changes only where a grain came or went, a frame showing what the last one showed is known as
+// such (so no painter draws it again), and the window neither draws nor shows such a frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/CommandLine.h"
+#include "app/WindowRun.h"
+#include "backends/sdl/SdlOffscreen.h"
+#include "backends/sdl/SdlWindow.h"
+#include "engine/DrawList.h"
+#include "tests/TestSupport.h"
+#include "tests/sdl_support.h"
+
+namespace {
+
+void UseDummyDrivers() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+class DrawListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = StartSession(dir.Path());
+        ASSERT_TRUE(session);
+        session->RunFrames(40);  // the holders fill and the entrance clips end
+        board = FindComponent<PixelBoard>(session->GetEngine(), "PixelBoard");
+        ASSERT_NE(board, nullptr);
+    }
+    const DrawList& Build() { return session->GetEngine().BuildDrawList(); }
+    // The cells picture's pixel of a board cell, or 1 when the cell lies outside the picture.
+    std::uint32_t PixelOf(const DrawList::Cells& cells, int row, int col) {
+        const Vector2 centre = board->CellCoordinates()[row][col];
+        const int c = static_cast<int>(std::floor((centre.x - cells.originX) / cells.cellWidth)) - cells.col0;
+        const int r = static_cast<int>(std::floor((centre.y - cells.originY) / cells.cellHeight)) - cells.row0;
+        if (c < 0 || r < 0 || c >= cells.cols || r >= cells.rows) return 1;
+        return cells.pixels[static_cast<std::size_t>(cells.rows - 1 - r) * static_cast<std::size_t>(cells.cols) + static_cast<std::size_t>(c)];
+    }
+
+    TempDir dir;
+    std::unique_ptr<GameSession> session;
+    PixelBoard* board = nullptr;
+};
+
+TEST_F(DrawListTest, TheSandIsOnePictureOfAPixelPerGrainChangedOnlyWhereAGrainWent) {
+    const auto colourOf = [](int r, int c) { return (c / 6 + r) % 3; };
+    ASSERT_EQ(LaySand(*board, 30, colourOf), 30 * 85);
+    const DrawList& list = Build();
+    const DrawList::Cells& cells = list.Board();
+    ASSERT_TRUE(cells.present);
+    EXPECT_EQ(cells.cols, 85);
+    EXPECT_GE(cells.rows, 30);
+    int onGrid = 0;
+    for (const DrawList::Sprite& s : list.Sprites()) onGrid += s.onGrid;
+    EXPECT_GE(onGrid, 30 * 85);
+
+    // Each grain's pixel is its sprite's colour, opaque; the rows above are empty.
+    const auto& grains = board->CellGrid().Grains();
+    for (const auto& rc : {std::pair{0, 0}, {0, 84}, {17, 40}, {29, 84}, {29, 0}}) {
+        const SceneObject* grain = grains[static_cast<std::size_t>(rc.first)][static_cast<std::size_t>(rc.second)];
+        ASSERT_NE(grain, nullptr);
+        const Rgba8 c = ToRgba8(grain->GetComponent<SpriteView>()->color, 1.0f);
+        const std::uint32_t want = c.r | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16) | 0xFF000000u;
+        EXPECT_EQ(PixelOf(cells, rc.first, rc.second), want) << rc.first << "," << rc.second;
+    }
+
+    // A still frame keeps the picture as it was and is known as unchanged.
+    const std::uint64_t version = cells.version;
+    EXPECT_FALSE(Build().Changed());
+    EXPECT_EQ(cells.version, version);
+
+    // One grain gone from the screen changes its pixel alone, and the frame is new.
+    grains[12][30]->SetActive(false);
+    const DrawList& after = Build();
+    EXPECT_TRUE(after.Changed());
+    EXPECT_GT(cells.version, version);
+    EXPECT_EQ(PixelOf(cells, 12, 30), 0u);
+    EXPECT_EQ(cells.changedX1 - cells.changedX0, 1);
+    EXPECT_EQ(cells.changedY1 - cells.changedY0, 1);
+    EXPECT_NE(PixelOf(cells, 12, 31), 0u);
+}
+
+// A painter that drew one game's sand and is then handed another's (a played-back game under the
+// watching screen, then the player's own again) must take the whole new picture: a change is only
+// ever against the picture it was made from.
+TEST_F(DrawListTest, ASandPictureChangeIsOnlyAgainstThePictureItWasMadeFrom) {
+    ASSERT_EQ(LaySand(*board, 20, [](int, int c) { return c % 3; }), 20 * 85);
+    TempDir otherDir;
+    auto other = StartSession(otherDir.Path());
+    ASSERT_TRUE(other);
+    other->RunFrames(40);
+    PixelBoard* otherBoard = FindComponent<PixelBoard>(other->GetEngine(), "PixelBoard");
+    ASSERT_NE(otherBoard, nullptr);
+    ASSERT_EQ(LaySand(*otherBoard, 20, [](int r, int) { return r % 3; }), 20 * 85);
+
+    const std::uint64_t mine = Build().Board().version;
+    const DrawList& theirs = other->GetEngine().BuildDrawList();
+    EXPECT_NE(theirs.Board().version, mine);
+    otherBoard->CellGrid().Grains()[3][3]->SetActive(false);
+    const DrawList::Cells& changed = other->GetEngine().BuildDrawList().Board();
+    EXPECT_NE(changed.previous, mine);  // one grain of theirs is no change of mine
+
+    // The watching screen's frame carries the played game's picture as it is, versions and all.
+    DrawList over;
+    over.BuildOver(other->GetEngine().LastDrawList(), session->GetEngine(), 1);
+    EXPECT_EQ(over.Board().version, changed.version);
+    EXPECT_EQ(over.Board().pixels, changed.pixels);
+
+    board->CellGrid().Grains()[5][5]->SetActive(false);
+    EXPECT_EQ(Build().Board().previous, mine);
+}
+
+TEST_F(DrawListTest, AGrainFlungFarOffTheBoardMakesNoHugePictureAndIsStillDrawn) {
+    LaySand(*board, 10, [](int, int c) { return c / 6 % 3; });
+    SceneObject* grain = board->CellGrid().Grains()[3][3];
+    grain->SetLocalPosition(grain->LocalPosition() + Vector3{5000.0f, 5000.0f, 0.0f});
+    const DrawList& list = Build();
+    EXPECT_LE(static_cast<std::size_t>(list.Board().cols) * static_cast<std::size_t>(list.Board().rows), std::size_t{1} << 20);
+    int drawnAsSprites = 0;
+    for (const DrawList::Sprite& s : list.Sprites()) drawnAsSprites += !s.picture && !(list.Board().present && s.onGrid);
+    EXPECT_GE(drawnAsSprites, 1) << "every grain is drawn, by the picture or as a sprite";
+}
+
+TEST_F(DrawListTest, AFrameShowingWhatTheLastShowedIsKnownAndAnyChangeIsSeen) {
+    LaySand(*board, 10, [](int, int c) { return c / 6 % 3; });
+    Build();
+    EXPECT_FALSE(Build().Changed());
+    // A label's text, a panel's fill, the colour-blind look: each makes the frame new.
+    TextLabel* label = nullptr;
+    for (const DrawList::UiEntry& e : session->GetEngine().LastDrawList().Ui())
+        if (e.label && !label) label = const_cast<TextLabel*>(e.label);  // a label on the screen
+    ASSERT_NE(label, nullptr);
+    label->text += "1";
+    EXPECT_TRUE(Build().Changed());
+    EXPECT_FALSE(Build().Changed());
+    session->GetEngine().SetColorBlindLook(true);
+    EXPECT_TRUE(Build().Changed());
+    EXPECT_FALSE(Build().Changed());
+    // The camera moving (a shake) moves the whole world.
+    SceneObject& camera = session->GetEngine().MainCamera()->Object();
+    camera.SetLocalPosition(camera.LocalPosition() + Vector3{0.01f, 0.0f, 0.0f});
+    EXPECT_TRUE(Build().Changed());
+}
+
+// The window draws through the same list and shows nothing new only when something changed.
+TEST(WindowDrawing, AStillMenuIsNotDrawnAgainAndAChangeIs) {
+    UseDummyDrivers();
+    TempDir data;
+    Options o;
+    o.dataDir = data.Path();
+    o.seed = 5;
+    o.seedGiven = true;
+    std::string error;
+    int code = 0;
+    auto game = WindowGame::Open(o, &error, &code);
+    ASSERT_TRUE(game) << error;
+    // The menu's entrance plays, then it rests.
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(game->Step(0));
+    const long long rested = game->Window().Presented();
+    EXPECT_GT(rested, 0);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(game->Step(0));
+    EXPECT_EQ(game->Window().Presented(), rested) << "a menu at rest was drawn again";
+    // Something on the screen changes: that frame is drawn.
+    Engine& engine = game->Session().GetEngine();
+    engine.SetColorBlindLook(!engine.ColorBlindLook());
+    ASSERT_TRUE(game->Step(0));
+    EXPECT_EQ(game->Window().Presented(), rested + 1);
+    // The window uncovered or resized is drawn again even when the scene is still.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(game->Step(0));
+    EXPECT_EQ(game->Window().Presented(), rested + 2);
+    game->Finish();
+}
+
+}  // namespace

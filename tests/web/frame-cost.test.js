@@ -1,0 +1,193 @@
+// What a frame costs the page on a phone-sized page (412 × 915 at a pixel ratio of 2.625) with a
+// board of 4,420 grains: the frame callback's own work over 600 frames while a finger drags a shape
+// over the board, the main thread's whole busy time per drawn frame from a chromium performance
+// trace (the callback, the canvas's flush at commit, garbage collection), and the main thread's
+// painting per second on the menu at rest and on a settled board. The figures are printed with the
+// module's size, never held to a number: a test that times itself fails on a busy machine.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const kit = require('./page-kit.js');
+const { PLAYING, dump } = kit;
+
+const webBuild = process.env.GRAINLINE_WEB_BUILD;
+const site = webBuild ? path.join(webBuild, 'site') : null;
+const skip = kit.skipReason(site);
+
+const PHONE_20_9 = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: false };
+const ROWS = 52;  // of 85 grains each: 4,420
+
+const served = kit.servedSite(site, skip);
+
+// Rows 0 to ROWS - 1 full, in stripes of three colours six columns wide: no colour spans the board.
+function savedBoard() {
+  const cells = [];
+  for (let r = 0; r < ROWS; ++r)
+    for (let c = 0; c < 85; ++c) cells.push({ row: r, col: c, state: 'Occupied', colorNum: Math.floor(c / 6) % 3 });
+  return JSON.stringify({ score: 12000, playerLife: 2, fourthColorUnlocked: false, fifthColorUnlocked: false, sixthColorUnlocked: false,
+                          seventhColorUnlocked: false, nextScoreTargetG: 25000, cells });
+}
+
+async function openPhone(context, script, save) {
+  const file = 'test-frame-cost-' + (save ? 'board' : 'menu') + '.jsonl';
+  fs.writeFileSync(path.join(site, file), script);
+  const page = await context.newPage();
+  await page.emulate({ viewport: PHONE_20_9, userAgent: await served.browser.userAgent() });
+  if (save) {
+    await page.evaluateOnNewDocument((text) => {
+      localStorage.setItem('grainline-save:gamedata.json', JSON.stringify({ seq: 1, text }));
+    }, save);
+  }
+  await page.goto(served.base + 'index.html?seed=5&script=' + file, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.grainline && window.grainline.scriptDone && window.grainline.frames > 0,
+                             { timeout: 30000 });
+  assert.strictEqual(await page.evaluate(() => window.grainline.error), null);
+  return page;
+}
+
+// The page's counters: engine frames, drawn frames (the same thing on a page that draws every
+// engine frame) and the milliseconds its own painting took, where the page keeps them.
+const counters = (page) => page.evaluate(() => {
+  const g = window.grainline;
+  return { frames: g.frames, drawn: g.drawnFrames === undefined ? g.frames : g.drawnFrames, part: g.partFrames || 0,
+           paintMs: g.paintMsTotal === undefined ? null : g.paintMsTotal };
+});
+
+// The renderer's main thread in a trace: the thread named CrRendererMain that ran the most
+// animation frames and timers (the page under test, not a blank one).
+function mainThreadEvents(trace) {
+  const events = trace.traceEvents || trace;
+  const names = new Map();
+  for (const e of events)
+    if (e.ph === 'M' && e.name === 'thread_name' && e.args && e.args.name === 'CrRendererMain') names.set(e.pid + ':' + e.tid, 0);
+  for (const e of events) {
+    const key = e.pid + ':' + e.tid;
+    if (names.has(key) && (e.name === 'FireAnimationFrame' || e.name === 'TimerFire')) names.set(key, names.get(key) + 1);
+  }
+  let best = null;
+  for (const [key, n] of names) if (best === null || n > names.get(best)) best = key;
+  return events.filter((e) => e.pid + ':' + e.tid === best && e.ph === 'X' && typeof e.dur === 'number');
+}
+
+// Milliseconds covered by the union of the events' spans (nested events count once).
+function coveredMs(events) {
+  const spans = events.map((e) => [e.ts, e.ts + e.dur]).sort((a, b) => a[0] - b[0]);
+  let total = 0, end = -Infinity, start = 0;
+  for (const [s, t] of spans) {
+    if (s > end) {
+      if (end > -Infinity) total += end - start;
+      start = s;
+      end = t;
+    } else if (t > end) {
+      end = t;
+    }
+  }
+  if (end > -Infinity) total += end - start;
+  return total / 1000;
+}
+
+const PAINTING = new Set(['Paint', 'PrePaint', 'PaintImage', 'Layerize', 'UpdateLayer', 'UpdateLayerTree', 'Commit',
+                          'CompositeLayers', 'RasterTask', 'Canvas2DLayerBridge::PrepareTransferableResource',
+                          'CanvasResourceProvider::FlushCanvas', 'Canvas.FlushRecording', 'CanvasRenderingContext2D::FlushCanvas']);
+
+// Traces `ms` of the page and returns what the main thread did: its busy time, its painting and
+// the page's counters over the same span.
+async function traced(page, ms, during) {
+  const file = path.join(webBuild, 'frame-cost-trace.json');
+  await page.tracing.start({ path: file, categories: ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline',
+                                                      'v8', 'disabled-by-default-v8.gc', 'blink', 'cc', 'gpu'] });
+  const before = await counters(page);
+  const t0 = Date.now();
+  const work = during ? during() : null;
+  await new Promise((r) => setTimeout(r, ms));
+  const after = await counters(page);
+  const seconds = (Date.now() - t0) / 1000;
+  await page.tracing.stop();
+  if (work) await work;
+  const events = mainThreadEvents(JSON.parse(fs.readFileSync(file, 'utf8')));
+  fs.unlinkSync(file);
+  const tasks = events.filter((e) => e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
+  const painting = events.filter((e) => PAINTING.has(e.name));
+  const callbacks = events.filter((e) => e.name === 'FireAnimationFrame').sort((a, b) => a.ts - b.ts);
+  // The busy time from the task that runs each animation frame to the next such task, for the
+  // frames that drew (the longest `drawn` of them: a frame that draws costs more than one that waits).
+  const taskOf = (e) => tasks.find((t) => t.ts <= e.ts && e.ts < t.ts + t.dur) || e;
+  const starts = callbacks.map((c) => ({ at: taskOf(c).ts, callback: c.dur }));
+  const intervals = [];
+  for (let k = 0; k + 1 < starts.length; ++k) {
+    const from = starts[k].at, to = starts[k + 1].at;
+    intervals.push({ callback: starts[k].callback, busy: coveredMs(tasks.filter((e) => e.ts >= from && e.ts < to)) });
+  }
+  const drawnCount = after.drawn - before.drawn;
+  const drawing = intervals.sort((a, b) => b.callback - a.callback).slice(0, Math.max(1, Math.min(intervals.length, Math.round(drawnCount * intervals.length / Math.max(1, callbacks.length)))))
+    .map((i) => i.busy).sort((a, b) => a - b);
+  const byName = new Map();
+  for (const e of painting) byName.set(e.name, (byName.get(e.name) || 0) + e.dur / 1000);
+  const paintParts = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([n, v]) => n + ' ' + (v / seconds).toFixed(2)).join(', ');
+  return { seconds, paintParts, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
+           busyWorstMs: drawing.length ? drawing[drawing.length - 1] : 0, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
+           frames: after.frames - before.frames, drawn: after.drawn - before.drawn, part: after.part - before.part,
+           pagePaintMs: after.paintMs === null ? null : after.paintMs - before.paintMs };
+}
+
+const fixed = (v, n) => (v === null || v === undefined ? 'n/a' : Number(v).toFixed(n === undefined ? 2 : n));
+
+test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (printed)', { skip, timeout: 240000 }, async () => {
+  const context = await served.browser.createBrowserContext();
+  const lines = [];
+  try {
+    lines.push('grainline.wasm: ' + fs.statSync(path.join(site, 'grainline.wasm')).size + ' bytes');
+
+    // Play: a finger holds the middle shape and sweeps it over the board, never letting go.
+    const page = await openPhone(context, PLAYING + '{"frames": 30}\n', savedBoard());
+    const grains = kit.grains(await dump(page));
+    assert.ok(grains >= 4000, 'the saved board came back (' + grains + ' grains)');
+    const [sx, sy] = await page.evaluate(() => window.grainline.worldToClient(2.105, -0.775));
+    const [ax, ay] = await page.evaluate(() => window.grainline.worldToClient(0.6, 3.6));
+    const [bx] = await page.evaluate(() => window.grainline.worldToClient(3.6, 3.6));
+    await page.touchscreen.touchStart(sx, sy);
+    let sweeping = true;
+    const sweep = (async () => {
+      for (let i = 0; sweeping; ++i) {
+        const t = (Math.sin(i / 20) + 1) / 2;
+        await page.touchscreen.touchMove(ax + (bx - ax) * t, i < 10 ? sy + (ay - sy) * i / 10 : ay);
+        await new Promise((r) => setTimeout(r, 16));
+      }
+    })();
+    await new Promise((r) => setTimeout(r, 1000));
+    // 600 more frames of the callback's work (the page keeps the newest 1,200).
+    const target = await page.evaluate(() => window.grainline.frameMs.length + 600);
+    await page.waitForFunction((n) => window.grainline.frameMs.length >= Math.min(n, 1200), { timeout: 120000 }, target);
+    const stats = await page.evaluate(() => window.grainline.frameStats(600));
+    const play = await traced(page, 5000);
+    sweeping = false;
+    await sweep;
+    lines.push('drag over the board, 600 frames: callback median ' + fixed(stats.medianMs) + ' ms, worst ' + fixed(stats.worstMs) +
+               ' ms; gap median ' + fixed(stats.gapMedianMs, 1) + ' ms, worst ' + fixed(stats.gapWorstMs, 1) + ' ms');
+    lines.push('drag, traced ' + fixed(play.seconds, 1) + ' s: main thread busy ' + fixed(play.busyMs / Math.max(1, play.drawn)) +
+               ' ms per drawn frame (median ' + fixed(play.busyMedianMs) + ', worst ' + fixed(play.busyWorstMs) + ' from one animation frame to the next; ' + play.drawn + ' drawn (' + play.part + ' of them in part), ' + play.frames + ' engine frames); animation-frame callbacks ' +
+               fixed(play.callbackMs / Math.max(1, play.drawn)) + ' ms, browser painting ' + fixed(play.paintMs / Math.max(1, play.drawn)) +
+               ' ms per drawn frame (' + play.paintParts + ' ms/s)');
+    await page.touchscreen.touchEnd();
+    await page.close();
+
+    // At rest: the menu, and a settled board with no finger down.
+    const rest = [['menu', () => openPhone(context, '{"frames": 40}\n')],
+                  ['settled board', () => openPhone(context, PLAYING + '{"frames": 60}\n', savedBoard())]];
+    for (const [name, open] of rest) {
+      const p = await open();
+      await new Promise((r) => setTimeout(r, 1000));
+      const t = await traced(p, 5000);
+      lines.push('at rest on the ' + name + ', traced ' + fixed(t.seconds, 1) + ' s: browser painting ' + fixed(t.paintMs / t.seconds, 3) +
+                 ' ms/s, the page\'s own painting ' + (t.pagePaintMs === null ? 'n/a (not kept apart)' : fixed(t.pagePaintMs / t.seconds, 3) + ' ms/s') +
+                 ', animation-frame callbacks ' + fixed(t.callbackMs / t.seconds, 2) + ' ms/s, main thread busy ' + fixed(t.busyMs / t.seconds, 1) +
+                 ' ms/s; ' + t.drawn + ' drawn of ' + t.frames + ' engine frames (painting per second: ' + t.paintParts + ')');
+      await p.close();
+    }
+  } finally {
+    await context.close();
+    console.log(lines.map((l) => '# frame cost: ' + l).join('\n'));
+  }
+});
