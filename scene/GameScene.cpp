@@ -11,7 +11,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayerInputManager.h"
 #include "Scripts/Sounds.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 #include "scene/Assets.h"
 #include "scene/Builders.h"
 #include "scene/SceneCheck.h"

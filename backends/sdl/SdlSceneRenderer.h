@@ -26,8 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ColorBlindLook.h"
-#include "platform/Scene.h"
+#include "engine/ColorBlindLook.h"
+#include "engine/SceneObject.h"
 
 struct SDL_Renderer;
 struct SDL_Color;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ColorBlindLook.h"
-#include "platform/Scene.h"
+#include "engine/ColorBlindLook.h"
+#include "engine/SceneObject.h"
 
 class Engine;
 
