@@ -37,9 +37,9 @@ public:
     // claiming more is refused. A clear pays at most 7 points a grain and the board holds 8,755
     // grains, so the score gets here only after some 33,000 clears of a full board at the top combo,
     // which no game comes near; it stays far enough under the int limit that the milestone target,
-    // at most 50,000 ahead of the score, fits as well.
+    // at most one of the widest milestone steps ahead of the score, fits as well.
     static constexpr int kMaxScore = 2'000'000'000;
-    static constexpr int kMaxScoreTarget = kMaxScore + 50'000;
+    static constexpr int kMaxScoreTarget = kMaxScore + rules::kWidestStep;
 
     // The saved game's records (gamedata.json), fields in file order.
     using CellData = SavedCell;

@@ -147,6 +147,18 @@ std::string ExampleWith(const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
 }
 
+// A game that reaches the score cap has its next milestone a whole wide step past it; that save
+// must load like any other.
+TEST_F(SaveBoard, AGameAtTheScoreCapLoadsWithItsNextMilestone) {
+    std::string text = ExampleWith(R"("score":1234)", R"("score":2000000000)");
+    const std::string target = R"("nextScoreTargetG":25000)";
+    WriteSave(text.replace(text.find(target), target.size(), R"("nextScoreTargetG":2000100000)"));
+    Start();
+    EXPECT_EQ(LogCount("Data loaded from " + SavePath()), 1);
+    EXPECT_EQ(PixelBoardAccess::score(*board), 2'000'000'000);
+    EXPECT_EQ(PixelBoardAccess::nextScoreTarget(*board), 2'000'100'000);
+}
+
 TEST_F(SaveBoard, ABadFileGivesACleanNewGameAndIsKeptAside) {
     const std::string secondCell = R"({"row":0,"col":1,"state":"Occupied","colorNum":1})";
     struct Case {
