@@ -9,7 +9,7 @@
 
 #include "Scripts/GameRules.h"
 #include "Scripts/PrefKeys.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 struct ImpressionData;
 class PixelBoard;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/Push.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class AnalyticsManager : public BehaviourOf<AnalyticsManager> {
 public:

@@ -1,7 +1,7 @@
 #include "Scripts/BoardGrid.h"
 
 #include "Scripts/Pixel.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 void BoardGrid::EmptyAll() {
     for (auto& row : states_) row.fill(CellState::Empty);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Scripts/PrefKeys.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class CameraShake : public BehaviourOf<CameraShake> {
 public:

@@ -14,8 +14,8 @@
 #include "Scripts/Sounds.h"
 #include "Scripts/StatsScreen.h"
 #include "platform/Analytics.h"
-#include "platform/Overlays.h"
-#include "platform/Audio.h"
+#include "engine/Overlays.h"
+#include "engine/AudioSource.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Scripts/GameRules.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class AdsManager;
 class Gems;
@@ -113,7 +113,7 @@ private:
     Routine EnableContinueButtonAfter6Seconds();
     void PlayClick();
     void ContinueFromMilestoneScreen(SceneObject* screen);
-    // Opens or closes `screen` as one of the overlays that cover the board (platform/Overlays.h).
+    // Opens or closes `screen` as one of the overlays that cover the board (engine/Overlays.h).
     void Cover(SceneObject* screen, bool open);
     // Shows or hides each of `objects`, naming any the scene left unset.
     void ShowAll(std::initializer_list<std::pair<SceneObject*, const char*>> objects, bool shown);

@@ -1,7 +1,7 @@
 // Removes the object whose animation leaves the state that carries this (a cleared grain's vanishing clip).
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Destoyable : public AnimationStateBehaviour {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Scripts/PrefKeys.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Sounds;
 

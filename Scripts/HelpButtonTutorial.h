@@ -2,7 +2,7 @@
 // down, once, when the screen is first shown.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class HelpButtonTutorial : public BehaviourOf<HelpButtonTutorial> {
 public:

@@ -2,7 +2,7 @@
 
 #include "Scripts/LaunchNumber.h"
 #include "Scripts/SceneBits.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "platform/Preferences.h"
 
 void IARManager::OnStart() {

@@ -9,7 +9,7 @@
 
 #include "Scripts/PrefKeys.h"
 #include "platform/Review.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class IARManager : public BehaviourOf<IARManager> {
 public:

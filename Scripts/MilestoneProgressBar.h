@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class PixelBoard;
 

@@ -1,6 +1,6 @@
 #include "Scripts/Pixel.h"
 
-#include "platform/ColorBlindLook.h"
+#include "engine/ColorBlindLook.h"
 #include "platform/Random.h"
 
 void Pixel::SetPixelColor(int colorNum_, Color color, Color colorBlindColor) {

@@ -1,7 +1,7 @@
 // One sand grain's own data: its cell while it falls or previews, and its colour number.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Pixel : public ComponentOf<Pixel> {
 public:

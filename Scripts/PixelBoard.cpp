@@ -1,6 +1,6 @@
 // The board's life: creation, the start sequence, the fixed-step and frame-tick order, the app hooks.
 #include "Scripts/PixelBoard.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 
 #include "Scripts/MilestoneProgressBar.h"
 #include "Scripts/NumberFormat.h"

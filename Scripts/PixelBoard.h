@@ -13,7 +13,7 @@
 #include "Scripts/Pixel.h"
 #include "Scripts/PrefKeys.h"
 #include "platform/SaveCodec.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class AdsManager;
 class CameraShake;

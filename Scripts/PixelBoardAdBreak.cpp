@@ -4,7 +4,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 
 // An ad break waits until nothing covers the board: one that began under the help or the settings
 // screen would take that screen's taps and, when its ad closed, unblock the board beneath it.

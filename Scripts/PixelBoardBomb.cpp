@@ -7,7 +7,7 @@
 #include "Scripts/Gems.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayStats.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "platform/Preferences.h"
 #include "Scripts/PrefKeys.h"
 #include "Scripts/SceneBits.h"

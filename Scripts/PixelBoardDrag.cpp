@@ -8,7 +8,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PlayerInputManager.h"
 #include "Scripts/Tetromino.h"
-#include "platform/ColorBlindLook.h"
+#include "engine/ColorBlindLook.h"
 #include "platform/FloatText.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PrefKeys.h"
 #include "Scripts/SceneBits.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 

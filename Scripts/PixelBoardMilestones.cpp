@@ -10,7 +10,7 @@
 #include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
 #include "platform/Analytics.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "platform/DateTime.h"
 #include "platform/Preferences.h"
 

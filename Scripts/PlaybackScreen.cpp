@@ -4,7 +4,7 @@
 
 #include "Scripts/NumberFormat.h"
 #include "Scripts/Sounds.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "platform/Playback.h"
 
 void PlaybackScreen::Click() {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Sounds;
 

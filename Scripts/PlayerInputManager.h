@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Scripts/HolderGeometry.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "platform/Touch.h"
 
 class PlayerInputManager : public BehaviourOf<PlayerInputManager> {

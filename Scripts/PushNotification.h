@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Push.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class PushNotification : public BehaviourOf<PushNotification> {
 public:

@@ -1,7 +1,7 @@
 #include "Scripts/SavedGameFile.h"
 
 #include "platform/DataFolder.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace savedgame {
 

@@ -1,7 +1,7 @@
 // Small things every game class does to the objects its scene gave it.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 // Fires `trigger` on the object's animation; nothing when there is no object or it has no animation.
 inline void Trigger(SceneObject* object, const char* trigger) {

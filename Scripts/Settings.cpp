@@ -4,9 +4,9 @@
 #include "Scripts/SavedGameFile.h"
 #include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 #include "platform/DataFolder.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
 

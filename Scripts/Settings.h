@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Scripts/PrefKeys.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Canvas;
 class Sounds;

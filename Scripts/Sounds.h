@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Scripts/PrefKeys.h"
-#include "platform/Audio.h"
-#include "platform/Scene.h"
+#include "engine/AudioSource.h"
+#include "engine/SceneObject.h"
 
 class Sounds : public BehaviourOf<Sounds> {
 public:

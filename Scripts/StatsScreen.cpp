@@ -6,7 +6,7 @@
 #include "Scripts/PlayStats.h"
 #include "Scripts/SceneBits.h"
 #include "Scripts/Sounds.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 
 namespace {
 void SetText(TextLabel* label, std::string text) {

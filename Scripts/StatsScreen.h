@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Sounds;
 

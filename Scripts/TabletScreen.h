@@ -2,7 +2,7 @@
 // layout and the tutorial's.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 // Logs the screen's size ("W = 1536,  H = 2048") and whether it counts as 3:4: its width over its
 // height strictly between 0.65 and 0.85, which is then logged too.

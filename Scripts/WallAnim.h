@@ -1,7 +1,7 @@
 // The board's two walls, which flash in the colour of a cleared band.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class WallAnim : public BehaviourOf<WallAnim> {
 public:

@@ -1,7 +1,7 @@
 // The native build's stores: files through POSIX, preferences in SQLite, the saved game on simdjson.
 #include "app/PlatformStores.h"
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "services/BackgroundWriter.h"
 #include "services/DataFolderClaim.h"
 #include "services/InterfaceReachability.h"

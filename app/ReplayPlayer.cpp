@@ -15,7 +15,7 @@
 #include "app/ScriptRunner.h"
 #include "app/SessionInput.h"
 #include "platform/Json.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 
 namespace {
 // Finding the game's first frame runs the recording unseen: in a window at most this much of each

@@ -5,7 +5,7 @@
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
 #include "app/GameSession.h"
-#include "platform/Button.h"
+#include "engine/Button.h"
 #include "scene/GameScene.h"
 
 PixelBoard* FindBoard(const Scene& scene) {

@@ -20,7 +20,7 @@
 #include "app/StateDump.h"
 #include "engine/Engine.h"
 #include "engine/TouchFeed.h"
-#include "platform/Button.h"
+#include "engine/Button.h"
 #include "platform/Json.h"
 #include "platform/Preferences.h"
 #include "services/StoredPermissions.h"

@@ -6,7 +6,7 @@
 
 #include "app/PlatformStores.h"
 #include "backends/web/WebHost.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "services/LocalDataFolder.h"
 #include "services/PortableDataFolder.h"
 #include "services/SaveCodecStreaming.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 
 namespace {
 long long g_nextPlayId = 0;

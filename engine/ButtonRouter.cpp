@@ -9,7 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/TouchQueue.h"
 #include "engine/UiLayout.h"
-#include "platform/Button.h"
+#include "engine/Button.h"
 
 namespace {
 

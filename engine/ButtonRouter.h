@@ -3,7 +3,7 @@
 //
 // A tap presses the topmost shown button whose image covers the point where the finger went down,
 // when the finger comes up over that same button (sliding off cancels, as on a phone); a cancelled
-// finger presses nothing. While overlays are open (platform/Overlays.h) only the top one's buttons
+// finger presses nothing. While overlays are open (engine/Overlays.h) only the top one's buttons
 // take taps. A press by handler name goes to the first shown button bound to it, in
 // scene order, looked up when the press is carried out. Both happen in the engine's input phase at
 // the start of a frame, after the touch list is built and before any behaviour runs: taps first,

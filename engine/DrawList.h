@@ -14,7 +14,7 @@
 //     the grid (a grain scaled as it vanishes) stay sprites, drawn after the picture;
 //   - a signature of everything drawn, so that a painter can tell a frame that shows exactly what
 //     the last one showed (`Changed()`) and not draw it again.
-// The colour-blind look is applied here, through the one set of patterns in platform/ColorBlindLook.h.
+// The colour-blind look is applied here, through the one set of patterns in engine/ColorBlindLook.h.
 #pragma once
 
 #include <algorithm>
@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ColorBlindLook.h"
-#include "platform/Scene.h"
+#include "engine/ColorBlindLook.h"
+#include "engine/SceneObject.h"
 
 class Engine;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/Prefetch.h"
-#include "platform/Audio.h"
-#include "platform/Button.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
 #include "platform/FrameEvents.h"
 
 namespace {

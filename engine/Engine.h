@@ -36,8 +36,8 @@
 #include "engine/GameLog.h"
 #include "engine/KeyboardPlay.h"
 #include "engine/TouchQueue.h"
-#include "platform/Overlays.h"
-#include "platform/Scene.h"
+#include "engine/Overlays.h"
+#include "engine/SceneObject.h"
 
 class FrameEventSource;
 

@@ -1,7 +1,7 @@
 // The engine's clocks: game time at the time scale, real time, the fixed step and the frame count.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class EngineClock final : public Clock {
 public:

@@ -2,7 +2,7 @@
 // screen (1080 x 1920 unless told otherwise).
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class FixedScreen final : public Screen {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class GameLog final : public Logger {
 public:

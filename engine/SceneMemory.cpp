@@ -11,7 +11,7 @@
 #include <new>
 
 #include "engine/BlockPool.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GRAINLINE_HEAP_ONLY 1

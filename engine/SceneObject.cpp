@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "platform/Button.h"
+#include "engine/Button.h"
 
 namespace {
 Engine& EngineOf(const SceneObject& o) { return static_cast<Engine&>(o.GetScene()); }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 // Only the declarations: the decoder itself is compiled once, in engine/StbVorbis.cpp.
 #define STB_VORBIS_HEADER_ONLY

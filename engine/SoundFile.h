@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 
 class Logger;
 

@@ -34,7 +34,7 @@ struct CanvasFit {
 };
 
 // The order UI items are drawn in, canvas by canvas: the open overlay an item lies in first (0 for
-// none; platform/Overlays.h), so that the screen on top of the stack is drawn over every other, then
+// none; engine/Overlays.h), so that the screen on top of the stack is drawn over every other, then
 // its canvas's sort order. Draw orders then order the items of one key.
 inline int UiSortKey(int overlayLayer, int canvasSortOrder) {
     constexpr int kLayerStride = 1 << 16;

@@ -1,4 +1,5 @@
-// Audio playback: clips, sources on scene objects, and the master listener volume.
+// Audio playback: clips, the master listener volume and the mixer behind the sources on scene
+// objects (engine/AudioSource.h).
 //
 // A source plays one clip at a time: Play() on a playing source stops its clip and starts anew.
 // Many sources play at once. Pitch resamples (2 is an octave up and half as long). A source's
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Scene.h"
+class AudioSource;
 
 // Decoded sound: mono float samples.
 struct AudioClip {
@@ -20,30 +21,6 @@ struct AudioClip {
     float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f; }
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
-
-class AudioSource : public ComponentOf<AudioSource> {
-public:
-    AudioClipRef clip;
-    float pitch = 1.0f;
-    float volume = 1.0f;
-
-    void Play();
-    void Stop();
-    bool IsPlaying() const;
-
-    // Engine side: what the mixer needs to know about the current play.
-    long long PlayId() const { return playId_; }
-    double StartedAt() const { return startedAt_; }
-
-    AudioSource() = default;
-    AudioSource(const AudioSource& o) : ComponentOf<AudioSource>(), clip(o.clip), pitch(o.pitch), volume(o.volume) {}
-    ~AudioSource() override;
-
-private:
-    long long playId_ = 0;     // 0 = not playing
-    double startedAt_ = 0.0;   // real time
-    double endsAt_ = 0.0;      // real time
-};
 
 // The device's audio: loading clips, the listener volume, and the mixer behind the sources.
 class AudioSystem {

@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/Scene.h"
+#include "platform/Types.h"
+
+class SceneObject;
+class TextLabel;
 
 class UiBuilder {
 public:

@@ -9,7 +9,7 @@
 #include "Scripts/Pixel.h"
 #include "Scripts/PixelBoard.h"
 #include "Scripts/WallAnim.h"
-#include "platform/ColorBlindLook.h"
+#include "engine/ColorBlindLook.h"
 #include "scene/Builders.h"
 #include "scene/GameScene.h"
 #include "scene/Pictures.h"

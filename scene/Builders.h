@@ -4,7 +4,7 @@
 // wires what crosses groups. A new screen is one more builder here, in a file of its own.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Canvas;
 class PixelBoard;

@@ -12,7 +12,7 @@
 #include "Scripts/PlaybackScreen.h"
 #include "Scripts/PlayerInputManager.h"
 #include "Scripts/Sounds.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 #include "scene/Assets.h"
 #include "scene/Builders.h"
 #include "scene/SceneCheck.h"

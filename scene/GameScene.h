@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Scripts/HolderGeometry.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 // World placement of the board and the camera that frames it with the holders below.
 namespace layout {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Scripts/PixelBoard.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 #include "scene/Assets.h"
 #include "scene/Builders.h"
 #include "scene/GameScene.h"

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace holderpictures {
 

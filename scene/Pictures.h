@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace pictures {
 

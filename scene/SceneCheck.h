@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 // Each reference left unset, as "<object>.<field>" ("InGameCanvas.SettingsScreen"), in scene order.
 std::vector<std::string> UnsetSceneReferences(const Scene& scene);

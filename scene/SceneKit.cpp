@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Button.h"
+#include "engine/Button.h"
 #include "scene/Pictures.h"
 
 namespace scenekit {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace scenekit {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "scene/SceneKit.h"
 
 namespace scenekit {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "platform/UiBuilder.h"
 #include "services/LocalAdService.h"
 #include "services/LocalReviewService.h"

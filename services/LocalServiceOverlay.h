@@ -5,7 +5,7 @@
 // the player's taps back to them.
 #pragma once
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class LocalAdService;
 class StoredPermissions;

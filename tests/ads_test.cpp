@@ -11,7 +11,7 @@
 #include "services/SqlitePreferenceStore.h"
 #include "services/LocalAdService.h"
 #include "services/VirtualDateTime.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "tests/headless_fixture.h"
 
 namespace {

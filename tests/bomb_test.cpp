@@ -10,7 +10,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "platform/Preferences.h"
 #include "services/LoggedVibration.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "tests/sand_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "backends/sdl/SdlFonts.h"
 #include "backends/sdl/SdlOffscreen.h"
 #include "backends/sdl/SdlSceneRenderer.h"
-#include "platform/ColorBlindLook.h"
+#include "engine/ColorBlindLook.h"
 #include "scene/SceneKit.h"
 #include "tests/TestSupport.h"
 #include "tests/sdl_support.h"

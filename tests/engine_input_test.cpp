@@ -8,7 +8,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/Engine.h"
 #include "engine/FixedScreen.h"
-#include "platform/Button.h"
+#include "engine/Button.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "app/BoardInvariants.h"
 #include "app/SessionInput.h"
 #include "app/StateDump.h"
-#include "platform/Button.h"
+#include "engine/Button.h"
 #include "scene/GameScene.h"
 #include "services/LocalAdService.h"
 #include "services/VirtualDateTime.h"

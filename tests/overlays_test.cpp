@@ -6,8 +6,8 @@
 #include "Scripts/PixelBoardAccess.h"
 #include "backends/sdl/SdlOffscreen.h"
 #include "engine/UiLayout.h"
-#include "platform/Button.h"
-#include "platform/Overlays.h"
+#include "engine/Button.h"
+#include "engine/Overlays.h"
 #include "platform/Preferences.h"
 #include "tests/TestSupport.h"
 

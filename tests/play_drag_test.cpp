@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "tests/play_fixture.h"
 
 namespace {

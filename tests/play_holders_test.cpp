@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 #include "scene/HolderPictures.h"
 #include "tests/play_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "app/Replay.h"
 #include "app/ReplayPlayer.h"
 #include "app/SessionInput.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "platform/Preferences.h"
 #include "services/JsonlAnalytics.h"
 #include "services/LocalAdService.h"

@@ -18,7 +18,7 @@
 
 #include "Scripts/PushStatus.h"
 #include "services/DateText.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "platform/Push.h"
 #include "services/FixedReachability.h"
 #include "services/JsonlAnalytics.h"

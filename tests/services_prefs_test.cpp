@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "services/BackgroundWriter.h"
 #include "tests/WriterGate.h"
 #include "services/SqlitePreferenceStore.h"

@@ -7,11 +7,11 @@
 #include "Scripts/Settings.h"
 #include "app/SessionInput.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 #include "platform/DataFolder.h"
 #include "platform/Preferences.h"
 #include "services/LoggedVibration.h"
-#include "platform/Overlays.h"
+#include "engine/Overlays.h"
 #include "tests/sand_fixture.h"
 
 namespace {

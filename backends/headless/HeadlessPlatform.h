@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/SoundFile.h"
-#include "platform/Audio.h"
-#include "platform/Scene.h"
+#include "engine/AudioSource.h"
+#include "engine/SceneObject.h"
 
 // Audio that records every cue instead of playing it; "is playing" follows the clip's length.
 class RecordingAudio final : public AudioSystem {

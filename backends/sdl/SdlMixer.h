@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/SoundFile.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 
 struct Mix_Chunk;
 

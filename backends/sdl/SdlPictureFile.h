@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 struct SDL_Surface;
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/DrawList.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 struct SDL_Renderer;
 struct SDL_Color;

@@ -9,7 +9,8 @@ list(FILTER WEB_SERVICE_SOURCES EXCLUDE REGEX
      ".*/(SqlitePreferenceStore|SaveCodec|SaveCodecBaseline|InterfaceReachability|DataFolderClaim)\\.cpp$")
 add_library(grainline_services STATIC ${WEB_SERVICE_SOURCES})
 target_include_directories(grainline_services PRIVATE ${GRAINLINE_LAYER_ROOTS}/services)
-target_link_libraries(grainline_services PUBLIC grainline_platform PRIVATE nlohmann_json::nlohmann_json)
+# As in the native build, the local stand-ins for the ads and dialogs draw with the engine's scene model.
+target_link_libraries(grainline_services PUBLIC grainline_platform grainline_engine PRIVATE nlohmann_json::nlohmann_json)
 
 # backends/web/: the painter's command list and Web Audio (the page's JavaScript is linked below).
 add_library(grainline_web_backend STATIC backends/web/WebAudio.cpp backends/web/WebCanvas.cpp)

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/SoundFile.h"
-#include "platform/Audio.h"
+#include "engine/AudioSource.h"
 
 class WebAudio final : public AudioSystem {
 public:

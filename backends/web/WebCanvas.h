@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/DrawList.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class WebCanvas {
 public:

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Json.h"
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "services/SqlitePreferenceStore.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 #include "platform/Signal.h"
 
 class OverlayStack {

@@ -20,7 +20,7 @@
 #include <tuple>
 #include <utility>
 
-#include "Scene.h"
+#include "engine/SceneObject.h"
 
 namespace colorblind {
 

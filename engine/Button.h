@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Scene.h"
+#include "engine/SceneObject.h"
 
 class Button : public ComponentOf<Button> {
 public:
