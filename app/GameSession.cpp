@@ -65,7 +65,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     if (!unwritable.empty()) log.Warning(unwritable + "; the game is not saved until it can be");
     if (!claimWarning.empty()) log.Warning(claimWarning);
 
-    if (!OpenPlatformStores(config.dataDir, log, s->stores_, error)) return nullptr;
+    if (!(config.scratchFolder ? OpenScratchStores(config.dataDir, log, s->stores_, error)
+                               : OpenPlatformStores(config.dataDir, log, s->stores_, error)))
+        return nullptr;
     s->random_ = std::make_unique<SeededRandom>(config.seed);
 
     DateTimeService* clock = nullptr;

@@ -100,6 +100,7 @@ bool ReplayPlayer::Load(const std::string& path, long long start, long long end,
     if (!header->wallclock.empty()) config.wallclock = header->wallclock;
     config.screen = screen_.get();
     config.playback = false;
+    config.scratchFolder = true;
     config.playerPrompts = header->playerPrompts;
     config.getenv = [](const char*) -> const char* { return nullptr; };
     std::string error;
