@@ -171,6 +171,15 @@ void GameSession::SetRecorder(ReplayRecorder* recorder) {
     heldTouches_ = engine_->Input().Pending().size();
 }
 
+void GameSession::AnswerDevicePrompt(bool grant) {
+    if (permissions_->PendingPrompt().empty()) return;
+    JsonValue line = JsonValue::MakeObject();
+    line.Set("prompt", JsonValue(grant ? "grant" : "deny"));
+    if (recorder_) recorder_->Command(line);
+    if (recordings_) recordings_->Recorder().Command(line);
+    permissions_->AnswerPrompt(grant);
+}
+
 bool GameSession::PlayerPrompts() const { return interactive_ && !permissions_->DevicePrompt(); }
 
 const Engine* GameSession::PlaybackShown(int* fromLayer) const {
@@ -200,6 +209,7 @@ void GameSession::LoadScene() {
         const DateTimeService& clock = *engine_->GetServices().dateTime;
         header.wallclock = clock.Format(clock.Now());
         header.playerPrompts = PlayerPrompts();
+        header.devicePrompts = interactive_ && permissions_->DevicePrompt();
         recordings_ = std::make_unique<GameRecordings>();
         if (!recordings_->Open(*this, header)) recordings_.reset();
         heldTouches_ = engine_->Input().Pending().size();

@@ -125,6 +125,10 @@ public:
     const AppSettings& Settings() const { return settings_; }
     // Whether the player answers the prompts with taps (the window; a replay of one).
     bool PlayerPrompts() const;
+    // The device's own permission prompt (the browser's) was answered: the waiting request is
+    // answered so, and the answer recorded where it came, between frames, so that a replay answers
+    // it the same.
+    void AnswerDevicePrompt(bool grant);
 
 private:
     GameSession() = default;

@@ -101,7 +101,8 @@ bool ReplayPlayer::Load(const std::string& path, long long start, long long end,
     config.screen = screen_.get();
     config.playback = false;
     config.scratchFolder = true;
-    config.playerPrompts = header->playerPrompts;
+    config.playerPrompts = header->playerPrompts || header->devicePrompts;
+    config.devicePermissionPrompt = header->devicePrompts;
     config.getenv = [](const char*) -> const char* { return nullptr; };
     std::string error;
     played_ = GameSession::Create(config, &error);

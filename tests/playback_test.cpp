@@ -17,6 +17,7 @@
 #include "platform/Preferences.h"
 #include "services/JsonlAnalytics.h"
 #include "services/LocalAdService.h"
+#include "services/StoredPermissions.h"
 #include "tests/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -268,5 +269,44 @@ TEST(Playback, TheReplayCommandRefusesWhatItCannotPlayBeforeAWindowOpens) {
         std::string out;
         EXPECT_EQ(RunGrainline(c.args, &out), 2) << c.args << "\n" << out;
         for (const std::string& said : c.said) EXPECT_NE(out.find(said), std::string::npos) << c.args << "\n" << out;
+    }
+}
+
+// The browser's own notification prompt is answered by the page between frames: the recording keeps
+// the answer where it came, so that its replay answers the same (a refusal is not replayed as a grant).
+TEST(Recordings, TheBrowsersOwnPromptIsReplayedWithTheAnswerThePlayerGave) {
+    for (const bool grant : {false, true}) {
+        SCOPED_TRACE(grant ? "granted" : "refused");
+        TempDir data;
+        {
+            SessionConfig config;
+            config.dataDir = data.Path();
+            config.seed = 3;
+            config.recordGames = true;
+            config.playerPrompts = true;  // as in the browser: the player answers, through the page
+            config.devicePermissionPrompt = true;
+            std::string error;
+            auto session = GameSession::Create(config, &error);
+            ASSERT_TRUE(session) << error;
+            session->Prefs().SetInt("LaunchNumber", 3);  // a start that asks
+            session->LoadScene();
+            session->RunFrames(20);
+            ASSERT_EQ(session->Permissions().PendingPrompt(), "android.permission.POST_NOTIFICATIONS");
+            session->AnswerDevicePrompt(grant);
+            session->RunFrames(20);
+            EXPECT_EQ(session->Permissions().HasUserAuthorizedPermission("android.permission.POST_NOTIFICATIONS"), grant);
+            session->Quit();
+        }
+        const auto names = Recordings(data.Path());
+        ASSERT_EQ(names.size(), 1u);
+        const std::string file = GameRecordings::Folder(data.Path()) + "/" + names.front();
+        EXPECT_NE(ReadBytes(file).find(grant ? R"({"prompt":"grant"})" : R"({"prompt":"deny"})"), std::string::npos);
+        TempDir fresh;
+        std::string out;
+        ASSERT_EQ(RunGrainline("--headless --data-dir " + fresh.Path() + " --script " + file, &out), 0) << out;
+        std::string a, b;
+        RunGrainline("prefs --data-dir " + data.Path(), &a);
+        RunGrainline("prefs --data-dir " + fresh.Path(), &b);
+        EXPECT_EQ(a, b);
     }
 }
