@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "Scripts/NumberFormat.h"
 #include "app/Bot.h"
 #include "app/GameRecordings.h"
 #include "app/Replay.h"
@@ -187,10 +188,13 @@ TEST(Playback, TheBestGamePlaysToItsRecordedEndAndChangesNothingOfThePlayers) {
     EXPECT_TRUE(adPlayed) << "the best game had a revive's ad";
     ASSERT_EQ(player.GetState(), GamePlayback::State::Ended);
     session->RunFrame();  // the bar shows it
-    // The recorded game's end: its game over, at the recorded score.
-    EXPECT_EQ(player.Played()->FramesRun(), best->end);
+    // The recorded game's end: its game over, at the recorded score, and the game-over card run on
+    // (without the player's later taps) until it has counted that score up.
+    EXPECT_GE(player.Played()->FramesRun(), best->end);
+    EXPECT_LE(player.Played()->FramesRun(), best->end + 4 * 30);
     EXPECT_EQ(player.Score(), best->score);
     EXPECT_TRUE(IsShown(player.Played()->GetEngine(), "GameOverScreen"));
+    EXPECT_EQ(player.Played()->GetEngine().Find("gameOverScreenScore")->GetComponent<TextLabel>()->text, FormatN0(best->score));
     EXPECT_EQ(session->GetEngine().Find("PlaybackStatusTxt")->GetComponent<TextLabel>()->text.find("The end"), 0u);
     const std::string temporary = player.Played()->DataDir();
 
