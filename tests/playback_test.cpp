@@ -314,3 +314,29 @@ TEST(Recordings, TheBrowsersOwnPromptIsReplayedWithTheAnswerThePlayerGave) {
         EXPECT_EQ(a, b);
     }
 }
+
+// Leaving while the best game is still being found, from the bar or by closing the app, stops the
+// finding there and takes its folder with it.
+TEST(Playback, LeavingWhileTheGameIsBeingFoundStopsCleanly) {
+    TempDir data;
+    PlayRecorded(data.Path(), 2, 8);
+    auto session = OpenSession(data.Path(), false, 99);
+    ASSERT_TRUE(session);
+    session->LoadScene();
+    session->RunFrames(5);
+    ReplayPlayer& player = *session->Player();
+    Press(*session, "WatchBestGame");
+    session->RunFrame();
+    ASSERT_EQ(player.GetState(), GamePlayback::State::Finding);
+    const std::string temporary = player.Played()->DataDir();
+    Press(*session, "LeavePlayback");
+    EXPECT_EQ(player.GetState(), GamePlayback::State::Idle);
+    EXPECT_FALSE(fs::exists(temporary));
+    session->RunFrames(3);
+    Press(*session, "WatchBestGame");
+    session->RunFrame();
+    ASSERT_EQ(player.GetState(), GamePlayback::State::Finding);
+    const std::string again = player.Played()->DataDir();
+    session.reset();
+    EXPECT_FALSE(fs::exists(again));
+}
