@@ -55,7 +55,10 @@ TEST_F(Stats, GameOversAreCountedAndKeptAcrossASessionEndedWithoutQuitting) {
 TEST_F(Stats, TheAverageIsOfTheLastTwentyGamesAndADamagedListReadsAsWhatItHolds) {
     Start();
     std::string many;
-    for (int i = 1; i <= 25; ++i) many += (many.empty() ? "" : ",") + std::to_string(i * 100);
+    for (int i = 1; i <= 25; ++i) {
+        if (!many.empty()) many += ',';
+        many += std::to_string(i * 100);
+    }
     session->Prefs().SetString("StatsRecentScores", many);
     EndGame(0);
     // The last 20 of 26 games: 700 .. 2500 and the 0 just played.
