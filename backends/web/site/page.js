@@ -471,7 +471,8 @@
   // page stops asking for animation frames (each one costs the browser a pass over the page even
   // when nothing is drawn) and steps the game on a timer at its own rate; the first frame that
   // shows something new, a finger or a resize brings the animation frames back. So a still screen
-  // costs the engine's step and nothing more. A hidden page gets no animation frames and a paused
+  // costs the engine's step and nothing more. While a finger drags a shape, every animation frame
+  // is drawn, between game frames too, with the shape where the finger is now. A hidden page gets no animation frames and a paused
   // game steps on no timer, so the game stops.
   function keep(list, ms) {
     list.push(ms);
@@ -535,7 +536,8 @@
       if (paused) { last = null; return; }
       const period = 1 / module._grainline_frame_rate();
       const due = last === null || (now - last) / 1000 >= period - 0.004;
-      if (!due && !repaint) return;
+      // While a finger drags, every display frame is drawn: what it holds follows its latest point.
+      if (!due && !repaint && !module._grainline_following()) return;
       frame(now, due);
       if (still >= STILL_FRAMES && !repaint && last !== null) {
         cancelAnimationFrame(next);
