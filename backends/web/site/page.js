@@ -25,6 +25,7 @@
     frameMs: [],          // wall time of each recent frame's engine work, newest last
     frameGapMs: [],       // the time from each recent frame's start to the next one's, newest last
     drawnFrames: 0,       // frames the page drew: a frame that shows nothing new is not drawn
+    drawnBetweenFrames: 0,  // of those, drawn between two engine frames (a drag following the finger)
     partFrames: 0,        // of them, those drawn only where they differ from the frame before
     paintMsTotal: 0,      // the milliseconds the page's own drawing took, all told
     failedLines: 0,
@@ -502,6 +503,7 @@
       if (drew) {
         repaint = false;
         api.drawnFrames++;
+        if (!due) api.drawnBetweenFrames++;
         api.paintMsTotal += t1 - p0;
       }
       keep(api.frameMs, t1 - t0);
