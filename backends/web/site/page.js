@@ -485,6 +485,7 @@
   function loop() {
     let last = null;
     let still = 0;
+    let drewBetween = false;
     let timer = null;
     // One game frame (when one is due at `now`) and the drawing it needs; whether it drew.
     const frame = (now, due) => {
@@ -503,12 +504,17 @@
       if (drew) {
         repaint = false;
         api.drawnFrames++;
-        if (!due) api.drawnBetweenFrames++;
+        if (!due) {
+          api.drawnBetweenFrames++;
+          drewBetween = true;
+        }
         api.paintMsTotal += t1 - p0;
       }
       keep(api.frameMs, t1 - t0);
       if (due) {
-        still = drew ? 0 : still + 1;
+        // A frame drawn since the last game frame (a drag following the finger) counts as this one's.
+        still = drew || drewBetween ? 0 : still + 1;
+        drewBetween = false;
         if (api.frames++ === 0) {
           api.firstFrameMs = t1;
           if (loadingCard()) loadingCard().hidden = true;
