@@ -41,6 +41,14 @@ void DrawList::NewVersion(Cells& cells) {
     cells.version = ++g_lastCellsVersion;
 }
 
+void DrawList::NoPicture(Cells& cells) {
+    if (!cells.present) return;
+    cells.present = false;
+    cells.pixels.clear();
+    cells.cols = cells.rows = 0;
+    NewVersion(cells);
+}
+
 void DrawList::Build(const Engine& engine, const Shifts& shifts) {
     ++builds_;
     Shifts sortedShifts;
@@ -217,12 +225,7 @@ void DrawList::FindCells() {
     Cells& c = cells_;
     c.changedX0 = c.changedY0 = c.changedX1 = c.changedY1 = 0;
     if (bestEnd - best < kFewestCells) {
-        if (c.present) {
-            c.present = false;
-            c.pixels.clear();
-            c.cols = c.rows = 0;
-            NewVersion(c);
-        }
+        NoPicture(c);
         return;
     }
     // The grid's cell: the size most of the run's first sprites have.
@@ -287,12 +290,7 @@ void DrawList::FindCells() {
     if (area > kLargestPicture) {
         // Grid sprites scattered far apart (one flung far off the board): no picture is worth that.
         for (std::size_t i = best; i < bestEnd; ++i) sprites_[i].onGrid = false;
-        if (c.present) {
-            c.present = false;
-            c.pixels.clear();
-            c.cols = c.rows = 0;
-            NewVersion(c);
-        }
+        NoPicture(c);
         return;
     }
     fresh_.assign(area, 0u);

@@ -114,6 +114,7 @@ private:
     void Finish();
     std::uint64_t Sign() const;
     static void NewVersion(Cells& cells);
+    static void NoPicture(Cells& cells);  // the sand is drawn as sprites this frame
 
     bool hasCamera_ = false;
     Vector3 eye_{};

@@ -16,10 +16,11 @@ SceneObject& BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas)
     ScreenBuilder screen(scene, canvasObj, "MainMenuCanvas", {0, 0}, {1080, 1920}, kPaper, 0.0f, Entrance::Pop);
     SceneObject& menu = screen.Card();
     const Ui& ui = screen.Content();
-    // Six bands of sand along the bottom, in the palette's colours.
+    // Six bands of sand along the bottom, in the palette's colours, low enough that the buttons
+    // above stand on paper.
     static const unsigned kStripes[6] = {0xE8505B, 0x3D7DD8, 0x43B96E, 0xF6C945, 0xF27BBD, 0x38D0E0};
     for (int i = 0; i < 6; ++i)
-        ui.Box(&menu, "MenuSand" + std::to_string(i), {0, -960.0f + 40.0f + 80.0f * static_cast<float>(i)}, {1080, 80},
+        ui.Box(&menu, "MenuSand" + std::to_string(i), {0, -960.0f + 32.0f + 64.0f * static_cast<float>(i)}, {1080, 64},
                Color::Hex(kStripes[5 - i]), 0.0f);
     ui.Text(&menu, "MenuTitle", {0, 520}, "GRAINLINE", 132, kInk, true);
     ui.Text(&menu, "MenuSubtitle", {0, 410}, "drop the sand, clear the colours", 40, kInkSoft);
