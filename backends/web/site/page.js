@@ -487,7 +487,8 @@
     let still = 0;
     let drewBetween = false;
     let timer = null;
-    // One game frame (when one is due at `now`) and the drawing it needs; whether it drew.
+    // One game frame (when one is due at `now`) and the drawing it needs; whether it showed
+    // something new (drawn now or, for a game frame, by a frame drawn since the last one).
     const frame = (now, due) => {
       const period = 1 / module._grainline_frame_rate();
       const t0 = performance.now();
@@ -507,20 +508,22 @@
         if (!due) {
           api.drawnBetweenFrames++;
           drewBetween = true;
+          still = 0;
         }
         api.paintMsTotal += t1 - p0;
       }
       keep(api.frameMs, t1 - t0);
+      // A frame drawn since the last game frame (a drag following the finger) counts as this one's.
+      const shown = drew || (due && drewBetween);
       if (due) {
-        // A frame drawn since the last game frame (a drag following the finger) counts as this one's.
-        still = drew || drewBetween ? 0 : still + 1;
+        still = shown ? 0 : still + 1;
         drewBetween = false;
         if (api.frames++ === 0) {
           api.firstFrameMs = t1;
           if (loadingCard()) loadingCard().hidden = true;
         }
       }
-      return drew;
+      return shown;
     };
     const rest = () => {
       const period = 1000 / module._grainline_frame_rate();
