@@ -28,6 +28,7 @@ struct Options {
     std::string record;              // write the run's input to this file as a replay
     std::string replayFile;          // `grainline replay FILE`: watch this replay in the window
     bool playerPrompts = false;      // from a replay's header: its prompts wait for the player's taps
+    bool devicePrompts = false;      // from a replay's header: its permission prompt waits for `prompt` lines
     std::map<std::string, std::string> launchExtras;
     bool bot = false;
     int games = 1;

@@ -65,7 +65,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionConfig& config, st
     if (!unwritable.empty()) log.Warning(unwritable + "; the game is not saved until it can be");
     if (!claimWarning.empty()) log.Warning(claimWarning);
 
-    if (!OpenPlatformStores(config.dataDir, log, s->stores_, error)) return nullptr;
+    if (!(config.scratchFolder ? OpenScratchStores(config.dataDir, log, s->stores_, error)
+                               : OpenPlatformStores(config.dataDir, log, s->stores_, error)))
+        return nullptr;
     s->random_ = std::make_unique<SeededRandom>(config.seed);
 
     DateTimeService* clock = nullptr;
@@ -169,6 +171,15 @@ void GameSession::SetRecorder(ReplayRecorder* recorder) {
     heldTouches_ = engine_->Input().Pending().size();
 }
 
+void GameSession::AnswerDevicePrompt(bool grant) {
+    if (permissions_->PendingPrompt().empty()) return;
+    JsonValue line = JsonValue::MakeObject();
+    line.Set("prompt", JsonValue(grant ? "grant" : "deny"));
+    if (recorder_) recorder_->Command(line);
+    if (recordings_) recordings_->Recorder().Command(line);
+    permissions_->AnswerPrompt(grant);
+}
+
 bool GameSession::PlayerPrompts() const { return interactive_ && !permissions_->DevicePrompt(); }
 
 const Engine* GameSession::PlaybackShown(int* fromLayer) const {
@@ -198,6 +209,7 @@ void GameSession::LoadScene() {
         const DateTimeService& clock = *engine_->GetServices().dateTime;
         header.wallclock = clock.Format(clock.Now());
         header.playerPrompts = PlayerPrompts();
+        header.devicePrompts = interactive_ && permissions_->DevicePrompt();
         recordings_ = std::make_unique<GameRecordings>();
         if (!recordings_->Open(*this, header)) recordings_.reset();
         heldTouches_ = engine_->Input().Pending().size();

@@ -49,6 +49,9 @@ struct SessionConfig {
     // Headless too, the permission prompt and the store-review dialog wait for the player's taps,
     // as in the window: a replay of a window's run, whose taps on them must land as they did.
     bool playerPrompts = false;
+    // The folder is thrown away with the session (a recording played back): its stores flush
+    // nothing to the disk and keep the preferences in memory (app/PlatformStores.h).
+    bool scratchFolder = false;
     // Offers "Watch best game" (app/ReplayPlayer.h); off in the session that plays one back.
     bool playback = true;
     // Reads one environment variable for the service settings; the process's environment when unset.
@@ -122,6 +125,10 @@ public:
     const AppSettings& Settings() const { return settings_; }
     // Whether the player answers the prompts with taps (the window; a replay of one).
     bool PlayerPrompts() const;
+    // The device's own permission prompt (the browser's) was answered: the waiting request is
+    // answered so, and the answer recorded where it came, between frames, so that a replay answers
+    // it the same.
+    void AnswerDevicePrompt(bool grant);
 
 private:
     GameSession() = default;

@@ -6,8 +6,10 @@
 #include "services/DataFolderClaim.h"
 #include "services/InterfaceReachability.h"
 #include "services/LocalDataFolder.h"
+#include "services/MemoryDataFolder.h"
 #include "services/SaveCodec.h"
 #include "services/SqlitePreferenceStore.h"
+#include "services/TextPreferenceStore.h"
 
 bool PrepareDataFolder(const std::string& dir, std::string* error, std::string* writeProblem) {
     return LocalDataFolder::Prepare(dir, error, writeProblem);
@@ -33,6 +35,13 @@ bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out
     out.pending = std::move(writer);
     out.files = std::move(files);
     out.prefs = std::move(prefs);
+    out.savedGames = std::make_unique<JsonSavedGameCodec>();
+    return true;
+}
+
+bool OpenScratchStores(const std::string& dir, Logger& log, PlatformStores& out, std::string*) {
+    out.files = std::make_unique<MemoryDataFolder>(dir);
+    out.prefs = std::make_unique<TextPreferenceStore>(std::make_unique<MemoryTextEntries>(), log);
     out.savedGames = std::make_unique<JsonSavedGameCodec>();
     return true;
 }

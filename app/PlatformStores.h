@@ -42,5 +42,9 @@ bool ClaimDataFolder(const std::string& dir, FolderClaim& claim, std::string* er
 // Opens the stores of the prepared folder `dir`, logging what a player's support would want to
 // know (a store set aside, leftovers removed); false with `error` when a store cannot be opened.
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error);
+// Opens stores on the prepared folder `dir` for a session that throws the folder away when it ends
+// (a recording watched again): nothing is flushed to the disk or copied to the browser's storage, and
+// the preferences live in memory only, never in the player's own store.
+bool OpenScratchStores(const std::string& dir, Logger& log, PlatformStores& out, std::string* error);
 // The device's own view of the network (a real session; headless ones use a settable one).
 std::unique_ptr<NetworkReachability> MakeDeviceNetwork();

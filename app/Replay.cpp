@@ -73,9 +73,11 @@ std::optional<ReplayHeader> ReadReplayHeader(const JsonValue& command, std::stri
         h.screenHeight = static_cast<int>(hgt);
     }
     if (const JsonValue* prompts = r->Get("prompts")) {
-        if (!prompts->IsString() || (prompts->AsString() != "player" && prompts->AsString() != "script"))
-            return bad("\"prompts\" needs \"player\" or \"script\"");
+        if (!prompts->IsString() ||
+            (prompts->AsString() != "player" && prompts->AsString() != "device" && prompts->AsString() != "script"))
+            return bad("\"prompts\" needs \"player\", \"device\" or \"script\"");
         h.playerPrompts = prompts->AsString() == "player";
+        h.devicePrompts = prompts->AsString() == "device";
     }
     if (const JsonValue* clock = r->Get("wallclock")) {
         if (!clock->IsString()) return bad("\"wallclock\" needs \"YYYY-MM-DD HH:MM:SS\"");
@@ -99,7 +101,8 @@ JsonValue ReplayHeaderLine(const ReplayHeader& header) {
     screen.Push(JsonValue(header.screenHeight));
     r.Set("screen", std::move(screen));
     if (!header.wallclock.empty()) r.Set("wallclock", JsonValue(header.wallclock));
-    if (header.playerPrompts) r.Set("prompts", JsonValue("player"));
+    if (header.devicePrompts) r.Set("prompts", JsonValue("device"));
+    else if (header.playerPrompts) r.Set("prompts", JsonValue("player"));
     JsonValue line = JsonValue::MakeObject();
     line.Set("replay", std::move(r));
     return line;

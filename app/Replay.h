@@ -39,6 +39,10 @@ struct ReplayHeader {
     // The run's permission prompt and store-review dialog were answered by the player's taps (a
     // window's run): its replay shows them to those taps again. Written as "prompts": "player".
     bool playerPrompts = false;
+    // The permission prompt was the device's own (the browser's), answered between frames, each
+    // answer a `prompt` line where it came; the store-review dialog was the player's taps. Written
+    // as "prompts": "device".
+    bool devicePrompts = false;
 };
 
 // The replay header a first line holds; nothing when `command` is not one, with the reason in

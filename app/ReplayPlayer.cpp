@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Scripts/NumberFormat.h"
 #include "Scripts/PixelBoard.h"
 #include "app/GameRecordings.h"
 #include "app/GameSession.h"
@@ -24,6 +25,9 @@ constexpr double kFindingSecondsPerFrame = 0.012;
 constexpr long long kFindingFramesPerFrame = 90;
 // A stall of the owner's frames (a breakpoint, a minimised window) is not played through at once.
 constexpr double kMostOwedSeconds = 0.25;
+// After the best game's recorded game over the played game runs on, with no input, until its
+// game-over card has counted the score up (a second), and never longer than this.
+constexpr long long kMostRunOnFrames = 4 * 30;
 
 // How many frames a recorded line runs.
 long long FramesOf(const ScriptLine& line) {
@@ -100,7 +104,9 @@ bool ReplayPlayer::Load(const std::string& path, long long start, long long end,
     if (!header->wallclock.empty()) config.wallclock = header->wallclock;
     config.screen = screen_.get();
     config.playback = false;
-    config.playerPrompts = header->playerPrompts;
+    config.scratchFolder = true;
+    config.playerPrompts = header->playerPrompts || header->devicePrompts;
+    config.devicePermissionPrompt = header->devicePrompts;
     config.getenv = [](const char*) -> const char* { return nullptr; };
     std::string error;
     played_ = GameSession::Create(config, &error);
@@ -110,6 +116,7 @@ bool ReplayPlayer::Load(const std::string& path, long long start, long long end,
     if (!runner_->Begin(script_)) return fail("The recording cannot be played");
     line_ = 0;
     framesLeft_ = 0;
+    runOnFrames_ = 0;
     adsHiddenIn_ = -1;
     owed_ = 0.0;
     paused_ = false;
@@ -188,12 +195,28 @@ void ReplayPlayer::Advance(double seconds) {
     if (paused_) return;
     owed_ = std::min(owed_ + seconds * speed_, kMostOwedSeconds * speed_);
     while (owed_ > 0.0) {
-        if (played_->FramesRun() >= end_ || !RunOneFrame()) {
+        if (played_->FramesRun() >= end_ ? !RunOn() : !RunOneFrame()) {
             state_ = State::Ended;
             return;
         }
         owed_ -= played_->LastFrameSeconds();
     }
+}
+
+bool ReplayPlayer::CardCounted() const {
+    const SceneObject* label = played_->GetEngine().Find("gameOverScreenScore");
+    const TextLabel* text = label ? label->GetComponent<TextLabel>() : nullptr;
+    return !text || text->text == FormatN0(Score());
+}
+
+bool ReplayPlayer::RunOn() {
+    // What the player did after the game over (a restart, the menu) is another game's: the card
+    // only finishes what it was showing.
+    if (!best_ || runOnFrames_ >= kMostRunOnFrames || CardCounted()) return false;
+    played_->RunFrame(kHeadlessFrameSeconds);
+    HideAds();
+    ++runOnFrames_;
+    return true;
 }
 
 const Engine* ReplayPlayer::Shown(int* fromLayer) const {

@@ -58,6 +58,10 @@ private:
     // Carries the recording on until one more frame has run; false at its end.
     bool RunOneFrame();
     void HideAds();
+    // Runs one frame past the recorded game over while its game-over card is still counting; false
+    // once it has finished (or for a replay opened from a file, which ends where the file does).
+    bool RunOn();
+    bool CardCounted() const;
 
     GameSession& owner_;
     std::string file_;
@@ -71,7 +75,8 @@ private:
     std::unique_ptr<ScriptRunner> runner_;
     std::size_t line_ = 0;
     long long framesLeft_ = 0;  // of the `frames` line at line_
-    long long adsHiddenIn_ = -1;  // the played scene's load whose ads are hidden
+    long long adsHiddenIn_ = -1;
+    long long runOnFrames_ = 0;  // run past the recorded end  // the played scene's load whose ads are hidden
     long long start_ = 0;
     long long end_ = LLONG_MAX;
     long long total_ = 0;

@@ -63,6 +63,7 @@ std::string ApplyReplayHeader(const Script& script, Options& o) {
     }
     if (!o.wallclockGiven && !header->wallclock.empty()) o.wallclock = header->wallclock;
     o.playerPrompts = header->playerPrompts;
+    o.devicePrompts = header->devicePrompts;
     return {};
 }
 
@@ -86,7 +87,8 @@ int RunHeadless(const Options& given) {
     config.dataDir = o.dataDir;
     config.seed = o.seed;
     config.wallclock = o.wallclock;
-    config.playerPrompts = o.playerPrompts;
+    config.playerPrompts = o.playerPrompts || o.devicePrompts;
+    config.devicePermissionPrompt = o.devicePrompts;
     config.launchExtras = o.launchExtras;
     // The game is laid out in its frame; the screenshots are of the whole screen asked for.
     const FrameSize frame = GameFrameFor(o.screenWidth, o.screenHeight);
@@ -107,6 +109,7 @@ int RunHeadless(const Options& given) {
         header.screenHeight = o.screenHeight;
         header.wallclock = o.wallclock;
         header.playerPrompts = o.playerPrompts;
+        header.devicePrompts = o.devicePrompts;
         if (!recorder.Open(o.record, header, &error)) {
             std::cerr << "grainline: " << error << "\n";
             return 1;

@@ -126,7 +126,7 @@ void ScriptRunner::RunLine(const Script& script, std::size_t i) {
     if (std::string why = Execute(name, line.command); !why.empty()) {
         Fail(line.lineNumber, why);
     } else if (recorder_ && (name == "pref" || name == "network" || name == "wallclock" || name == "ads" || name == "push" ||
-                             name == "permission" || name == "dependencies" || name == "review")) {
+                             name == "permission" || name == "prompt" || name == "dependencies" || name == "review")) {
         recorder_->Command(line.command);
     }
 }
@@ -195,6 +195,7 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
     if (name == "ad") return AdCommand(command);
     if (name == "push") return PushCommand(command);
     if (name == "permission") return PermissionCommand(command);
+    if (name == "prompt") return PromptCommand(command);
     if (name == "dependencies") return DependenciesCommand(command);
     if (name == "review") return ReviewCommand(command);
     if (name == "step") return Step(command);
@@ -263,6 +264,15 @@ std::string ScriptRunner::PermissionCommand(const JsonValue& command) {
         (answer->AsString() != "grant" && answer->AsString() != "deny"))
         return "permission needs {\"name\": P, \"answer\": \"grant\"|\"deny\"}";
     session_.Permissions().SetAnswer(name->AsString(), answer->AsString() == "grant");
+    return {};
+}
+
+std::string ScriptRunner::PromptCommand(const JsonValue& command) {
+    const JsonValue* p = command.Get("prompt");
+    if (!p->IsString() || (p->AsString() != "grant" && p->AsString() != "deny"))
+        return "prompt needs \"grant\" or \"deny\"";
+    // The device's own prompt answered (a browser's run): nothing when none is waiting, as there.
+    session_.Permissions().AnswerPrompt(p->AsString() == "grant");
     return {};
 }
 

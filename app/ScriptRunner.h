@@ -55,6 +55,7 @@ private:
     std::string AdCommand(const JsonValue& command);
     std::string PushCommand(const JsonValue& command);
     std::string PermissionCommand(const JsonValue& command);
+    std::string PromptCommand(const JsonValue& command);
     std::string DependenciesCommand(const JsonValue& command);
     std::string ReviewCommand(const JsonValue& command);
     std::string Step(const JsonValue& command);

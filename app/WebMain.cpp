@@ -197,7 +197,7 @@ EMSCRIPTEN_KEEPALIVE const char* grainline_permission_pending() {
     return g_why.c_str();
 }
 EMSCRIPTEN_KEEPALIVE void grainline_permission_answer(int granted) {
-    if (g_session) g_session->Permissions().AnswerPrompt(granted != 0);
+    if (g_session) g_session->AnswerDevicePrompt(granted != 0);
 }
 
 // The preference store as one JSON object, as `grainline prefs` prints it; valid until the next call.

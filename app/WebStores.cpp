@@ -8,6 +8,7 @@
 #include "backends/web/WebHost.h"
 #include "engine/SceneObject.h"
 #include "services/LocalDataFolder.h"
+#include "services/MemoryDataFolder.h"
 #include "services/PortableDataFolder.h"
 #include "services/SaveCodecStreaming.h"
 #include "services/TextPreferenceStore.h"
@@ -83,6 +84,13 @@ bool ClaimDataFolder(const std::string&, FolderClaim& claim, std::string*, std::
 bool OpenPlatformStores(const std::string& dir, Logger& log, PlatformStores& out, std::string*) {
     out.files = std::make_unique<PortableDataFolder>(dir, StorageFlush(log));
     out.prefs = std::make_unique<TextPreferenceStore>(std::make_unique<BrowserEntries>(), log);
+    out.savedGames = std::make_unique<StreamingSavedGameCodec>();
+    return true;
+}
+
+bool OpenScratchStores(const std::string& dir, Logger& log, PlatformStores& out, std::string*) {
+    out.files = std::make_unique<MemoryDataFolder>(dir);
+    out.prefs = std::make_unique<TextPreferenceStore>(std::make_unique<MemoryTextEntries>(), log);
     out.savedGames = std::make_unique<StreamingSavedGameCodec>();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -108,3 +109,55 @@ void BM_WatchingFrame(benchmark::State& state) {
 BENCHMARK(BM_WatchingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// How long "Watch best game" takes to find a best game that began 30 minutes into a long start of
+// the app (108,000 frames, a window's 60 a second): the recording is run unseen up to the frame
+// before it, as fast as the owner's frames let it.
+void BM_FindLateBestGame(benchmark::State& state) {
+    constexpr long long kStart = 108000;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "grainline-bench-late-best";
+    std::filesystem::remove_all(folder);
+    {
+        auto recording = Session(folder.string(), true);
+        BotOptions bot;
+        bot.games = 1000000;
+        bot.maxFrames = kStart + 600;
+        std::ostringstream out, errors;
+        if (!recording) {
+            state.SkipWithError("no session");
+            return;
+        }
+        RunBot(*recording, bot, out, errors);
+        recording->Quit();
+    }
+    std::string name;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "replays"))
+        if (entry.path().extension() == ".jsonl") name = entry.path().filename().string();
+    {
+        std::ofstream best(folder / "replays" / "best.json", std::ios::trunc);
+        best << R"({"file": ")" << name << R"(", "score": 1, "start": )" << kStart << R"(, "end": )" << kStart + 500
+             << R"(, "when": "2026-01-01 12:00:00"})";
+    }
+    auto session = Session(folder.string(), false);
+    session->LoadScene();
+    session->RunFrames(5);
+    ReplayPlayer& player = *session->Player();
+    long long ownerFrames = 0;
+    for (auto _ : state) {
+        PressButton(*session, "WatchBestGame", nullptr);
+        ownerFrames = 0;
+        while (player.GetState() == GamePlayback::State::Finding) {
+            session->RunFrame();
+            ++ownerFrames;
+        }
+        state.PauseTiming();
+        if (player.GetState() != GamePlayback::State::Playing) state.SkipWithError("the best game was not found");
+        PressButton(*session, "LeavePlayback", nullptr);
+        session->RunFrames(2);
+        state.ResumeTiming();
+    }
+    state.counters["owner frames"] = static_cast<double>(ownerFrames);
+    session.reset();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FindLateBestGame)->Unit(benchmark::kSecond)->Iterations(3);

@@ -23,6 +23,24 @@ public:
     virtual bool Remove(const std::string& key, std::string* error) = 0;
 };
 
+// Entries kept in memory only, gone with the store: a session whose folder is thrown away with it
+// (a recording played back) keeps nothing of its own in the player's storage.
+class MemoryTextEntries final : public TextEntryStorage {
+public:
+    std::map<std::string, std::string> LoadAll() override { return entries_; }
+    bool Put(const std::string& key, const std::string& value, std::string*) override {
+        entries_[key] = value;
+        return true;
+    }
+    bool Remove(const std::string& key, std::string*) override {
+        entries_.erase(key);
+        return true;
+    }
+
+private:
+    std::map<std::string, std::string> entries_;
+};
+
 class TextPreferenceStore final : public CachedPreferenceStore {
 public:
     // Loads every entry now; entries that are not of either form are skipped with one warning each.

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "Scripts/NumberFormat.h"
 #include "app/Bot.h"
 #include "app/GameRecordings.h"
 #include "app/Replay.h"
@@ -17,6 +18,7 @@
 #include "platform/Preferences.h"
 #include "services/JsonlAnalytics.h"
 #include "services/LocalAdService.h"
+#include "services/StoredPermissions.h"
 #include "tests/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -186,10 +188,13 @@ TEST(Playback, TheBestGamePlaysToItsRecordedEndAndChangesNothingOfThePlayers) {
     EXPECT_TRUE(adPlayed) << "the best game had a revive's ad";
     ASSERT_EQ(player.GetState(), GamePlayback::State::Ended);
     session->RunFrame();  // the bar shows it
-    // The recorded game's end: its game over, at the recorded score.
-    EXPECT_EQ(player.Played()->FramesRun(), best->end);
+    // The recorded game's end: its game over, at the recorded score, and the game-over card run on
+    // (without the player's later taps) until it has counted that score up.
+    EXPECT_GE(player.Played()->FramesRun(), best->end);
+    EXPECT_LE(player.Played()->FramesRun(), best->end + 4 * 30);
     EXPECT_EQ(player.Score(), best->score);
     EXPECT_TRUE(IsShown(player.Played()->GetEngine(), "GameOverScreen"));
+    EXPECT_EQ(player.Played()->GetEngine().Find("gameOverScreenScore")->GetComponent<TextLabel>()->text, FormatN0(best->score));
     EXPECT_EQ(session->GetEngine().Find("PlaybackStatusTxt")->GetComponent<TextLabel>()->text.find("The end"), 0u);
     const std::string temporary = player.Played()->DataDir();
 
@@ -269,4 +274,69 @@ TEST(Playback, TheReplayCommandRefusesWhatItCannotPlayBeforeAWindowOpens) {
         EXPECT_EQ(RunGrainline(c.args, &out), 2) << c.args << "\n" << out;
         for (const std::string& said : c.said) EXPECT_NE(out.find(said), std::string::npos) << c.args << "\n" << out;
     }
+}
+
+// The browser's own notification prompt is answered by the page between frames: the recording keeps
+// the answer where it came, so that its replay answers the same (a refusal is not replayed as a grant).
+TEST(Recordings, TheBrowsersOwnPromptIsReplayedWithTheAnswerThePlayerGave) {
+    for (const bool grant : {false, true}) {
+        SCOPED_TRACE(grant ? "granted" : "refused");
+        TempDir data;
+        {
+            SessionConfig config;
+            config.dataDir = data.Path();
+            config.seed = 3;
+            config.recordGames = true;
+            config.playerPrompts = true;  // as in the browser: the player answers, through the page
+            config.devicePermissionPrompt = true;
+            std::string error;
+            auto session = GameSession::Create(config, &error);
+            ASSERT_TRUE(session) << error;
+            session->Prefs().SetInt("LaunchNumber", 3);  // a start that asks
+            session->LoadScene();
+            session->RunFrames(20);
+            ASSERT_EQ(session->Permissions().PendingPrompt(), "android.permission.POST_NOTIFICATIONS");
+            session->AnswerDevicePrompt(grant);
+            session->RunFrames(20);
+            EXPECT_EQ(session->Permissions().HasUserAuthorizedPermission("android.permission.POST_NOTIFICATIONS"), grant);
+            session->Quit();
+        }
+        const auto names = Recordings(data.Path());
+        ASSERT_EQ(names.size(), 1u);
+        const std::string file = GameRecordings::Folder(data.Path()) + "/" + names.front();
+        EXPECT_NE(ReadBytes(file).find(grant ? R"({"prompt":"grant"})" : R"({"prompt":"deny"})"), std::string::npos);
+        TempDir fresh;
+        std::string out;
+        ASSERT_EQ(RunGrainline("--headless --data-dir " + fresh.Path() + " --script " + file, &out), 0) << out;
+        std::string a, b;
+        RunGrainline("prefs --data-dir " + data.Path(), &a);
+        RunGrainline("prefs --data-dir " + fresh.Path(), &b);
+        EXPECT_EQ(a, b);
+    }
+}
+
+// Leaving while the best game is still being found, from the bar or by closing the app, stops the
+// finding there and takes its folder with it.
+TEST(Playback, LeavingWhileTheGameIsBeingFoundStopsCleanly) {
+    TempDir data;
+    PlayRecorded(data.Path(), 2, 8);
+    auto session = OpenSession(data.Path(), false, 99);
+    ASSERT_TRUE(session);
+    session->LoadScene();
+    session->RunFrames(5);
+    ReplayPlayer& player = *session->Player();
+    Press(*session, "WatchBestGame");
+    session->RunFrame();
+    ASSERT_EQ(player.GetState(), GamePlayback::State::Finding);
+    const std::string temporary = player.Played()->DataDir();
+    Press(*session, "LeavePlayback");
+    EXPECT_EQ(player.GetState(), GamePlayback::State::Idle);
+    EXPECT_FALSE(fs::exists(temporary));
+    session->RunFrames(3);
+    Press(*session, "WatchBestGame");
+    session->RunFrame();
+    ASSERT_EQ(player.GetState(), GamePlayback::State::Finding);
+    const std::string again = player.Played()->DataDir();
+    session.reset();
+    EXPECT_FALSE(fs::exists(again));
 }

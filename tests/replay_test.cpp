@@ -197,7 +197,7 @@ TEST(Replay, AReplayThatCannotPlayThisGameIsRefusedBeforeItStarts) {
     EXPECT_NE(out.find("\"screen\" needs [WIDTH, HEIGHT]"), std::string::npos) << out;
     WriteBytes(mine, "{\"replay\":{\"version\":\"" + std::string(BuildVersion()) + "\",\"prompts\":\"nobody\"}}\n");
     EXPECT_EQ(RunGrainline("--headless --data-dir " + data.Path() + " --script " + mine, &out), 2);
-    EXPECT_NE(out.find("\"prompts\" needs \"player\" or \"script\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"prompts\" needs \"player\", \"device\" or \"script\""), std::string::npos) << out;
 }
 
 TEST(Replay, ARecordingThatCannotBeWrittenIsAnErrorAndOneAtItsBoundStopsWhole) {

@@ -41,6 +41,13 @@ test('a game played in the page is offered as a download and watched again behin
     assert.ok(fs.readFileSync(file, 'utf8').startsWith(best.text), 'the download is the recording');
 
     const before = await page.evaluate(() => window.grainline.prefs());
+    // What the page's storage holds, whatever the game's store has in memory. The player has played
+    // on since the best game (another count of games stands there now): watching it must not put
+    // that game's values back.
+    const stored = () => page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
+      .filter((k) => k.startsWith('grainline:')).sort().map((k) => [k, localStorage.getItem(k)])));
+    await page.evaluate(() => localStorage.setItem('grainline:StatsGamesPlayed', 'i:41'));
+    const storedBefore = await stored();
     assert.strictEqual(await press(page, 'WatchBestGame'), '');
     await untilIdle(page, 5);
     let d = await dump(page);
@@ -66,6 +73,7 @@ test('a game played in the page is offered as a download and watched again behin
     assert.strictEqual(d.active.PlaybackScreen, false);
     assert.strictEqual(d.active.GameOverScreen, true, 'back on the game-over screen it was opened from');
     assert.deepStrictEqual(await page.evaluate(() => window.grainline.prefs()), before, 'watching changed no preference');
+    assert.deepStrictEqual(await stored(), storedBefore, "watching wrote nothing into the page's storage");
 
     // The downloaded file opened again plays whole; another version's is refused, naming both.
     assert.strictEqual(await page.evaluate((t) => window.grainline.watchReplay(t), best.text), '');
