@@ -88,6 +88,7 @@ void PixelBoard::OnFixedStep() {
     SpawnRandomShapeOnInput();
     DestroySpareGrains();
     DrawShapeProjection();
+    FollowDragOnDisplay();
     RefillShapeholders();
     StartBombFall();
     ThrowBoughtBomb();

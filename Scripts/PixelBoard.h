@@ -185,6 +185,10 @@ private:
     void DrawShapeProjection();
     void CreateTempTetromino(const std::vector<std::vector<int>>& shape, float mousePosX, int colorNum);
     void MoveTempTetromino(float mousePosX, float mousePosY);
+    // How far the preview moves for the finger at world x, from where it stands.
+    float PreviewShiftFor(float mousePosX) const;
+    // Tells the scene what follows the finger in frames drawn before the next step.
+    void FollowDragOnDisplay();
     void DestroyTempTetromino();
     // At a release, the preview's grains are kept for the block that the release may drop, which
     // takes them up in order (TakeSpareGrain) instead of cloning as many new ones; the rest are

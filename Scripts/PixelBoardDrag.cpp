@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "Scripts/Pixel.h"
@@ -170,6 +171,18 @@ void PixelBoard::MoveTempTetromino(float mousePosX, float mousePosY) {
     (void)mousePosY;  // the preview keeps its height; only the finger's x moves it
     auto& list = *tempShapePixelsList;
     if (list.empty() || !std::isfinite(mousePosX)) return;
+    const float dx = PreviewShiftFor(mousePosX);
+    const ChildFrame board(Object());
+    for (SceneObject* grain : list) {
+        Vector3 at = board.WorldOf(*grain);
+        at.x += dx;
+        board.SetWorld(*grain, at);
+    }
+}
+
+float PixelBoard::PreviewShiftFor(float mousePosX) const {
+    const auto& list = *tempShapePixelsList;
+    if (list.empty() || !std::isfinite(mousePosX)) return 0.0f;
     const std::size_t middle = tempTetrminoMiddleIndex >= 0 && static_cast<std::size_t>(tempTetrminoMiddleIndex) < list.size()
                                    ? static_cast<std::size_t>(tempTetrminoMiddleIndex)
                                    : 0;
@@ -183,12 +196,37 @@ void PixelBoard::MoveTempTetromino(float mousePosX, float mousePosY) {
     } else if (left < kPreviewLeftX || mousePosX < mid - left) {
         target = mid - left;
     }
-    const float dx = target - mid;
-    for (SceneObject* grain : list) {
-        Vector3 at = board.WorldOf(*grain);
-        at.x += dx;
-        board.SetWorld(*grain, at);
+    return target - mid;
+}
+
+void PixelBoard::FollowDragOnDisplay() {
+    // Frames drawn between steps show the held picture, the preview and the marker where this
+    // step's rules would put them for the finger's latest point.
+    auto* input = Required(PlayerInputManager, "PlayerInputManager");
+    const std::optional<int> finger = input ? input->TrackedFinger() : std::nullopt;
+    SpriteView* holder = shapeHolderIndex >= 0 ? shapesHolder[static_cast<std::size_t>(shapeHolderIndex)] : nullptr;
+    if (!finger || !holder || !holder->picture || BlockControlsFlag) return;
+    DragFollow follow;
+    follow.fingerId = *finger;
+    const SceneObject* held = &holder->Object();
+    follow.groups.push_back({{held}, [held](Vector2 finger) {
+                                 const Vector3 at = held->WorldPosition();
+                                 return Vector2(finger.x - at.x, finger.y + kHolderLift - at.y);
+                             }});
+    if (!tempShapePixelsList->empty()) {
+        DragFollow::Group preview;
+        preview.objects.assign(tempShapePixelsList->begin(), tempShapePixelsList->end());
+        preview.shift = [this](Vector2 finger) { return Vector2(PreviewShiftFor(finger.x), 0.0f); };
+        follow.groups.push_back(std::move(preview));
     }
+    if (shapeProjection && shapeProjection->ActiveInHierarchy()) {
+        const SceneObject* marker = shapeProjection;
+        follow.groups.push_back({{marker}, [marker](Vector2 finger) {
+                                     if (!(finger.x > kMarkerMinX && finger.x < kMarkerMaxX)) return Vector2(0.0f, 0.0f);
+                                     return Vector2(finger.x - marker->WorldPosition().x, 0.0f);
+                                 }});
+    }
+    GetScene().FollowDrag(std::move(follow));
 }
 
 void PixelBoard::SetTempTetrominoActive(bool active) {

@@ -199,6 +199,15 @@ Vector2 PlayerInputManager::GetCurrentInputPosition() {
     return currentInputPosition;
 }
 
+std::optional<int> PlayerInputManager::TrackedFinger() const {
+    if (!validTouch || tapMode_) return std::nullopt;
+    const TouchInput& touches = GetScene().Touches();
+    if (validTouchIndex < 0 || validTouchIndex >= touches.TouchCount()) return std::nullopt;
+    const Touch& t = touches.GetTouch(validTouchIndex);
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) return std::nullopt;
+    return t.fingerId;
+}
+
 bool PlayerInputManager::InputStarted() {
     const bool f = InputStartedFlag;
     InputStartedFlag = false;

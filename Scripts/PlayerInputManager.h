@@ -53,6 +53,8 @@ public:
     void ResetInputFlags();
     // A touch is being tracked.
     bool IsTouchDown() const { return validTouch; }
+    // The finger of the tracked touch, while one is tracked and a finger of the device drives it.
+    std::optional<int> TrackedFinger() const;
     Vector2 GetEndInputPosition() const { return endTouchPosition; }
     // Mouse presses reach the scan as a touch from the backend, so there is nothing to do here.
     void HandleMouseInputs() {}

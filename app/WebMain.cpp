@@ -126,6 +126,10 @@ EMSCRIPTEN_KEEPALIVE int grainline_draw(int width, int height, int force) {
     g_canvas.Build(*list, screen.Width(), screen.Height(), width, height);
     return static_cast<int>(g_canvas.Commands().size());
 }
+// 1 while a finger drags something: the page then draws at the display's rate, between the game's
+// frames too, so that what the finger holds follows it.
+EMSCRIPTEN_KEEPALIVE int grainline_following() { return g_session && g_session->GetEngine().FollowingDrag() ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* grainline_cell_pixels() { return g_canvas.CellPixels(); }
 EMSCRIPTEN_KEEPALIVE const float* grainline_draw_commands() { return g_canvas.Commands().data(); }
 EMSCRIPTEN_KEEPALIVE const char* grainline_draw_texts() { return g_canvas.Texts().data(); }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -142,7 +143,11 @@ bool WindowGame::WaitUntil(double seconds) {
     for (double now = Now(); running_ && now < seconds; now = Now()) {
         const int ms = static_cast<int>((seconds - now) * 1000.0);
         if (ms <= 0) break;
-        window_->PumpEvents(engine.Input(), engine.Keys(), hooks, ms);
+        // While a finger drags a shape, the window draws at the display's rate between the game's
+        // frames, the shape where the finger is now (a frame that shows nothing new is not drawn).
+        const bool following = engine.FollowingDrag() && !held_ && !window_->Minimised();
+        window_->PumpEvents(engine.Input(), engine.Keys(), hooks, following ? std::min(ms, window_->DisplayPeriodMs()) : ms);
+        if (following && running_) engine.DrawBetweenSteps();
     }
     return running_;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "engine/Engine.h"
 #include "engine/UiLayout.h"
@@ -48,8 +49,15 @@ void DrawList::NoPicture(Cells& cells) {
     NewVersion(cells);
 }
 
-void DrawList::Build(const Engine& engine) {
+void DrawList::Build(const Engine& engine, const Shifts& shifts) {
     ++builds_;
+    Shifts sortedShifts;
+    if (!shifts.empty()) {
+        sortedShifts = shifts;
+        std::sort(sortedShifts.begin(), sortedShifts.end(),
+                  [](const auto& a, const auto& b) { return std::less<const SceneObject*>{}(a.first, b.first); });
+        shifts_ = &sortedShifts;
+    }
     sprites_.clear();
     ui_.clear();
     sequence_ = 0;
@@ -65,6 +73,7 @@ void DrawList::Build(const Engine& engine) {
         if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
     if (hasCamera_) SortWorld();
     else sprites_.clear();  // no camera, no world
+    shifts_ = nullptr;
     SortUi(ui_.begin());
     FindCells();
     Finish();
@@ -112,6 +121,15 @@ void DrawList::Finish() {
 
 void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
     position = position + object.LocalPosition();
+    if (shifts_) {
+        const auto it = std::lower_bound(shifts_->begin(), shifts_->end(), &object, [](const auto& entry, const SceneObject* o) {
+            return std::less<const SceneObject*>{}(entry.first, o);
+        });
+        if (it != shifts_->end() && it->first == &object) {
+            position.x += it->second.x;
+            position.y += it->second.y;
+        }
+    }
     layer = std::max(layer, object.OverlayLayer());
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Prefetch.h"
 #include "engine/AudioSource.h"
@@ -48,6 +49,7 @@ void Engine::Build() {
 void Engine::ClearScene() {
     // Nothing of the old scene covers the new one; told while its objects are still there.
     overlays_.Clear();
+    drag_.reset();
     // Objects leave as in a scene unload: disabled while the tree is still whole, then freed.
     for (auto& root : roots_)
         if (root->ActiveInHierarchy()) root->HierarchyDeactivated();
@@ -507,7 +509,36 @@ void Engine::CompactRegistries() {
     animations_.resize(w);
 }
 
+const DrawList& Engine::BuildDrawList() const {
+    dragShifts_.clear();
+    const Camera* camera = MainCamera();
+    if (drag_ && camera) {
+        // The finger's latest point among the events not yet taken into a frame; none, or the one
+        // the last step saw, draws the scene as it stands.
+        const int finger = drag_->fingerId;
+        const auto& pending = touches_.Pending();
+        for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+            if (it->fingerId != finger || it->kind == TouchQueue::Kind::Cancel) continue;
+            if (!std::isfinite(it->position.x) || !std::isfinite(it->position.y)) continue;
+            const Vector2 seen = touches_.PositionOf(finger);
+            if (it->position.x == seen.x && it->position.y == seen.y) break;
+            const Vector2 world = camera->ScreenToWorld(it->position);
+            for (const DragFollow::Group& group : drag_->groups) {
+                if (!group.shift) continue;
+                const Vector2 shift = group.shift(world);
+                if (!std::isfinite(shift.x) || !std::isfinite(shift.y) || (shift.x == 0.0f && shift.y == 0.0f)) continue;
+                for (const SceneObject* object : group.objects)
+                    if (object) dragShifts_.emplace_back(object, shift);
+            }
+            break;
+        }
+    }
+    drawList_.Build(*this, dragShifts_);
+    return drawList_;
+}
+
 void Engine::RunFrame(double realStep) {
+    drag_.reset();  // this frame's steps say again what follows the finger
     const double gameStep = clock_.BeginFrame(realStep);
     keyboard_.BeginFrame();
     touches_.BeginFrame();

@@ -61,10 +61,8 @@ public:
     void SetRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
     // The draw list of the scene as it stands (engine/DrawList.h), built anew by this call: a
     // painter builds it once for each frame it draws and replays it.
-    const DrawList& BuildDrawList() const {
-        drawList_.Build(*this);
-        return drawList_;
-    }
+    // Between two steps, what a finger drags (FollowDrag) is drawn where the finger is now.
+    const DrawList& BuildDrawList() const;
     // The list as last built.
     const DrawList& LastDrawList() const { return drawList_; }
 
@@ -132,6 +130,14 @@ public:
     const Screen& GetScreen() const override { return screen_; }
     const Services& GetServices() const override { return services_; }
     void StartRoutine(SceneObject& owner, Routine routine) override;
+    void FollowDrag(DragFollow follow) override { drag_ = std::move(follow); }
+    // Whether a finger drags something now: a backend then draws at the display's rate, between
+    // steps too (DrawBetweenSteps), so that it follows the finger.
+    bool FollowingDrag() const { return drag_.has_value(); }
+    // A frame drawn between two steps, by the renderer a frame ends with. No game state changes.
+    void DrawBetweenSteps() const {
+        if (renderer_) renderer_(*this);
+    }
     OverlayStack& Overlays() override { return overlays_; }
     const OverlayStack& Overlays() const override { return overlays_; }
 
@@ -205,6 +211,8 @@ private:
     SceneBuilder builder_;
     Renderer renderer_;
     mutable DrawList drawList_;  // what a painter last asked for; not part of the game's state
+    std::optional<DragFollow> drag_;  // set by the game's steps of a drag; drawing only
+    mutable std::vector<std::pair<const SceneObject*, Vector2>> dragShifts_;
     TouchQueue touches_;
     ButtonRouter buttons_{*this};
     OverlayStack overlays_;

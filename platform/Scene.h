@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DragFollow.h"
 #include "Routine.h"
 #include "Types.h"
 
@@ -146,6 +147,9 @@ public:
     // The screens, dialogs and ads that cover the board now (engine/Overlays.h).
     virtual OverlayStack& Overlays() = 0;
     virtual const OverlayStack& Overlays() const = 0;
+    // What follows a dragging finger in frames drawn between steps (platform/DragFollow.h); set on
+    // each step of a drag, it lasts until the next frame's step begins.
+    virtual void FollowDrag(DragFollow follow) = 0;
 
     PreferenceStore& Prefs() const { return *GetServices().prefs; }
     DataFolder& Files() const { return *GetServices().files; }

@@ -22,6 +22,7 @@
 #include "app/SessionInput.h"
 #include "app/WindowRun.h"
 #include "backends/sdl/SdlWindow.h"
+#include "engine/Engine.h"
 #include "platform/Json.h"
 #include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
@@ -234,6 +235,33 @@ TEST_F(WindowPlay, KeysPlayThroughTheWindowIntoTheBoard) {
     PushKey(SDLK_SPACE);
     Play(3);
     EXPECT_FALSE(PixelBoardAccess::shapePixelsList(Board())->empty()) << "the shape falls";
+}
+
+TEST_F(WindowPlay, WhileAShapeIsDraggedTheWaitBetweenFramesDrawsItWhereTheFingerIsNow) {
+    IntoPlayAtNextStart(data.Path());
+    Open();
+    Play(40);
+    Engine& engine = game->Session().GetEngine();
+    const Camera& camera = *engine.MainCamera();
+    const auto seconds = [] { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); };
+    engine.Input().Down(0, camera.WorldToScreen({2.105f, -0.775f}));
+    Play(3);
+    engine.Input().Move(0, camera.WorldToScreen({1.0f, 0.5f}));
+    Play(3);
+    ASSERT_TRUE(engine.FollowingDrag());
+    const long long frame = Frame();
+    // The finger held still: the wait draws nothing new.
+    long long presented = game->Window().Presented();
+    ASSERT_TRUE(game->WaitUntil(seconds() + 0.03));
+    EXPECT_EQ(game->Window().Presented(), presented);
+    // It moves: the wait draws it there, though no frame of the game runs.
+    engine.Input().Move(0, camera.WorldToScreen({2.5f, 0.5f}));
+    ASSERT_TRUE(game->WaitUntil(seconds() + 0.03));
+    EXPECT_EQ(Frame(), frame);
+    EXPECT_EQ(game->Window().Presented(), presented + 1);
+    engine.Input().Up(0, camera.WorldToScreen({2.5f, 0.5f}));
+    Play(3);
+    EXPECT_FALSE(engine.FollowingDrag());
 }
 
 TEST_F(WindowPlay, EveryStartsGamesAreRecordedInTheDataFolderInShortLinesThatReplay) {

@@ -72,6 +72,12 @@ SdlWindow::~SdlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+int SdlWindow::DisplayPeriodMs() const {
+    SDL_DisplayMode mode;
+    const int rate = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    return std::max(1, 1000 / rate);
+}
+
 const char* SdlWindow::RendererName() const {
     SDL_RendererInfo info;
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;

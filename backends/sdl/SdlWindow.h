@@ -52,6 +52,8 @@ public:
     int GameWidth() const { return gameWidth_; }
     int GameHeight() const { return gameHeight_; }
     bool Minimised() const { return minimised_; }
+    // The display's frame period in milliseconds (its refresh rate; 60 Hz where it tells none).
+    int DisplayPeriodMs() const;
 
     // Handles every waiting event; waits up to `waitMs` for the first one (0: do not wait).
     void PumpEvents(TouchFeed& touches, KeyFeed& keys, const Hooks& hooks, int waitMs = 0);

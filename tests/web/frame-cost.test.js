@@ -52,6 +52,7 @@ async function openPhone(context, script, save) {
 const counters = (page) => page.evaluate(() => {
   const g = window.grainline;
   return { frames: g.frames, drawn: g.drawnFrames === undefined ? g.frames : g.drawnFrames, part: g.partFrames || 0,
+           between: g.drawnBetweenFrames || 0,
            paintMs: g.paintMsTotal === undefined ? null : g.paintMsTotal };
 });
 
@@ -128,7 +129,7 @@ async function traced(page, ms, during) {
   const paintParts = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([n, v]) => n + ' ' + (v / seconds).toFixed(2)).join(', ');
   return { seconds, paintParts, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
            busyWorstMs: drawing.length ? drawing[drawing.length - 1] : 0, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
-           frames: after.frames - before.frames, drawn: after.drawn - before.drawn, part: after.part - before.part,
+           frames: after.frames - before.frames, drawn: after.drawn - before.drawn, part: after.part - before.part, between: after.between - before.between,
            pagePaintMs: after.paintMs === null ? null : after.paintMs - before.paintMs };
 }
 
@@ -167,7 +168,7 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
     lines.push('drag over the board, 600 frames: callback median ' + fixed(stats.medianMs) + ' ms, worst ' + fixed(stats.worstMs) +
                ' ms; gap median ' + fixed(stats.gapMedianMs, 1) + ' ms, worst ' + fixed(stats.gapWorstMs, 1) + ' ms');
     lines.push('drag, traced ' + fixed(play.seconds, 1) + ' s: main thread busy ' + fixed(play.busyMs / Math.max(1, play.drawn)) +
-               ' ms per drawn frame (median ' + fixed(play.busyMedianMs) + ', worst ' + fixed(play.busyWorstMs) + ' from one animation frame to the next; ' + play.drawn + ' drawn (' + play.part + ' of them in part), ' + play.frames + ' engine frames); animation-frame callbacks ' +
+               ' ms per drawn frame (median ' + fixed(play.busyMedianMs) + ', worst ' + fixed(play.busyWorstMs) + ' from one animation frame to the next; ' + play.drawn + ' drawn (' + play.part + ' of them in part, ' + play.between + ' between engine frames), ' + play.frames + ' engine frames); animation-frame callbacks ' +
                fixed(play.callbackMs / Math.max(1, play.drawn)) + ' ms, browser painting ' + fixed(play.paintMs / Math.max(1, play.drawn)) +
                ' ms per drawn frame (' + play.paintParts + ' ms/s)');
     await page.touchscreen.touchEnd();

@@ -25,6 +25,7 @@
     frameMs: [],          // wall time of each recent frame's engine work, newest last
     frameGapMs: [],       // the time from each recent frame's start to the next one's, newest last
     drawnFrames: 0,       // frames the page drew: a frame that shows nothing new is not drawn
+    drawnBetweenFrames: 0,  // of those, drawn between two engine frames (a drag following the finger)
     partFrames: 0,        // of them, those drawn only where they differ from the frame before
     paintMsTotal: 0,      // the milliseconds the page's own drawing took, all told
     failedLines: 0,
@@ -471,7 +472,8 @@
   // page stops asking for animation frames (each one costs the browser a pass over the page even
   // when nothing is drawn) and steps the game on a timer at its own rate; the first frame that
   // shows something new, a finger or a resize brings the animation frames back. So a still screen
-  // costs the engine's step and nothing more. A hidden page gets no animation frames and a paused
+  // costs the engine's step and nothing more. While a finger drags a shape, every animation frame
+  // is drawn, between game frames too, with the shape where the finger is now. A hidden page gets no animation frames and a paused
   // game steps on no timer, so the game stops.
   function keep(list, ms) {
     list.push(ms);
@@ -483,8 +485,10 @@
   function loop() {
     let last = null;
     let still = 0;
+    let drewBetween = false;
     let timer = null;
-    // One game frame (when one is due at `now`) and the drawing it needs; whether it drew.
+    // One game frame (when one is due at `now`) and the drawing it needs; whether it showed
+    // something new (drawn now or, for a game frame, by a frame drawn since the last one).
     const frame = (now, due) => {
       const period = 1 / module._grainline_frame_rate();
       const t0 = performance.now();
@@ -501,17 +505,25 @@
       if (drew) {
         repaint = false;
         api.drawnFrames++;
+        if (!due) {
+          api.drawnBetweenFrames++;
+          drewBetween = true;
+          still = 0;
+        }
         api.paintMsTotal += t1 - p0;
       }
       keep(api.frameMs, t1 - t0);
+      // A frame drawn since the last game frame (a drag following the finger) counts as this one's.
+      const shown = drew || (due && drewBetween);
       if (due) {
-        still = drew ? 0 : still + 1;
+        still = shown ? 0 : still + 1;
+        drewBetween = false;
         if (api.frames++ === 0) {
           api.firstFrameMs = t1;
           if (loadingCard()) loadingCard().hidden = true;
         }
       }
-      return drew;
+      return shown;
     };
     const rest = () => {
       const period = 1000 / module._grainline_frame_rate();
@@ -535,7 +547,8 @@
       if (paused) { last = null; return; }
       const period = 1 / module._grainline_frame_rate();
       const due = last === null || (now - last) / 1000 >= period - 0.004;
-      if (!due && !repaint) return;
+      // While a finger drags, every display frame is drawn: what it holds follows its latest point.
+      if (!due && !repaint && !module._grainline_following()) return;
       frame(now, due);
       if (still >= STILL_FRAMES && !repaint && last !== null) {
         cancelAnimationFrame(next);
