@@ -473,7 +473,8 @@
   // when nothing is drawn) and steps the game on a timer at its own rate; the first frame that
   // shows something new, a finger or a resize brings the animation frames back. So a still screen
   // costs the engine's step and nothing more. While a finger drags a shape, every animation frame
-  // is drawn, between game frames too, with the shape where the finger is now. A hidden page gets no animation frames and a paused
+  // can be drawn, between game frames too, with the shape where the finger is now (see
+  // FOLLOW_BETWEEN_FRAMES). A hidden page gets no animation frames and a paused
   // game steps on no timer, so the game stops.
   function keep(list, ms) {
     list.push(ms);
@@ -481,6 +482,11 @@
   }
 
   const STILL_FRAMES = 3;  // game frames in a row that drew nothing, before the page rests
+  // Drawing a drag in the display frames between game frames. Off for now: in chromium, with it
+  // on, a game frame now and then came 100 to 200 ms late in the middle of a drag, a worse stutter
+  // than the 30 Hz drag it smooths. The module and the window do it; the page waits until the cause
+  // is found (`?follow=1` turns it on to look for it).
+  const FOLLOW_BETWEEN_FRAMES = new URLSearchParams(location.search).get('follow') === '1';
 
   function loop() {
     let last = null;
@@ -548,7 +554,7 @@
       const period = 1 / module._grainline_frame_rate();
       const due = last === null || (now - last) / 1000 >= period - 0.004;
       // While a finger drags, every display frame is drawn: what it holds follows its latest point.
-      if (!due && !repaint && !module._grainline_following()) return;
+      if (!due && !repaint && !(FOLLOW_BETWEEN_FRAMES && module._grainline_following())) return;
       frame(now, due);
       if (still >= STILL_FRAMES && !repaint && last !== null) {
         cancelAnimationFrame(next);
