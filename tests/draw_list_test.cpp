@@ -1,27 +1,15 @@
 // The frame's draw list on the real scene: the sand becomes one picture of a pixel per cell that
 // changes only where a grain came or went, a frame showing what the last one showed is known as
-// such (so no painter draws it again), and the window neither draws nor shows such a frame.
+// such (so no painter draws it again); the window's side of that is in window_test.cpp.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cmath>
-#include <cstdlib>
 
-#include "app/CommandLine.h"
-#include "app/WindowRun.h"
-#include "backends/sdl/SdlOffscreen.h"
-#include "backends/sdl/SdlWindow.h"
 #include "engine/DrawList.h"
 #include "tests/TestSupport.h"
 #include "tests/sdl_support.h"
 
 namespace {
-
-void UseDummyDrivers() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
 
 class DrawListTest : public ::testing::Test {
 protected:
@@ -145,39 +133,6 @@ TEST_F(DrawListTest, AFrameShowingWhatTheLastShowedIsKnownAndAnyChangeIsSeen) {
     SceneObject& camera = session->GetEngine().MainCamera()->Object();
     camera.SetLocalPosition(camera.LocalPosition() + Vector3{0.01f, 0.0f, 0.0f});
     EXPECT_TRUE(Build().Changed());
-}
-
-// The window draws through the same list and shows nothing new only when something changed.
-TEST(WindowDrawing, AStillMenuIsNotDrawnAgainAndAChangeIs) {
-    UseDummyDrivers();
-    TempDir data;
-    Options o;
-    o.dataDir = data.Path();
-    o.seed = 5;
-    o.seedGiven = true;
-    std::string error;
-    int code = 0;
-    auto game = WindowGame::Open(o, &error, &code);
-    ASSERT_TRUE(game) << error;
-    // The menu's entrance plays, then it rests.
-    for (int i = 0; i < 90; ++i) ASSERT_TRUE(game->Step(0));
-    const long long rested = game->Window().Presented();
-    EXPECT_GT(rested, 0);
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(game->Step(0));
-    EXPECT_EQ(game->Window().Presented(), rested) << "a menu at rest was drawn again";
-    // Something on the screen changes: that frame is drawn.
-    Engine& engine = game->Session().GetEngine();
-    engine.SetColorBlindLook(!engine.ColorBlindLook());
-    ASSERT_TRUE(game->Step(0));
-    EXPECT_EQ(game->Window().Presented(), rested + 1);
-    // The window uncovered or resized is drawn again even when the scene is still.
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_EXPOSED;
-    SDL_PushEvent(&e);
-    ASSERT_TRUE(game->Step(0));
-    EXPECT_EQ(game->Window().Presented(), rested + 2);
-    game->Finish();
 }
 
 }  // namespace

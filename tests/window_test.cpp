@@ -223,6 +223,31 @@ struct WindowPlay : ::testing::Test {
     std::unique_ptr<WindowGame> game;
 };
 
+// The window draws through the frame's draw list and shows a frame only when something changed.
+TEST_F(WindowPlay, AStillMenuIsNotDrawnAgainAndAChangeIs) {
+    Open();
+    // The menu's entrance plays, then it rests.
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(game->Step(0));
+    const long long rested = game->Window().Presented();
+    EXPECT_GT(rested, 0);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(game->Step(0));
+    EXPECT_EQ(game->Window().Presented(), rested) << "a menu at rest was drawn again";
+    // Something on the screen changes: that frame is drawn.
+    Engine& engine = game->Session().GetEngine();
+    engine.SetColorBlindLook(!engine.ColorBlindLook());
+    ASSERT_TRUE(game->Step(0));
+    EXPECT_EQ(game->Window().Presented(), rested + 1);
+    // The window uncovered or resized is drawn again even when the scene is still.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(game->Step(0));
+    EXPECT_EQ(game->Window().Presented(), rested + 2);
+    game->Finish();
+}
+
+
 TEST_F(WindowPlay, KeysPlayThroughTheWindowIntoTheBoard) {
     IntoPlayAtNextStart(data.Path());
     Open();
