@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/UiLayout.h"
@@ -49,15 +50,10 @@ void DrawList::NoPicture(Cells& cells) {
     NewVersion(cells);
 }
 
-void DrawList::Build(const Engine& engine, const Shifts& shifts) {
+void DrawList::Build(const Engine& engine, Shifts shifts) {
     ++builds_;
-    Shifts sortedShifts;
-    if (!shifts.empty()) {
-        sortedShifts = shifts;
-        std::sort(sortedShifts.begin(), sortedShifts.end(),
-                  [](const auto& a, const auto& b) { return std::less<const SceneObject*>{}(a.first, b.first); });
-        shifts_ = &sortedShifts;
-    }
+    shifts_ = std::move(shifts);
+    std::sort(shifts_.begin(), shifts_.end(), [](const auto& a, const auto& b) { return std::less<const SceneObject*>{}(a.first, b.first); });
     sprites_.clear();
     ui_.clear();
     sequence_ = 0;
@@ -73,7 +69,7 @@ void DrawList::Build(const Engine& engine, const Shifts& shifts) {
         if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
     if (hasCamera_) SortWorld();
     else sprites_.clear();  // no camera, no world
-    shifts_ = nullptr;
+    shifts_.clear();
     SortUi(ui_.begin());
     FindCells();
     Finish();
@@ -121,11 +117,11 @@ void DrawList::Finish() {
 
 void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
     position = position + object.LocalPosition();
-    if (shifts_) {
-        const auto it = std::lower_bound(shifts_->begin(), shifts_->end(), &object, [](const auto& entry, const SceneObject* o) {
+    if (!shifts_.empty()) {
+        const auto it = std::lower_bound(shifts_.begin(), shifts_.end(), &object, [](const auto& entry, const SceneObject* o) {
             return std::less<const SceneObject*>{}(entry.first, o);
         });
-        if (it != shifts_->end() && it->first == &object) {
+        if (it != shifts_.end() && it->first == &object) {
             position.x += it->second.x;
             position.y += it->second.y;
         }

@@ -85,7 +85,7 @@ public:
     // Objects in `shifts` are drawn moved by their shift, with their children (a dragged shape
     // drawn where the finger is now, between two steps); the scene itself is not touched.
     using Shifts = std::vector<std::pair<const SceneObject*, Vector2>>;
-    void Build(const Engine& engine, const Shifts& shifts = {});
+    void Build(const Engine& engine, Shifts shifts = {});
     // A frame of two scenes: everything `under` shows (another scene's list, built this frame), and
     // over it the interface of `engine` lying in overlay layers from `fromLayer` up (the controls of
     // a screen that shows a played-back game under them).
@@ -126,7 +126,7 @@ private:
     std::vector<int> orders_;
     std::vector<UiEntry> ui_;
     int sequence_ = 0;
-    const Shifts* shifts_ = nullptr;  // while building: sorted by object
+    Shifts shifts_;  // while building: sorted by object
     int fromLayer_ = 0;  // while collecting another scene's overlays: the lowest layer kept
     Cells cells_;
     std::vector<std::uint32_t> fresh_;  // this frame's cells picture, before it is compared

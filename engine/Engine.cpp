@@ -510,7 +510,7 @@ void Engine::CompactRegistries() {
 }
 
 const DrawList& Engine::BuildDrawList() const {
-    dragShifts_.clear();
+    DrawList::Shifts shifts;
     const Camera* camera = MainCamera();
     if (drag_ && camera) {
         // The finger's latest point among the events not yet taken into a frame; none, or the one
@@ -528,12 +528,12 @@ const DrawList& Engine::BuildDrawList() const {
                 const Vector2 shift = group.shift(world);
                 if (!std::isfinite(shift.x) || !std::isfinite(shift.y) || (shift.x == 0.0f && shift.y == 0.0f)) continue;
                 for (const SceneObject* object : group.objects)
-                    if (object) dragShifts_.emplace_back(object, shift);
+                    if (object) shifts.emplace_back(object, shift);
             }
             break;
         }
     }
-    drawList_.Build(*this, dragShifts_);
+    drawList_.Build(*this, std::move(shifts));
     return drawList_;
 }
 

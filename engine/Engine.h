@@ -212,7 +212,6 @@ private:
     Renderer renderer_;
     mutable DrawList drawList_;  // what a painter last asked for; not part of the game's state
     std::optional<DragFollow> drag_;  // set by the game's steps of a drag; drawing only
-    mutable std::vector<std::pair<const SceneObject*, Vector2>> dragShifts_;
     TouchQueue touches_;
     ButtonRouter buttons_{*this};
     OverlayStack overlays_;
