@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <variant>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kBestFile = "best.json";
+constexpr long long kLargestBest = 1 << 16;
 
 bool IsRecordingName(const std::string& name) {
     return name.size() > 11 && name.rfind("game-", 0) == 0 && name.ends_with(".jsonl");
@@ -25,17 +25,12 @@ bool IsRecordingName(const std::string& name) {
 long long WholeNumber(const JsonValue* v) { return v && v->IsInt() ? v->AsInt() : -1; }
 }  // namespace
 
-std::optional<GameRecordings::Best> GameRecordings::ReadBest(const std::string& dataDir, std::string* why) {
-    const std::string path = Folder(dataDir) + "/" + kBestFile;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+std::optional<GameRecordings::Best> GameRecordings::ReadBest(const DataFolder& files, std::string* why) {
+    const std::string path = Folder(files.Path()) + "/" + kBestFile;
+    if (!files.Exists(path)) return std::nullopt;
+    // A few lines; anything much larger is not one of ours.
     std::string text;
-    if (f) {
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() < (1u << 16);) text.append(chunk, n);
-        std::fclose(f);
-    }
+    if (files.Size(path) <= kLargestBest) text = files.ReadAll(path).value_or("");
     const JsonParseResult json = ParseJson(text);
     Best best;
     if (json.ok && json.value.IsObject()) {
@@ -62,7 +57,7 @@ bool GameRecordings::Open(GameSession& session, const ReplayHeader& header) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     std::string why;
-    best_ = ReadBest(dataDir_, &why);
+    best_ = ReadBest(session.Files(), &why);
     if (!why.empty()) log.Warning("Replays: " + why + "; the next best game takes its place");
     // game-YYYYMMDD-HHMMSS, from the start's local time; a second start in the same second counts on.
     std::string stamp;

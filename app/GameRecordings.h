@@ -16,6 +16,8 @@
 
 #include "app/Replay.h"
 
+class DataFolder;
+
 class GameSession;
 class Logger;
 struct AnalyticsParameter;
@@ -39,7 +41,7 @@ public:
     static std::string Folder(const std::string& dataDir) { return dataDir + "/replays"; }
     // The best game as replays/best.json names it; nothing when there is none (`why` says what is
     // wrong when the file is there and unreadable).
-    static std::optional<Best> ReadBest(const std::string& dataDir, std::string* why = nullptr);
+    static std::optional<Best> ReadBest(const DataFolder& files, std::string* why = nullptr);
 
     // Starts this start's recording (call before the scene loads); false, with a warning in the
     // log, when it cannot be written: the game plays on unrecorded.

@@ -57,7 +57,7 @@ bool ReplayPlayer::WatchBest(SceneObject& screen, std::string* why) {
     // recorded goes to the disk first.
     if (GameRecordings* recordings = owner_.Recordings()) recordings->Recorder().Sync();
     std::string problem;
-    const auto best = GameRecordings::ReadBest(owner_.DataDir(), &problem);
+    const auto best = GameRecordings::ReadBest(owner_.Files(), &problem);
     if (!best) {
         problem_ = problem.empty() ? "No game recorded yet: play one first" : "The best game's record is damaged";
         if (why) *why = problem_;

@@ -231,7 +231,7 @@ EMSCRIPTEN_KEEPALIVE const char* grainline_best_replay_path() {
     g_why.clear();
     if (!g_session) return g_why.c_str();
     if (GameRecordings* recordings = g_session->Recordings()) recordings->Recorder().Sync();
-    if (const auto best = GameRecordings::ReadBest(g_session->DataDir()))
+    if (const auto best = GameRecordings::ReadBest(g_session->Files()))
         g_why = GameRecordings::Folder(g_session->DataDir()) + "/" + best->file;
     return g_why.c_str();
 }

@@ -17,6 +17,7 @@
 #include "engine/Overlays.h"
 #include "platform/Preferences.h"
 #include "services/JsonlAnalytics.h"
+#include "services/LocalDataFolder.h"
 #include "services/LocalAdService.h"
 #include "services/StoredPermissions.h"
 #include "tests/TestSupport.h"
@@ -75,7 +76,7 @@ TEST(Recordings, EveryGameOfAStartIsRecordedAndTheBestNamedWithItsFrames) {
     PlayRecorded(data.Path(), 3);
     const auto names = Recordings(data.Path());
     ASSERT_EQ(names.size(), 1u);
-    const auto best = GameRecordings::ReadBest(data.Path());
+    const auto best = GameRecordings::ReadBest(LocalDataFolder(data.Path()));
     ASSERT_TRUE(best);
     EXPECT_EQ(best->file, names.front());
     // The best of the three games, as the Stats card keeps it.
@@ -121,7 +122,7 @@ TEST(Recordings, OlderRecordingsAreRotatedAndTheBestGamesIsKept) {
     EXPECT_EQ(names[1], "game-20250105-120000.jsonl");
     EXPECT_TRUE(fs::exists(folder + "/notes.txt"));
     // A game that does not beat the best leaves it where it was.
-    EXPECT_EQ(GameRecordings::ReadBest(data.Path())->file, "game-20250101-120000.jsonl");
+    EXPECT_EQ(GameRecordings::ReadBest(LocalDataFolder(data.Path()))->file, "game-20250101-120000.jsonl");
 }
 
 TEST(Recordings, ABestFileThatLeadsOutOfTheFolderIsNotRead) {
@@ -131,7 +132,7 @@ TEST(Recordings, ABestFileThatLeadsOutOfTheFolderIsNotRead) {
                              "not json"}) {
         WriteBytes(GameRecordings::Folder(data.Path()) + "/best.json", text);
         std::string why;
-        EXPECT_FALSE(GameRecordings::ReadBest(data.Path(), &why)) << text;
+        EXPECT_FALSE(GameRecordings::ReadBest(LocalDataFolder(data.Path()), &why)) << text;
         EXPECT_FALSE(why.empty());
     }
 }
@@ -140,7 +141,7 @@ TEST(Playback, TheBestGamePlaysToItsRecordedEndAndChangesNothingOfThePlayers) {
     TempDir data;
     // Seed 8: the second game is the better, with two revives, each with its ad watched.
     PlayRecorded(data.Path(), 2, 8);
-    const auto best = GameRecordings::ReadBest(data.Path());
+    const auto best = GameRecordings::ReadBest(LocalDataFolder(data.Path()));
     ASSERT_TRUE(best);
 
     auto session = OpenSession(data.Path(), false, 99);
