@@ -106,14 +106,17 @@
 
   // The replay tools over the menu and the game-over screen: the best game as a download, and a
   // replay opened from a file played back in the page.
+  // Checked once a second: only a change is written to the page, as writing even the same value
+  // makes the browser restyle and commit a frame of a page that shows nothing new.
   function replayTools() {
     const tools = document.getElementById('replay-tools');
     if (!tools || !module || !api.started) return;
-    let active = {};
-    try { active = JSON.parse(api.dump()).active; } catch (e) { return; }
+    const active = shown(['MainMenuCanvas', 'GameOverScreen', 'PlaybackScreen']);
     const open = (active.MainMenuCanvas || active.GameOverScreen) && !active.PlaybackScreen;
-    tools.hidden = !open;
-    document.getElementById('replay-download').disabled = !open || !module.UTF8ToString(module._grainline_best_replay_path());
+    if (tools.hidden !== !open) tools.hidden = !open;
+    const download = document.getElementById('replay-download');
+    const none = !open || !module.UTF8ToString(module._grainline_best_replay_path());
+    if (download.disabled !== none) download.disabled = none;
   }
   function setUpReplayTools() {
     const say = document.getElementById('replay-said');
@@ -144,6 +147,13 @@
 
   let module = null;
   let canvas = null;
+  // Whether a player sees each named scene object, as the dump's "active" says, without the dump.
+  function shown(names) {
+    const flags = module.ccall('grainline_shown', 'string', ['string'], [names.join(',')]);
+    const out = {};
+    names.forEach((n, k) => { out[n] = flags[k] === '1'; });
+    return out;
+  }
   let paused = false;
   const holds = new Set();  // why the game is paused: 'hidden', 'sideways', 'handed-over'
   // The note in index.html shows on the same condition.
@@ -716,8 +726,8 @@
   let wakeAsking = false;
   function inGame() {
     if (!module || !api.started) return false;
-    const active = JSON.parse(api.dump()).active;
-    return !!active.PixelBoard && !active.GameOverScreen && !active.MainMenuCanvas;
+    const active = shown(['PixelBoard', 'GameOverScreen', 'MainMenuCanvas']);
+    return active.PixelBoard && !active.GameOverScreen && !active.MainMenuCanvas;
   }
   function keepAwake() {
     if (!api.started) return;
