@@ -257,3 +257,27 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
     console.log(lines.map((l) => '# frame cost: ' + l).join('\n'));
   }
 });
+
+// A page at rest shows nothing new, so it writes nothing to its document either: a write, even of
+// the value already there, makes the browser restyle and commit a frame.
+test('the menu and a settled board at rest leave the page\'s document untouched', { skip, timeout: 60000 }, async () => {
+  const context = await served.browser.createBrowserContext();
+  try {
+    for (const [script, save] of [['{"frames": 40}\n'], [PLAYING + '{"frames": 60}\n', savedBoard()]]) {
+      const page = await openPhone(context, script, save);
+      await new Promise((r) => setTimeout(r, 1500));  // the page's once-a-second checks have shown what they show
+      const writes = await page.evaluate(() => new Promise((resolve) => {
+        const seen = [];
+        const watch = new MutationObserver((records) => {
+          for (const r of records) seen.push(r.type + ' ' + (r.target.id || r.target.nodeName) + (r.attributeName ? ' ' + r.attributeName : ''));
+        });
+        watch.observe(document, { subtree: true, attributes: true, childList: true, characterData: true });
+        setTimeout(() => { watch.disconnect(); resolve(seen); }, 2500);
+      }));
+      assert.deepStrictEqual(writes, []);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
