@@ -13,7 +13,7 @@ float Channel(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f); 
 // How many numbers each command takes, its code included.
 int LengthOf(int op) {
     switch (op) {
-        case WebCanvas::kClear: return 15;
+        case WebCanvas::kClear: return 15 + 4 * WebCanvas::kDamageBoxes;
         case WebCanvas::kRect: return 9;
         case WebCanvas::kPicture: return 11;
         case WebCanvas::kPanel: return 11;
@@ -28,6 +28,7 @@ int LengthOf(int op) {
 struct Box {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    float Area() const { return Empty() ? 0.0f : (x1 - x0) * (y1 - y0); }
     void Add(const Box& b) {
         if (b.Empty()) return;
         if (Empty()) {
@@ -39,7 +40,66 @@ struct Box {
         x1 = std::max(x1, b.x1);
         y1 = std::max(y1, b.y1);
     }
+    Box Joined(const Box& b) const {
+        Box j = *this;
+        j.Add(b);
+        return j;
+    }
 };
+
+// The damage as a few boxes: a shape held under the finger and its preview on the board far below
+// change together, and the one box around both would take in all the sand between them. Each box
+// goes into one it overlaps (or nearly); past the most kept, the two whose joining adds the least
+// area are joined.
+class Boxes {
+public:
+    void Add(Box b) {
+        if (b.Empty()) return;
+        bounds_.Add(b);
+        for (std::size_t k = 0; k < count_;) {
+            if (Near(boxes_[k], b)) {
+                b.Add(boxes_[k]);
+                boxes_[k] = boxes_[--count_];
+                k = 0;  // the grown box may now reach another
+            } else {
+                ++k;
+            }
+        }
+        boxes_[count_++] = b;
+        if (count_ <= WebCanvas::kDamageBoxes) return;
+        std::size_t bestA = 0, bestB = 1;
+        float best = -1.0f;
+        for (std::size_t a = 0; a < count_; ++a)
+            for (std::size_t c = a + 1; c < count_; ++c) {
+                const float grows = boxes_[a].Joined(boxes_[c]).Area() - boxes_[a].Area() - boxes_[c].Area();
+                if (best < 0.0f || grows < best) best = grows, bestA = a, bestB = c;
+            }
+        boxes_[bestA].Add(boxes_[bestB]);
+        boxes_[bestB] = boxes_[--count_];
+    }
+    bool Empty() const { return count_ == 0; }
+    const Box& Bounds() const { return bounds_; }
+    std::size_t Count() const { return count_; }
+    const Box& operator[](std::size_t k) const { return boxes_[k]; }
+
+private:
+    static bool Near(const Box& a, const Box& b) {
+        constexpr float kSlack = 8.0f;  // boxes this close cost less joined than drawn apart
+        return a.x0 <= b.x1 + kSlack && b.x0 <= a.x1 + kSlack && a.y0 <= b.y1 + kSlack && b.y0 <= a.y1 + kSlack;
+    }
+
+    Box boxes_[WebCanvas::kDamageBoxes + 1];
+    std::size_t count_ = 0;
+    Box bounds_;
+};
+
+// A box on whole pixels as x y w h.
+void PutBox(const Box& b, float* out) {
+    out[0] = std::floor(b.x0);
+    out[1] = std::floor(b.y0);
+    out[2] = std::ceil(b.x1) - out[0];
+    out[3] = std::ceil(b.y1) - out[1];
+}
 
 // The canvas pixels the command at `c` may touch (with a margin for smoothed edges); a label
 // covers the canvas's whole width, its lines' height and more, since only the page measures it.
@@ -128,6 +188,7 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
     commands_.insert(commands_.end(), {Channel(background.r), Channel(background.g), Channel(background.b)});
     commands_.insert(commands_.end(), {ox, oy, gw * scale, gh * scale});
     commands_.insert(commands_.end(), {0.0f, 0.0f, -1.0f, -1.0f});  // the damage, set at the end
+    commands_.insert(commands_.end(), 4 * kDamageBoxes, 0.0f);
 
     if (list.HasCamera()) {
         const Vector3 eye = list.Eye();
@@ -221,18 +282,18 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
         Colour(frame, 1.0f);
     }
 
-    float damage[4];
-    if (Damage(damage, ow)) std::copy(damage, damage + 4, commands_.begin() + static_cast<std::ptrdiff_t>(clearAt + 11));
+    float damage[4 + 4 * kDamageBoxes];
+    if (Damage(damage, ow)) std::copy(damage, damage + 4 + 4 * kDamageBoxes, commands_.begin() + static_cast<std::ptrdiff_t>(clearAt + 11));
     last_ = commands_;
     lastTexts_ = texts_;
 }
 
-bool WebCanvas::Damage(float out[4], float outWidth) const {
+bool WebCanvas::Damage(float* out, float outWidth) const {
     // Only a frame laid out as the last one (the same commands in the same order) can be drawn in
     // part: the pixels of every command that differs, where it was and where it is. The sand's
     // picture counts only where its pixels changed.
     if (last_.size() != commands_.size()) return false;
-    Box damage;
+    Boxes damage;
     for (std::size_t i = 0; i < commands_.size();) {
         const int op = static_cast<int>(commands_[i]);
         const int length = LengthOf(op);
@@ -263,13 +324,9 @@ bool WebCanvas::Damage(float out[4], float outWidth) const {
         }
         i += n;
     }
-    if (damage.Empty()) {
-        out[0] = out[1] = out[2] = out[3] = 0.0f;
-        return true;
-    }
-    out[0] = std::floor(damage.x0);
-    out[1] = std::floor(damage.y0);
-    out[2] = std::ceil(damage.x1) - out[0];
-    out[3] = std::ceil(damage.y1) - out[1];
+    std::fill(out, out + 4 + 4 * kDamageBoxes, 0.0f);
+    if (damage.Empty()) return true;
+    PutBox(damage.Bounds(), out);
+    for (std::size_t k = 0; k < damage.Count(); ++k) PutBox(damage[k], out + 4 + 4 * k);
     return true;
 }
