@@ -1,9 +1,11 @@
 // What a frame costs the page on a phone-sized page (412 × 915 at a pixel ratio of 2.625) with a
 // board of 4,420 grains: the frame callback's own work over 600 frames while a finger drags a shape
 // over the board, the main thread's whole busy time per drawn frame from a chromium performance
-// trace (the callback, the canvas's flush at commit, garbage collection), and the main thread's
-// painting per second on the menu at rest and on a settled board. The figures are printed with the
-// module's size, never held to a number: a test that times itself fails on a busy machine.
+// trace (the callback, the canvas's flush at commit, garbage collection), with what that time is
+// spent in, for a finger moved through DevTools and for one moved from inside the page (no DevTools
+// message per move), and the main thread's painting per second on the menu at rest and on a
+// settled board. The figures are printed with the module's size, never held to a number: a test
+// that times itself fails on a busy machine.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
