@@ -49,8 +49,8 @@ struct Box {
 
 // The damage as a few boxes: a shape held under the finger and its preview on the board far below
 // change together, and the one box around both would take in all the sand between them. Each box
-// goes into one it overlaps (or nearly); past the most kept, the two whose joining adds the least
-// area are joined.
+// joins one it covers little more than, joined; past the most kept, the two whose joining adds the
+// least area are joined.
 class Boxes {
 public:
     void Add(Box b) {
@@ -83,10 +83,8 @@ public:
     const Box& operator[](std::size_t k) const { return boxes_[k]; }
 
 private:
-    static bool Near(const Box& a, const Box& b) {
-        constexpr float kSlack = 8.0f;  // boxes this close cost less joined than drawn apart
-        return a.x0 <= b.x1 + kSlack && b.x0 <= a.x1 + kSlack && a.y0 <= b.y1 + kSlack && b.y0 <= a.y1 + kSlack;
-    }
+    // Joined, two boxes cover no more than the two apart (a row of grains, a box inside another).
+    static bool Near(const Box& a, const Box& b) { return a.Joined(b).Area() <= a.Area() + b.Area(); }
 
     Box boxes_[WebCanvas::kDamageBoxes + 1];
     std::size_t count_ = 0;
@@ -121,6 +119,27 @@ Box BoxOf(const float* c, const std::string& texts, float outWidth) {
     }
 }
 
+// The longest run of identical columns of `picture`, as its first and last column; {0, -1} for none
+// worth having. A picture stretched across and moved sideways (the column marking where a held
+// shape would drop) changes only near its edges, since inside that run every pixel stays the same.
+std::pair<int, int> EvenColumns(const Picture& picture) {
+    const int w = picture.width, h = picture.height;
+    if (w < 3 || h <= 0 || picture.pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return {0, -1};
+    const auto same = [&](int a, int b) {
+        for (int y = 0; y < h; ++y)
+            if (picture.pixels[static_cast<std::size_t>(y * w + a)] != picture.pixels[static_cast<std::size_t>(y * w + b)]) return false;
+        return true;
+    };
+    std::pair<int, int> best{0, -1};
+    for (int a = 0; a < w;) {
+        int b = a;
+        while (b + 1 < w && same(b, b + 1)) ++b;
+        if (b - a > best.second - best.first) best = {a, b};
+        a = b + 1;
+    }
+    return best.second - best.first >= 2 ? best : std::pair<int, int>{0, -1};
+}
+
 bool SameText(const float* a, const std::string& at, const float* b, const std::string& bt) {
     const std::size_t as = static_cast<std::size_t>(a[10]), al = static_cast<std::size_t>(a[11]);
     const std::size_t bs = static_cast<std::size_t>(b[10]), bl = static_cast<std::size_t>(b[11]);
@@ -143,6 +162,7 @@ int WebCanvas::IdOf(const PictureRef& picture) {
     const int id = nextId_++;
     pictures_[picture.get()] = {picture, id};
     byId_[id] = picture;
+    evenColumns_[id] = EvenColumns(*picture);
     commands_.insert(commands_.end(), {static_cast<float>(kDefine), static_cast<float>(id),
                                        static_cast<float>(picture->width), static_cast<float>(picture->height)});
     return id;
@@ -167,6 +187,7 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
         if (it->second.picture.expired()) {
             commands_.insert(commands_.end(), {static_cast<float>(kForget), static_cast<float>(it->second.id)});
             byId_.erase(it->second.id);
+            evenColumns_.erase(it->second.id);
             it = pictures_.erase(it);
         } else {
             ++it;
@@ -313,6 +334,23 @@ bool WebCanvas::Damage(float* out, float outWidth) const {
                 const float sx = now[3] / now[5], sy = now[4] / now[6];
                 damage.Add({std::floor(now[1] + now[8] * sx) - 2.0f, std::floor(now[2] + now[9] * sy) - 2.0f,
                             std::ceil(now[1] + now[10] * sx) + 2.0f, std::ceil(now[2] + now[11] * sy) + 2.0f});
+            }
+        } else if (op == kPicture && now[2] != was[2] && now[1] == was[1] && std::equal(now + 3, now + n, was + 3) && now[10] < 0.0f) {
+            // Moved sideways only: what lies inside the even columns at both places stays.
+            const Box a = BoxOf(now, texts_, outWidth), b = BoxOf(was, lastTexts_, outWidth);
+            const auto it = evenColumns_.find(static_cast<int>(now[1]));
+            const std::pair<int, int> run = it != evenColumns_.end() ? it->second : std::pair<int, int>{0, -1};
+            const auto picture = byId_.find(static_cast<int>(now[1]));
+            const float sx = picture != byId_.end() && picture->second->width > 0 ? now[4] / static_cast<float>(picture->second->width) : 0.0f;
+            // A pixel samples the columns on either side of its centre, and a little more for safety.
+            const float lo = std::max(now[2], was[2]) + (static_cast<float>(run.first) + 0.5f) * sx + 2.5f;
+            const float hi = std::min(now[2], was[2]) + (static_cast<float>(run.second) + 0.5f) * sx - 3.5f;
+            if (run.second > run.first && hi > lo) {
+                damage.Add({std::min(a.x0, b.x0), a.y0, std::floor(lo), a.y1});
+                damage.Add({std::ceil(hi), a.y0, std::max(a.x1, b.x1), a.y1});
+            } else {
+                damage.Add(a);
+                damage.Add(b);
             }
         } else {
             const bool same = op == kText ? std::equal(now, now + 10, was) && now[12] == was[12] && SameText(now, texts_, was, lastTexts_)

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/DrawList.h"
@@ -69,5 +70,6 @@ private:
     std::string lastTexts_;
     std::map<const Picture*, Known> pictures_;
     std::map<int, PictureRef> byId_;
+    std::map<int, std::pair<int, int>> evenColumns_;  // by id: its longest run of identical columns
     int nextId_ = 1;
 };
