@@ -102,6 +102,9 @@ public:
         Vector2 centre, half, referenceSize;
     };
     const std::optional<Ring>& FocusRing() const { return ring_; }
+    // How many entries at the end of Ui() draw the ring (0 without one). Their images belong to no
+    // scene object (HasObject() is false): they are nothing a tap could hit.
+    std::size_t RingEntries() const { return ring_ ? ringBars_.size() : 0; }
     // The bands the ring is drawn with, outermost first, each as wide in layout units as its
     // member says and that far outside the button's box: dark, then amber, so that it shows on the
     // light panels and on the dark ones alike.

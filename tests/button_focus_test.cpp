@@ -51,11 +51,13 @@ void ExpectRingAround(const DrawList& list, const ButtonRouter::Box& box, const 
     EXPECT_NEAR(ring.half.x * fit.pixelsPerUnit, box.half.x, 0.01f);
     EXPECT_NEAR(ring.half.y * fit.pixelsPerUnit, box.half.y, 0.01f);
     const auto& ui = list.Ui();
+    ASSERT_EQ(list.RingEntries(), 8u);
     ASSERT_GE(ui.size(), 8u);
     const float reach = DrawList::kRingGap + DrawList::kRingInner + DrawList::kRingOuter;
     for (std::size_t i = ui.size() - 8; i < ui.size(); ++i) {
         const DrawList::UiEntry& e = ui[i];
         ASSERT_NE(e.image, nullptr);
+        EXPECT_FALSE(e.image->HasObject());
         EXPECT_EQ(e.picture, nullptr) << "a plain panel, drawn alike by every painter";
         EXPECT_EQ(e.referenceSize.x, ring.referenceSize.x);
         // Each side lies wholly outside the button's box and no farther out than the ring reaches.
