@@ -181,9 +181,8 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
         if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
         const SceneObject& child = *children[i];
         if (child.IsDestroyed()) continue;
-        const bool active = child.ActiveSelf() || (!shifts_.empty() && ShiftOf(child) && ShiftOf(child)->shown == Shift::Shown::Shown);
-        if (active)
-            Collect(child, position, scale, alpha, canvas, layer);
+        const Shift* forced = child.ActiveSelf() ? nullptr : ShiftOf(child);  // an inactive one shown this frame
+        if (child.ActiveSelf() || (forced && forced->shown == Shift::Shown::Shown)) Collect(child, position, scale, alpha, canvas, layer);
     }
 }
 
