@@ -33,6 +33,11 @@ inline constexpr int kDimOrder = 10;
 inline constexpr int kCardOrder = 11;
 inline constexpr int kContentOrder = 12;
 
+// The least width and height, in layout units, of anything a finger presses: a button and where it
+// takes taps are one box, drawn. On a phone 412 CSS pixels wide the 1080-unit canvas draws 128 units
+// as 48.8 pixels, a fingertip's 48 with a little to spare.
+inline constexpr float kFingerSize = 128.0f;
+
 // The sand palette: colour numbers 0 to 6; 3 to 6 are yellow, pink, cyan and orange.
 std::vector<Color> Palette();
 // The sand palette of the colour-blind look, number for number: every pair stays clearly apart

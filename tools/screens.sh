@@ -4,7 +4,8 @@
 # with all three off, and the throw screen of a bought bomb; then, on four shapes of screen (9:16,
 # a 20:9 phone, a 3:4 tablet and a narrow window), the menu, play on a saved board, the review
 # prompt over the menu, the milestone and colour-unlock screens that one clear opens together, a
-# first game's tutorial and a rewarded break's Close pill; and the playback bar of "Watch best game"
+# first game's tutorial, a rewarded break's Close pill, the stats card, settings and its restart
+# question, and a full board's revive offer and game-over card; and the playback bar of "Watch best game"
 # over a bot's game played back, and the same bar paused at 2x.
 #
 #   tools/screens.sh [BINARY] [OUT_DIR]    (defaults: build-test/grainline, build-test/screens)
@@ -49,11 +50,11 @@ shoot_menu() {
   echo "screens: $out/$name.png"
 }
 
-# A saved game of $1 points with rows 0 to 29 in stripes of three colours that clear nothing,
-# written to the file $2.
+# A saved game of $1 points with rows 0 to 29 (or to $3 - 1) in stripes of three colours that clear
+# nothing, written to the file $2.
 saved_game() {
   local cells="" r c
-  for ((r = 0; r < 30; r++)); do
+  for ((r = 0; r < ${3:-30}; r++)); do
     for ((c = 0; c < 85; c++)); do
       cells+="{\"row\":$r,\"col\":$c,\"state\":\"Occupied\",\"colorNum\":$(((c / 12 + r / 6) % 3))},"
     done
@@ -74,6 +75,7 @@ shoot throw-screen '{"pref": {"key": "Gems", "int": 95}}' '{"press": "BuyBomb"}
 
 saved_game 12000 "$work/save-12000.json"
 saved_game 52000 "$work/save-52000.json"
+saved_game 12000 "$work/save-full.json" 98
 for size in 1080x1920 1080x2400 1536x2048 300x1000; do
   shoot_menu "menu-$size" "" ""
   shoot_menu "review-over-menu-$size" '{"pref": {"key": "LaunchNumber", "int": 6}}' ""
@@ -84,6 +86,22 @@ for size in 1080x1920 1080x2400 1536x2048 300x1000; do
   shoot_menu "tutorial-$size" '{"press": "PlayButtonPressed"}' ""
   shoot "ad-close-$size" "" '{"press": "GemRewardButton"}
 {"frames": 200}'
+  # The cards with buttons a player opens from the menu and from play: the stats card, settings
+  # and its restart question, and a full board's revive offer and game-over card.
+  shoot_menu "stats-$size" '{"press": "OpenStats"}' ""
+  shoot "settings-$size" "" '{"press": "EnableSettingScreen"}
+{"frames": 30}'
+  shoot "restart-confirm-$size" "" '{"press": "EnableSettingScreen"}
+{"frames": 20}
+{"press": "RestartButton"}
+{"frames": 20}'
+  save="$work/save-full.json" shoot "revive-$size" "" '{"drag": {"holder": 1, "world": [2.1, 3.0]}}
+{"until": {"active": "ReviveNoThanksBtn"}, "max": 600}
+{"frames": 15}'
+  save="$work/save-full.json" shoot "game-over-$size" "" '{"drag": {"holder": 1, "world": [2.1, 3.0]}}
+{"until": {"active": "ReviveNoThanksBtn"}, "max": 600}
+{"press": "ReviveNoThanksButton"}
+{"frames": 150}'
 done
 
 # "Watch best game": a bot's game recorded as the window records its games, named the best, and
