@@ -37,7 +37,7 @@ SceneObject& BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas)
     SceneObject& stats = ui.Pill(&menu, "StatsBtn", {0, -375}, {300, kFingerSize}, kPanel, "Stats", icons.star);
     BindButton(stats, "OpenStats", [&canvas] { canvas.OpenStatsScreen(); });
     // Bound by the playback screen's builder (WatchBestGame).
-    SceneObject& watch = ui.Pill(&menu, "MenuWatchBestBtn", {0, -515}, {520, kFingerSize}, kSky, "Watch best game", icons.play);
+    SceneObject& watch = ui.Pill(&menu, "MenuWatchBestBtn", {0, -515}, {600, kFingerSize}, kSky, "Watch best game", icons.play);
     // The menu fills the screen: its backdrop is paper, not a dimmed game. The game opens on it.
     canvas.MainMenuCanvas = &screen.Finish(kPaper);
     canvas.MainMenuCanvas->SetActive(true);

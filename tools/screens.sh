@@ -87,7 +87,8 @@ for size in 1080x1920 1080x2400 1536x2048 300x1000; do
   shoot "ad-close-$size" "" '{"press": "GemRewardButton"}
 {"frames": 200}'
   # The cards with buttons a player opens from the menu and from play: the stats card, settings
-  # and its restart question, and a full board's revive offer and game-over card.
+  # and its restart question, and a board lost as it loads: its revive offer (the rewarded ad has
+  # loaded on the menu) and its game-over card.
   shoot_menu "stats-$size" '{"press": "OpenStats"}' ""
   shoot "settings-$size" "" '{"press": "EnableSettingScreen"}
 {"frames": 30}'
@@ -95,14 +96,31 @@ for size in 1080x1920 1080x2400 1536x2048 300x1000; do
 {"frames": 20}
 {"press": "RestartButton"}
 {"frames": 20}'
-  save="$work/save-full.json" shoot "revive-$size" "" '{"drag": {"holder": 1, "world": [2.1, 3.0]}}
-{"until": {"active": "ReviveNoThanksBtn"}, "max": 600}
-{"frames": 15}'
-  save="$work/save-full.json" shoot "game-over-$size" "" '{"drag": {"holder": 1, "world": [2.1, 3.0]}}
-{"until": {"active": "ReviveNoThanksBtn"}, "max": 600}
-{"press": "ReviveNoThanksButton"}
+  save="$work/save-full.json" shoot "revive-$size" '{"frames": 60}' '{"until": {"active": "ReviveNoThanksBtn"}, "max": 150}'
+  save="$work/save-full.json" shoot "game-over-$size" '{"frames": 60}' '{"press": "ReviveNoThanksButton"}
 {"frames": 150}'
 done
+
+# The window's own prompts, which wait for the player's taps there: the notification permission
+# over the review prompt of a fourth start, then the store's review dialog that Rate opens.
+# A replay's first line says so; this build's own recording of one frame gives the rest of it.
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/version" --frames 1 --record "$work/version.jsonl" \
+  >/dev/null 2>&1 || { echo "screens: the recording of one frame failed" >&2; exit 1; }
+{
+  head -1 "$work/version.jsonl" | sed 's/}}$/,"prompts":"player"}}/'
+  echo '{"pref": {"key": "LaunchNumber", "int": 6}}'
+  echo '{"frames": 30}'
+  echo "{\"screenshot\": \"$out/permission-prompt.png\"}"
+  echo '{"press": "PermissionAllow"}'
+  echo '{"frames": 30}'
+  echo '{"press": "RateButton"}'
+  echo '{"frames": 30}'
+  echo "{\"screenshot\": \"$out/store-review.png\"}"
+} >"$work/prompts.jsonl"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/prompts" --script "$work/prompts.jsonl" ||
+  { echo "screens: the prompts failed" >&2; exit 1; }
+echo "screens: $out/permission-prompt.png"
+echo "screens: $out/store-review.png"
 
 # "Watch best game": a bot's game recorded as the window records its games, named the best, and
 # watched a few seconds in, then paused at 2x.
