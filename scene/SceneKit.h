@@ -70,8 +70,10 @@ struct Ui {
     SceneObject& Icon(SceneObject* parent, const std::string& name, Vector2 position, float size, const PictureRef& picture,
                       Color color = kWhite) const;
     // A rounded button with a caption ("<name>Label"), and an icon ("<name>Icon") left of it when one is given.
+    // The caption and the icon are drawn for a pill `face` high (0: as high as the pill), so that a pill
+    // grown taller for a finger keeps the caption and icon it had.
     SceneObject& Pill(SceneObject* parent, const std::string& name, Vector2 position, Vector2 size, Color color,
-                      const std::string& text, const PictureRef& icon = nullptr) const;
+                      const std::string& text, const PictureRef& icon = nullptr, float face = 0.0f) const;
 };
 
 // Makes `o` a button: a tap on it (or a scripted press) calls `onPress`, bound by handler name.

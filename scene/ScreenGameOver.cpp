@@ -31,7 +31,7 @@ SceneObject& BuildGameOverScreen(Scene& scene, SceneObject& canvasObj, PixelBoar
     ui.Icon(&card, "GameOverBestStar", {-70, -10}, 40, icons.star, kGold);
     ui.Text(&card, "GameOverBestCaption", {10, -10}, "BEST", 34, kPaperSoft, true);
     // Bound by the playback screen's builder (WatchBestGame).
-    SceneObject& watch = ui.Pill(&card, "GameOverWatchBestBtn", {0, -505}, {600, kFingerSize}, kPanelLight, "Watch best game", icons.play);
+    SceneObject& watch = ui.Pill(&card, "GameOverWatchBestBtn", {0, -505}, {440, kFingerSize}, kPanelLight, "Watch best game", icons.play, 104);
     board.GameOverScreen = &screen.Finish();
     return watch;
 }

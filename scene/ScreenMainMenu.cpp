@@ -34,10 +34,10 @@ SceneObject& BuildMainMenu(Scene& scene, SceneObject& canvasObj, Canvas& canvas)
     canvas.MenuCurrentMilestoneTxt = &ui.Text(&menu, "MenuCurrentMilestoneTxt", {0, -44}, "", 36, kInkSoft);
     SceneObject& play = ui.Pill(&menu, "PlayBtn", {0, -220}, {480, 150}, kGo, "PLAY", icons.play);
     BindButton(play, "PlayButtonPressed", [&canvas] { canvas.PlayButtonPressed(); });
-    SceneObject& stats = ui.Pill(&menu, "StatsBtn", {0, -375}, {300, kFingerSize}, kPanel, "Stats", icons.star);
+    SceneObject& stats = ui.Pill(&menu, "StatsBtn", {0, -375}, {300, kFingerSize}, kPanel, "Stats", icons.star, 100);
     BindButton(stats, "OpenStats", [&canvas] { canvas.OpenStatsScreen(); });
     // Bound by the playback screen's builder (WatchBestGame).
-    SceneObject& watch = ui.Pill(&menu, "MenuWatchBestBtn", {0, -515}, {600, kFingerSize}, kSky, "Watch best game", icons.play);
+    SceneObject& watch = ui.Pill(&menu, "MenuWatchBestBtn", {0, -515}, {460, kFingerSize}, kSky, "Watch best game", icons.play, 104);
     // The menu fills the screen: its backdrop is paper, not a dimmed game. The game opens on it.
     canvas.MainMenuCanvas = &screen.Finish(kPaper);
     canvas.MainMenuCanvas->SetActive(true);

@@ -44,7 +44,7 @@ PlaybackScreen& BuildPlaybackScreen(Scene& scene, SceneObject& canvasObj, Canvas
     BindButton(pause, "TogglePlaybackPause", [&playback] { playback.TogglePlaybackPause(); });
     SceneObject& faster = button(controls, "PlaybackFasterBtn", {-40, -40}, 200, kSky, "1\xC3\x97", playback.SpeedLabel);
     BindButton(faster, "PlaybackFaster", [&playback] { playback.PlaybackFaster(); });
-    SceneObject& leave = content.Pill(&bar, "PlaybackLeaveBtn", {310, -40}, {320, kFingerSize}, kCoral, "Leave", icons.close);
+    SceneObject& leave = content.Pill(&bar, "PlaybackLeaveBtn", {310, -40}, {320, kFingerSize}, kCoral, "Leave", icons.close, 104);
     BindButton(leave, "LeavePlayback", [&playback] { playback.LeavePlayback(); });
 
     root.SetActive(false);
