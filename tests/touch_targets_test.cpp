@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Scripts/HolderGeometry.h"
 #include "Scripts/PixelBoardAccess.h"
@@ -31,6 +32,7 @@ struct TouchTargets : ::testing::Test {
     std::unique_ptr<GameSession> session;
     std::map<std::string, std::string> small;  // object name to where it was found and its size
     std::set<std::string> measured;             // handlers measured on some screen
+    std::set<std::string> overlaps;             // where two touch targets share a point
 
     void SetUp() override {
         SessionConfig config;
@@ -50,25 +52,46 @@ struct TouchTargets : ::testing::Test {
         s << w << " x " << h << " CSS px";
         return s.str();
     }
-    // Every button a finger could press now (a tap on its centre would), as the hit test lays it out.
-    void Measure(const std::string& where) {
+    struct Placed {
+        std::string name;
+        Vector2 centre, half;  // screen pixels
+    };
+    static bool Overlap(const Placed& a, const Placed& b) {
+        return std::fabs(a.centre.x - b.centre.x) < a.half.x + b.half.x && std::fabs(a.centre.y - b.centre.y) < a.half.y + b.half.y;
+    }
+    void NoOverlaps(const std::string& where, const std::vector<Placed>& placed) {
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                if (Overlap(placed[i], placed[j])) overlaps.insert(where + ": " + placed[i].name + " and " + placed[j].name);
+    }
+    // Every button a finger could press now (a tap on its centre would), as the hit test lays it out;
+    // no two of them may share a point, or one tap would be meant for both.
+    std::vector<Placed> Measure(const std::string& where) {
         const ButtonRouter& router = session->GetEngine().Buttons();
+        std::vector<Placed> placed;
         for (Button* b : router.All()) {
             if (b->handler.empty() || !router.Reachable(*b)) continue;  // a covering screen's backdrop only swallows taps
             const auto box = router.BoxOf(*b);
             if (!box || router.ButtonAt(box->centre) != b) continue;
             measured.insert(b->handler);
+            placed.push_back({b->Object().Name(), box->centre, box->half});
             const float w = 2.0f * box->half.x, h = 2.0f * box->half.y;
             if (w < kFingerPx || h < kFingerPx) small.emplace(b->Object().Name(), where + ": " + Size(w, h));
         }
+        NoOverlaps(where, placed);
+        return placed;
     }
-    void MeasureHolders() {
+    // The holders' touch squares, beside the buttons of play: a finger on a holder presses nothing.
+    void MeasureHolders(std::vector<Placed> placed) {
         for (int i = 0; i < holders::kCount; ++i) {
             const holders::Square& s = holders::kTouchSquares[i];
             const Vector2 a = WorldToScreen(GetScene(), {s.minX, s.minY}), b = WorldToScreen(GetScene(), {s.maxX, s.maxY});
             const float w = std::fabs(b.x - a.x), h = std::fabs(b.y - a.y);
-            if (w < kFingerPx || h < kFingerPx) small.emplace("holder " + std::to_string(i), "play: " + Size(w, h));
+            const std::string name = "holder " + std::to_string(i);
+            if (w < kFingerPx || h < kFingerPx) small.emplace(name, "play: " + Size(w, h));
+            placed.push_back({name, {0.5f * (a.x + b.x), 0.5f * (a.y + b.y)}, {0.5f * w, 0.5f * h}});
         }
+        NoOverlaps("play", placed);
     }
     void Press(const std::string& handler) {
         std::string why;
@@ -111,11 +134,9 @@ TEST_F(TouchTargets, EveryButtonAndHolderIsAFingerWideOnAPhonePage) {
     Seconds(6.5);
     Measure("tutorial");
     ASSERT_NO_FATAL_FAILURE(Press("TutorialContinueButton"));
-    std::cerr << "frames " << session->FramesRun() << " tut " << IsShown(GetScene(), "TutorialObject") << " board " << IsShown(GetScene(), "PixelBoard") << " rew " << session->Ads().IsRewardedAvailable() << "\n";
     WaitFor("GemAwardButton");
     Seconds(0.5);
-    Measure("play");
-    MeasureHolders();
+    MeasureHolders(Measure("play"));
 
     ASSERT_NO_FATAL_FAILURE(Press("EnableSettingScreen"));
     Seconds(0.5);
@@ -172,6 +193,7 @@ TEST_F(TouchTargets, EveryButtonAndHolderIsAFingerWideOnAPhonePage) {
     for (const auto& [name, what] : small) report << "\n  " << name << " (" << what << ")";
     EXPECT_TRUE(small.empty()) << "under " << kFingerPx << " CSS px on a " << kPageWidth << " x " << kPageHeight
                                << " page:" << report.str();
+    for (const std::string& overlap : overlaps) ADD_FAILURE() << "touch targets overlap on " << overlap;
     // The walk reached every button the scene binds.
     for (Button* b : session->GetEngine().Buttons().All())
         if (!b->handler.empty()) {
