@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/UiLayout.h"
 
@@ -72,6 +73,7 @@ void DrawList::Build(const Engine& engine, Shifts shifts) {
     shifts_.clear();
     SortUi(ui_.begin());
     FindCells();
+    AddRing(engine);
     Finish();
 }
 
@@ -97,6 +99,7 @@ void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLa
     colorBlindLook_ = look;
     // The controls come after everything under them, whatever layers the played scene uses.
     SortUi(ui_.begin() + static_cast<std::ptrdiff_t>(first));
+    AddRing(engine);
     Finish();
 }
 
@@ -107,6 +110,49 @@ void DrawList::SortUi(std::vector<UiEntry>::iterator from) {
         if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
         return a.sequence < b.sequence;
     });
+}
+
+void DrawList::AddRing(const Engine& engine) {
+    ring_.reset();
+    const ButtonFocus& focus = engine.Keyboard().Focus();
+    const Button* button = focus.Focused();
+    const auto box = focus.RingBox();
+    if (!button || !box) return;
+    const UiCanvas* canvas = nullptr;
+    for (const SceneObject* o = &button->Object(); o && !canvas; o = o->Parent()) canvas = o->GetComponent<UiCanvas>();
+    if (!canvas) return;
+    // Back from the game screen's pixels to the canvas's layout units, which each painter fits to
+    // its own output as it fits the button itself.
+    const Screen& screen = engine.GetScreen();
+    const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
+    if (!(fit.pixelsPerUnit > 0.0f)) return;
+    const float u = fit.pixelsPerUnit;
+    const Ring ring{{(box->centre.x - fit.centreX) / u, (fit.centreY - box->centre.y) / u}, {box->half.x / u, box->half.y / u},
+                    canvas->referenceSize};
+    ring_ = ring;
+    struct Band {
+        float outside, width;
+        Color color;
+    };
+    const Band bands[2] = {{kRingGap + kRingInner + kRingOuter, kRingOuter, {0.106f, 0.114f, 0.169f, 1.0f}},
+                           {kRingGap + kRingInner, kRingInner, {0.957f, 0.714f, 0.247f, 1.0f}}};
+    std::size_t bar = 0;
+    for (const Band& band : bands) {
+        const float hw = ring.half.x + band.outside, hh = ring.half.y + band.outside, w = band.width;
+        // Top and bottom span the whole width; the sides fit between them.
+        const std::pair<Vector2, Vector2> sides[4] = {{{0.0f, hh - 0.5f * w}, {2.0f * hw, w}},
+                                                       {{0.0f, -hh + 0.5f * w}, {2.0f * hw, w}},
+                                                       {{-hw + 0.5f * w, 0.0f}, {w, 2.0f * hh - 2.0f * w}},
+                                                       {{hw - 0.5f * w, 0.0f}, {w, 2.0f * hh - 2.0f * w}}};
+        for (const auto& [at, size] : sides) {
+            UiImage& image = ringBars_[bar++];
+            image.size = size;
+            image.color = band.color;
+            image.cornerRadius = 0.0f;
+            ui_.push_back({ui_.empty() ? 0 : ui_.back().canvasOrder, 0, sequence_++, &image, nullptr, ring.centre + at, {1.0f, 1.0f},
+                           1.0f, ring.referenceSize, nullptr, band.color});
+        }
+    }
 }
 
 void DrawList::Finish() {

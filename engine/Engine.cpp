@@ -567,6 +567,7 @@ void Engine::RunFrame(double realStep) {
         ClearScene();
         Build();
     }
+    keyboard_.Settle(touches_);
     if (renderer_) renderer_(*this);
     FreeBuried(kFreedPerFrame);
 }

@@ -112,6 +112,48 @@ TEST(Replay, AScriptedRunReplaysToTheSameEnd) {
     RecordAndReplay("--seed 4 --script " + files.File("s.jsonl") + " --frames 30");
 }
 
+TEST(Replay, AKeyboardSessionReplaysToTheSameEnd) {
+    // Played with keys only: Tab and Enter press Play, digits, arrows and Space play the board,
+    // Escape opens the settings, Tab and Enter turn the sound off, Escape closes them. The keys'
+    // touches and taps are what the replay holds.
+    TempDir files;
+    WriteBytes(files.File("s.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
+{"pref": {"key": "TutorialPassed", "int": 1}}
+{"frames": 60}
+{"key": "tab"}
+{"key": "enter"}
+{"frames": 40}
+{"key": "2"}
+{"frames": 2}
+{"key": "right"}
+{"key": "right"}
+{"key": "right"}
+{"frames": 1}
+{"key": "space"}
+{"until": "idle", "max": 900}
+{"key": "escape"}
+{"frames": 30}
+{"key": "tab"}
+{"key": "enter"}
+{"frames": 5}
+{"key": "escape"}
+{"frames": 30}
+{"key": "1"}
+{"frames": 2}
+{"key": "left"}
+{"frames": 1}
+{"key": "enter"}
+{"until": "idle", "max": 900}
+)");
+    RecordAndReplay("--seed 3 --script " + files.File("s.jsonl"));
+    // The run itself did what the keys asked.
+    TempDir data;
+    ASSERT_EQ(RunGrainline("--headless --seed 3 --data-dir " + data.Path() + " --script " + files.File("s.jsonl")), 0);
+    std::string prefs;
+    RunGrainline("prefs --data-dir " + data.Path(), &prefs);
+    EXPECT_NE(prefs.find("\"SoundToggle\":0"), std::string::npos) << prefs;
+}
+
 TEST(Replay, ARunEndedByAKillIsRecordedToItsEndAndReplaysToTheSameSavedGame) {
     TempDir files;
     WriteBytes(files.File("s.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}

@@ -48,6 +48,8 @@
       module.FS.writeFile(OPENED_REPLAY, text);
       return module.ccall('grainline_watch_file', 'string', ['string'], [OPENED_REPLAY]);
     },
+    // The handler of the button with the keyboard's focus ring; "" when none has it.
+    keyFocus() { return module ? module.UTF8ToString(module._grainline_key_focus()) : ''; },
     // The preference store, as `grainline prefs` prints it.
     prefs() { return module ? JSON.parse(module.UTF8ToString(module._grainline_prefs())) : {}; },
     // A world point as a point in the page (CSS pixels), through the camera and the letterbox.
@@ -268,9 +270,64 @@
       hold('sideways', sideways.matches);
       sideways.addEventListener('change', () => hold('sideways', sideways.matches));
     }
+    listenToKeys();
     window.addEventListener('focus', () => module._grainline_focus(1));
     window.addEventListener('blur', () => module._grainline_focus(0));
     window.addEventListener('resize', resize);
+  }
+
+  // The keyboard, as in the window: 1, 2, 3, the arrows, Space, Enter and Escape play; Tab and
+  // Shift+Tab walk the game's buttons (Enter or Space presses the one with the ring). The keys go to
+  // the game while the canvas (or the page itself) has the browser's focus; the page's own buttons
+  // keep theirs. Tab past the game's last button, or Shift+Tab before its first, is left to the
+  // browser, which moves on to the page's controls and its own, so no one is kept in the game;
+  // tabbing back in gives the game's first button (or its last, coming backwards) the focus.
+  const KEY_NAMES = { Digit1: '1', Numpad1: '1', Digit2: '2', Numpad2: '2', Digit3: '3', Numpad3: '3',
+                      ArrowLeft: 'left', ArrowRight: 'right', Space: 'space', Enter: 'enter', NumpadEnter: 'enter',
+                      Escape: 'escape' };
+  const REPEATING_KEYS = new Set(['left', 'right', 'tab', 'shift+tab']);
+  function listenToKeys() {
+    canvas.tabIndex = 0;
+    let enteringByKey = false;
+    let windowLeft = false;
+    window.addEventListener('keydown', (e) => {
+      if (e.target !== canvas && e.target !== document.body) return;
+      if (e.ctrlKey || e.altKey || e.metaKey) return;
+      const name = e.code === 'Tab' ? (e.shiftKey ? 'shift+tab' : 'tab') : KEY_NAMES[e.code];
+      if (!name) return;
+      if (e.repeat && !REPEATING_KEYS.has(name)) {
+        e.preventDefault();
+        return;
+      }
+      lastInputMs = performance.now();
+      wake();
+      if (e.target === document.body && (name === 'tab' || name === 'shift+tab')) {
+        // The page itself had the focus (it starts so): the canvas takes it, and the key moves the game's.
+        enteringByKey = true;
+        canvas.focus({ preventScroll: true });
+        enteringByKey = false;
+      }
+      if (module.ccall('grainline_key', 'number', ['string'], [name])) e.preventDefault();
+    });
+    canvas.addEventListener('focus', (e) => {
+      if (enteringByKey) return;
+      if (windowLeft) {  // the browser's window came back: the game's focus is where it was
+        windowLeft = false;
+        return;
+      }
+      if (!canvas.matches(':focus-visible')) return;  // a click or a tap: no ring for those
+      const backwards = !!e.relatedTarget && !!(canvas.compareDocumentPosition(e.relatedTarget) & Node.DOCUMENT_POSITION_FOLLOWING);
+      module._grainline_key_enter(backwards ? 1 : 0);
+      wake();
+    });
+    canvas.addEventListener('blur', () => {
+      if (!document.hasFocus()) {
+        windowLeft = true;
+        return;
+      }
+      module._grainline_key_leave();
+      wake();
+    });
   }
 
   // The painter: carries out the frame's drawing commands (backends/web/WebCanvas.h) on the canvas.
