@@ -54,7 +54,7 @@ void DrawList::NoPicture(Cells& cells) {
 void DrawList::Build(const Engine& engine, Shifts shifts) {
     ++builds_;
     shifts_ = std::move(shifts);
-    std::sort(shifts_.begin(), shifts_.end(), [](const auto& a, const auto& b) { return std::less<const SceneObject*>{}(a.first, b.first); });
+    std::sort(shifts_.begin(), shifts_.end(), [](const Shift& a, const Shift& b) { return std::less<const SceneObject*>{}(a.object, b.object); });
     sprites_.clear();
     ui_.clear();
     sequence_ = 0;
@@ -163,15 +163,12 @@ void DrawList::Finish() {
 
 void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
     position = position + object.LocalPosition();
-    if (!shifts_.empty()) {
-        const auto it = std::lower_bound(shifts_.begin(), shifts_.end(), &object, [](const auto& entry, const SceneObject* o) {
-            return std::less<const SceneObject*>{}(entry.first, o);
-        });
-        if (it != shifts_.end() && it->first == &object) {
-            position.x += it->second.x;
-            position.y += it->second.y;
-        }
+    const Shift* shift = ShiftOf(object);
+    if (shift) {
+        position.x += shift->by.x;
+        position.y += shift->by.y;
     }
+    const Shift::Shown shown = shift ? shift->shown : Shift::Shown::AsItIs;
     layer = std::max(layer, object.OverlayLayer());
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};
@@ -202,7 +199,8 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
         if (key == kSprite && !canvas) {
             if (fromLayer_ > 0) continue;  // overlays bring no world of their own
             const auto& v = *static_cast<const SpriteView*>(c.get());
-            if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
+            if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.shown)) continue;
+            if (!v.picture && !v.solidWhenEmpty) continue;
             const float hw = 0.5f * v.size.x * scale.x;
             const float hh = 0.5f * v.size.y * scale.y;
             const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
@@ -228,8 +226,18 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
         const SceneObject& child = *children[i];
-        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha, canvas, layer);
+        if (child.IsDestroyed()) continue;
+        const Shift* forced = child.ActiveSelf() ? nullptr : ShiftOf(child);  // an inactive one shown this frame
+        if (child.ActiveSelf() || (forced && forced->shown == Shift::Shown::Shown)) Collect(child, position, scale, alpha, canvas, layer);
     }
+}
+
+const DrawList::Shift* DrawList::ShiftOf(const SceneObject& object) const {
+    if (shifts_.empty()) return nullptr;
+    const auto it = std::lower_bound(shifts_.begin(), shifts_.end(), &object, [](const Shift& entry, const SceneObject* o) {
+        return std::less<const SceneObject*>{}(entry.object, o);
+    });
+    return it != shifts_.end() && it->object == &object ? &*it : nullptr;
 }
 
 void DrawList::SortWorld() {

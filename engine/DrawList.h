@@ -88,8 +88,15 @@ public:
 
     // Collects the scene of `engine` as it stands.
     // Objects in `shifts` are drawn moved by their shift, with their children (a dragged shape
-    // drawn where the finger is now, between two steps); the scene itself is not touched.
-    using Shifts = std::vector<std::pair<const SceneObject*, Vector2>>;
+    // drawn where the finger is now, between two steps), and their own sprites shown or hidden
+    // when `shown` says so (an object hidden as inactive is then collected too, its children as
+    // they stand); the scene itself is not touched.
+    struct Shift {
+        const SceneObject* object = nullptr;
+        Vector2 by{};
+        enum class Shown : signed char { AsItIs, Hidden, Shown } shown = Shown::AsItIs;
+    };
+    using Shifts = std::vector<Shift>;
     void Build(const Engine& engine, Shifts shifts = {});
     // A frame of two scenes: everything `under` shows (another scene's list, built this frame), and
     // over it the interface of `engine` lying in overlay layers from `fromLayer` up (the controls of
@@ -127,6 +134,7 @@ public:
 
 private:
     void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
+    const Shift* ShiftOf(const SceneObject& object) const;
     void SortWorld();
     void FindCells();
     void SortUi(std::vector<UiEntry>::iterator from);

@@ -73,10 +73,23 @@ void RecordAndReplay(const std::string& args, bool endsWithDump = true) {
         if (std::filesystem::exists(first.File("gamedata.json")) && std::filesystem::exists(second.File("gamedata.json"))) {
             EXPECT_EQ(ReadBytes(first.File("gamedata.json")), ReadBytes(second.File("gamedata.json")));
         }
+        // A preference write that found the store's file busy is made by the writer a few
+        // milliseconds later, and a kill in between loses it, in either run. What both runs stored
+        // agrees; a key may be missing from one of them.
         std::string p1, p2;
         RunGrainline("prefs --data-dir " + first.Path(), &p1);
         RunGrainline("prefs --data-dir " + second.Path(), &p2);
-        EXPECT_EQ(p1, p2);
+        const JsonParseResult a = ParseJson(p1), b = ParseJson(p2);
+        ASSERT_TRUE(a.ok && a.value.IsObject()) << p1;
+        ASSERT_TRUE(b.ok && b.value.IsObject()) << p2;
+        for (const auto& [key, value] : a.value.Members()) {
+            if (const JsonValue* other = b.value.Get(key)) {
+                EXPECT_EQ(WriteJson(value), WriteJson(*other)) << key;
+            }
+        }
+        // Those written long before the kill are in both.
+        for (const char* key : {"TutorialSeen", "LaunchNumber", "HighScore"})
+            EXPECT_TRUE(a.value.Get(key) && b.value.Get(key)) << key << "\n" << p1 << p2;
     }
 }
 

@@ -91,17 +91,23 @@
       return [d[0], d[1], d[2]];
     },
     // The median and worst of the last `count` frames, in milliseconds: the engine's work and
-    // painting (medianMs, worstMs), and the time between frames as the player sees it (gap*).
+    // painting (medianMs, worstMs), and the time between engine frames as the player sees it
+    // (gap*) over the same span, with how many of those gaps were over three frame periods
+    // (lateGaps). While a drag is drawn between engine frames there are more drawn frames than
+    // engine frames, so the last `count` gaps would reach further back.
     frameStats(count) {
-      const sorted = (list) => list.slice(-(count || 600)).sort((a, b) => a - b);
-      const work = sorted(api.frameMs);
-      const gaps = sorted(api.frameGapMs);
+      const work = api.frameMs.slice(-(count || 600)).sort((a, b) => a - b);
+      const since = work.length ? frameAtMs[frameAtMs.length - work.length] : Infinity;
+      const gaps = api.frameGapMs.filter((g, k) => gapAtMs[k] >= since).sort((a, b) => a - b);
       const median = (l) => (l.length ? l[Math.floor(l.length / 2)] : 0);
       const worst = (l) => (l.length ? l[l.length - 1] : 0);
+      const late = 3000 / (module ? module._grainline_frame_rate() : 30);
       return { frames: work.length, medianMs: median(work), worstMs: worst(work),
-               gapMedianMs: median(gaps), gapWorstMs: worst(gaps) };
+               gapMedianMs: median(gaps), gapWorstMs: worst(gaps), lateGaps: gaps.filter((g) => g > late).length };
     },
   };
+  const frameAtMs = [];  // when each of frameMs ran
+  const gapAtMs = [];    // when each of frameGapMs ended
   window.grainline = api;
   // Where a replay opened from a file is put for the module to read (its memory, not the kept folder).
   const OPENED_REPLAY = '/tmp/opened-replay.jsonl';
@@ -539,11 +545,8 @@
   }
 
   const STILL_FRAMES = 3;  // game frames in a row that drew nothing, before the page rests
-  // Drawing a drag in the display frames between game frames. Off for now: in chromium, with it
-  // on, a game frame now and then came 100 to 200 ms late in the middle of a drag, a worse stutter
-  // than the 30 Hz drag it smooths. The module and the window do it; the page waits until the cause
-  // is found (`?follow=1` turns it on to look for it).
-  const FOLLOW_BETWEEN_FRAMES = new URLSearchParams(location.search).get('follow') === '1';
+  // Drawing a drag in the display frames between game frames too (`?follow=0`: at game frames only).
+  const FOLLOW_BETWEEN_FRAMES = new URLSearchParams(location.search).get('follow') !== '0';
 
   function loop() {
     let last = null;
@@ -558,7 +561,10 @@
       if (due) {
         // The real gap as it was: the engine's clock alone caps a stall (EngineClock::kLongestFrame).
         const seconds = last === null ? period : (now - last) / 1000;
-        if (last !== null) keep(api.frameGapMs, now - last);
+        if (last !== null) {
+          keep(api.frameGapMs, now - last);
+          keep(gapAtMs, now);
+        }
         last = now;
         module._grainline_frame(seconds);
       }
@@ -576,6 +582,7 @@
         api.paintMsTotal += t1 - p0;
       }
       keep(api.frameMs, t1 - t0);
+      keep(frameAtMs, now);
       // A frame drawn since the last game frame (a drag following the finger) counts as this one's.
       const shown = drew || (due && drewBetween);
       if (due) {
