@@ -108,10 +108,9 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
           return done(e);
         }
-        tx.onerror = function(e) {
-          e.preventDefault();
-          done(tx.error || e.target.error || new Error('IndexedDB failed'));
-        };
+        // A request that fails aborts the whole transaction (its error is not prevented): a save
+        // lands whole or not at all.
+        tx.onerror = function(e) { done(tx.error || e.target.error || new Error('IndexedDB failed')); };
         tx.onabort = function() { done(tx.error || new Error('the transaction was aborted')); };
         // Whatever goes wrong in a request's callback ends the transaction with it, unwritten.
         var guard = function(f) {
@@ -309,13 +308,13 @@ mergeInto(LibraryManager.library, {
       var length = node.usedBytes;
       var known = F.written[path];
       var same = known && known.node === node;
+      if (same && length === known.length) return;  // nothing added since it was stored or read
       var request = store.get(path);
       request.onsuccess = guard(function() {
         var stored = request.result && request.result.recording;
         var id, pieces;
         if (same && stored && stored.id === known.id && stored.length === known.length && stored.pieces === known.pieces &&
             length >= known.length) {
-          if (length === known.length) return;
           id = known.id;
           pieces = F.putPieces(store, path, id, known.pieces, node.contents, known.length, length);
         } else if (same && stored && stored.id === known.id && stored.length > known.length && length <= stored.length) {
@@ -521,7 +520,7 @@ mergeInto(LibraryManager.library, {
     },
 
     // The data folder changed (the game wrote or deleted a file): a new copy of a changed saved game
-    // at once, then the whole folder to IndexedDB.
+    // at once, then what changed in the folder to IndexedDB.
     changed: function() {
       var S = GrainlineSaves;
       if (!S.opened || !S.writer) return;

@@ -53,7 +53,8 @@ const save = (page) => page.evaluate(() => new Promise((resolve) => {
   if (saves.flushing) saves.settled.push(resolve);
   else resolve();
 }));
-const settle = (page) => page.waitForFunction(() => !window.grainline.storage().copying, { timeout: 30000 });
+// Polled by time: a hidden page has no animation frames.
+const settle = (page) => page.waitForFunction(() => !window.grainline.storage().copying, { timeout: 30000, polling: 50 });
 
 // What IndexedDB holds for `file`, read from any page of the site: its entry, its pieces (number,
 // writing, size) and the text they make in order.
@@ -78,6 +79,7 @@ const stored = (page, file) => page.evaluate((f) => new Promise((resolve, reject
 }), file || FILE);
 // Whether the page plays `text` as a replay, opened from the menu: "" when it does, else why not.
 async function plays(page, text) {
+  await untilIdle(page, 30);
   if (await page.evaluate(() => window.grainline.buttonPlace('LaterButton'))) await kit.tapButton(page, 'LaterButton');
   return page.evaluate((t) => window.grainline.watchReplay(t), text);
 }
@@ -86,7 +88,7 @@ async function plays(page, text) {
 async function hide(page) {
   const other = await page.browserContext().newPage();
   await other.bringToFront();
-  await page.waitForFunction(() => document.hidden);
+  await page.waitForFunction(() => document.hidden, { polling: 50 });
   await settle(page);
   return other;
 }
@@ -359,7 +361,7 @@ test('what a save costs the main thread with a long recording (printed)', { skip
       await save(page);
       const other = await context.newPage();
       await other.bringToFront();
-      await page.waitForFunction(() => document.hidden);
+      await page.waitForFunction(() => document.hidden, { polling: 50 });
       await sleep(300);
       await settle(page);
       const cdp = await page.createCDPSession();
