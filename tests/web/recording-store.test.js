@@ -8,10 +8,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const kit = require('./page-kit.js');
-const { PLAYING, untilIdle } = kit;
+const { PLAYING, untilIdle, crash, withProfile } = kit;
 
 const webBuild = process.env.GRAINLINE_WEB_BUILD;
 const site = webBuild ? path.join(webBuild, 'site') : null;
@@ -105,38 +104,6 @@ const filler = (n) => {
   const line = '{"frames":1}\n';
   return line.repeat(Math.max(1, Math.floor(n / line.length)));
 };
-
-// A browser on a profile folder of its own that outlives it; `kill` ends its processes with SIGKILL.
-async function withProfile(body) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grainline-profile-'));
-  let own = null;
-  const profile = {
-    async open() {
-      own = await kit.launch({ userDataDir: dir });
-      return own.defaultBrowserContext();
-    },
-    async kill() {
-      const child = own.process();
-      own = null;
-      const gone = new Promise((resolve) => child.once('exit', resolve));
-      process.kill(-child.pid, 'SIGKILL');
-      await gone;
-    },
-  };
-  try {
-    await body(profile);
-  } finally {
-    if (own) await own.close();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
-
-async function crash(page) {
-  const session = await page.createCDPSession();
-  const crashed = new Promise((resolve) => page.once('error', resolve));
-  session.send('Page.crash').catch(() => {});
-  await crashed;
-}
 
 test('a recording grown by many saves is stored a piece a save and reads back whole after a reload', { skip }, async () => {
   const context = await served.browser.createBrowserContext();
