@@ -23,7 +23,7 @@ site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
 cp build-web/grainline.js build-web/grainline.wasm build-web/grainline.data "$site/"
-cp backends/web/site/index.html backends/web/site/page.js backends/web/site/manifest.webmanifest \
+cp backends/web/site/index.html backends/web/site/page.js backends/web/site/painter.js backends/web/site/manifest.webmanifest \
    backends/web/site/icon.svg backends/web/site/icon-maskable.svg backends/web/site/screenshot-*.png "$site/"
 # The PNG icons a phone's home screen and the install prompt ask for, drawn from the SVGs.
 for size in 180 192 512; do

@@ -13,7 +13,7 @@ const zlib = require('zlib');
 
 // What the worker keeps for offline play; './' is index.html under its other name. MADE are those
 // this script writes itself.
-const KEPT = ['index.html', 'page.js', 'grainline.js', 'grainline.wasm', 'grainline.data',
+const KEPT = ['index.html', 'page.js', 'painter.js', 'grainline.js', 'grainline.wasm', 'grainline.data',
               'manifest.webmanifest', 'icon.svg', 'icon-maskable.svg', 'icon-180.png', 'icon-192.png', 'icon-512.png',
               'icon-maskable-512.png', 'sizes.json'];
 const MADE = ['sizes.json'];

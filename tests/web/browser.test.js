@@ -173,25 +173,28 @@ test('a board filled to the top ends on the game-over screen, as headless ends i
 // size, the same run's end matches the headless screenshot block by block. The two text engines
 // shade glyph edges a little differently, and nothing else may differ.
 // Plays `script` with `seed` in a 540 x 960 page and compares its canvas, in 16-pixel blocks, with
-// the headless screenshot of the same run; keeps the page's picture as `name`.
-async function drawnAsHeadless(seed, script, name) {
+// the headless screenshot of the same run; keeps the page's picture as `name`. `painter` is where
+// the page paints: "worker" (where the browser can hand its canvas to one) or "main" (its own thread).
+async function drawnAsHeadless(seed, script, name, painter = 'worker') {
   fs.writeFileSync(path.join(site, 'test-' + name + '.jsonl'), script);
   headlessScreenshot(seed, script, path.join(site, 'test-' + name + '-headless.png'));
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await page.emulate({ viewport: { ...PHONE, width: 540, height: 960 }, userAgent: await browser.userAgent() });
-    await page.goto(base + 'index.html?seed=' + seed + '&script=test-' + name + '.jsonl', { waitUntil: 'load' });
+    await page.goto(base + 'index.html?seed=' + seed + '&script=test-' + name + '.jsonl' + (painter === 'main' ? '&painter=main' : ''),
+                    { waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
+    assert.strictEqual(await page.evaluate(() => window.grainline.painter), painter);
     await untilIdle(page, 3);
     const found = await page.evaluate(async (png) => {
       const picture = new Image();
       picture.src = png;
       await picture.decode();
-      const screen = document.getElementById('screen');
-      const [w, h] = [screen.width, screen.height];
+      const shown = await window.grainline.readCanvas();
+      const [w, h] = [shown.width, shown.height];
       if (w !== picture.width || h !== picture.height) return { size: [w, h, picture.width, picture.height] };
-      const page = screen.getContext('2d').getImageData(0, 0, w, h).data;
+      const page = shown.data;
       const copy = document.createElement('canvas');
       copy.width = w;
       copy.height = h;
@@ -252,8 +255,11 @@ test('the page draws play mid-drag, the shape and its preview over the sand, as 
   const script = stripedBoard(40, 0) + PLAYING +
     '{"touch": "down", "id": 1, "world": [2.105, -0.775]}\n{"frames": 3}\n{"touch": "move", "id": 1, "world": [1.6, 2.6]}\n' +
     '{"frames": 3}\n{"touch": "move", "id": 1, "world": [1.7, 2.7]}\n{"frames": 6}\n';
-  const d = await drawnAsHeadless(3, script, 'mid-drag');
-  assert.ok(grains(d) >= 40 * 85, 'the saved board came back: ' + grains(d));
+  // Painted on the worker and, as a browser without one paints it, on the page's own thread.
+  for (const painter of ['worker', 'main']) {
+    const d = await drawnAsHeadless(3, script, 'mid-drag' + (painter === 'main' ? '-main-thread' : ''), painter);
+    assert.ok(grains(d) >= 40 * 85, 'the saved board came back: ' + grains(d));
+  }
 });
 
 test('the page draws the board after a clear as the headless screenshot has it', { skip }, async () => {

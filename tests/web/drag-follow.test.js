@@ -44,7 +44,7 @@ async function openPhone(context, query) {
     const steps = async (n) => {
       for (let seen = g.frames; g.frames < seen + n;) await display();
     };
-    const canvasPixels = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const canvasPixels = async () => (await g.readCanvas()).data;
     // How many pixels of two readings differ by more than a shade in some channel.
     const differing = (a, b) => {
       let n = 0;
@@ -62,16 +62,16 @@ async function openPhone(context, query) {
         for (let attempt = 0; attempt < 10; ++attempt) {
           touch('touchmove', from);
           await steps(3);
-          const before = canvasPixels();
+          const before = await canvasPixels();
           await steps(1);
           const frames = g.frames, between = g.drawnBetweenFrames;
           touch('touchmove', to);
           await display();
           if (g.frames !== frames) continue;
           const drewBetween = g.drawnBetweenFrames > between;
-          const shown = canvasPixels();
+          const shown = await canvasPixels();
           await steps(2);
-          const after = canvasPixels();
+          const after = await canvasPixels();
           return { drewBetween, moved: differing(before, after), betweenVsAfter: differing(shown, after), betweenVsBefore: differing(shown, before) };
         }
         return null;

@@ -42,7 +42,9 @@ async function openPhone(context, script, save) {
       localStorage.setItem('grainline-save:gamedata.json', JSON.stringify({ seq: 1, text }));
     }, save);
   }
-  await page.goto(served.base + 'index.html?seed=5&script=' + file, { waitUntil: 'load' });
+  // GRAINLINE_PAINTER=main measures the page painting on its own thread, as without a worker.
+  const painter = process.env.GRAINLINE_PAINTER === 'main' ? '&painter=main' : '';
+  await page.goto(served.base + 'index.html?seed=5&script=' + file + painter, { waitUntil: 'load' });
   await page.waitForFunction(() => window.grainline && window.grainline.scriptDone && window.grainline.frames > 0,
                              { timeout: 30000 });
   assert.strictEqual(await page.evaluate(() => window.grainline.error), null);
@@ -72,6 +74,42 @@ function mainThreadEvents(trace) {
   let best = null;
   for (const [key, n] of names) if (best === null || n > names.get(best)) best = key;
   return events.filter((e) => e.pid + ':' + e.tid === best && e.ph === 'X' && typeof e.dur === 'number');
+}
+
+// The painter's worker in the same trace: the tasks of the DedicatedWorker thread of the main
+// thread's process that ran the most (none when the page paints on its own thread).
+function workerTasks(trace, mainKey) {
+  const events = trace.traceEvents || trace;
+  const pid = mainKey.split(':')[0];
+  const workers = new Set();
+  for (const e of events)
+    if (e.ph === 'M' && e.name === 'thread_name' && String(e.pid) === pid && /DedicatedWorker/.test(e.args && e.args.name)) workers.add(e.pid + ':' + e.tid);
+  const byThread = new Map();
+  for (const e of events) {
+    const key = e.pid + ':' + e.tid;
+    if (!workers.has(key) || e.ph !== 'X' || typeof e.dur !== 'number' || !/^(RunTask|ThreadControllerImpl::RunTask)$/.test(e.name)) continue;
+    if (!byThread.has(key)) byThread.set(key, []);
+    byThread.get(key).push(e);
+  }
+  let best = [];
+  for (const list of byThread.values()) if (list.length > best.length) best = list;
+  return best;
+}
+
+// Every thread's top-level tasks in the trace, all processes (the browser's whole CPU time as the
+// trace sees it): milliseconds.
+function allThreadsMs(trace) {
+  const events = trace.traceEvents || trace;
+  const byThread = new Map();
+  for (const e of events) {
+    if (e.ph !== 'X' || typeof e.dur !== 'number' || !/^(RunTask|ThreadControllerImpl::RunTask|ThreadPool_RunTask)$/.test(e.name)) continue;
+    const key = e.pid + ':' + e.tid;
+    if (!byThread.has(key)) byThread.set(key, []);
+    byThread.get(key).push(e);
+  }
+  let total = 0;
+  for (const list of byThread.values()) total += coveredMs(list);
+  return total;
 }
 
 // Milliseconds covered by the union of the events' spans (nested events count once).
@@ -134,8 +172,11 @@ async function traced(page, ms, during) {
   const seconds = (Date.now() - t0) / 1000;
   await page.tracing.stop();
   if (work) await work;
-  const events = mainThreadEvents(JSON.parse(fs.readFileSync(file, 'utf8')));
+  const trace = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const events = mainThreadEvents(trace);
   fs.unlinkSync(file);
+  const worker = events.length ? workerTasks(trace, events[0].pid + ':' + events[0].tid) : [];
+  const allMs = allThreadsMs(trace);
   const tasks = events.filter((e) => e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
   const painting = events.filter((e) => PAINTING.has(e.name));
   const callbacks = events.filter((e) => e.name === 'FireAnimationFrame').sort((a, b) => a.ts - b.ts);
@@ -151,6 +192,7 @@ async function traced(page, ms, during) {
   const drawnCount = after.drawn - before.drawn;
   const drawnIntervals = intervals.sort((a, b) => b.callback - a.callback).slice(0, Math.max(1, Math.min(intervals.length, Math.round(drawnCount * intervals.length / Math.max(1, callbacks.length)))));
   const drawing = drawnIntervals.map((i) => i.busy).sort((a, b) => a - b);
+  const workerDrawing = drawnIntervals.map((i) => coveredMs(worker.filter((e) => e.ts >= i.from && e.ts < i.to))).sort((a, b) => a - b);
   // Where the drawn frames' time went: each kind's mean per drawn frame over those intervals.
   const inDrawn = events.filter((e) => drawnIntervals.some((i) => e.ts >= i.from && e.ts < i.to));
   const kinds = [...ownTimes(inDrawn)].filter(([, v]) => v / drawnIntervals.length >= 0.005).sort((a, b) => b[1] - a[1])
@@ -161,7 +203,8 @@ async function traced(page, ms, during) {
   for (const e of painting) byName.set(e.name, (byName.get(e.name) || 0) + e.dur / 1000);
   const paintParts = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([n, v]) => n + ' ' + (v / seconds).toFixed(2)).join(', ');
   return { seconds, paintParts, kinds, restKinds, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
-           busyWorstMs: drawing.length ? drawing[drawing.length - 1] : 0, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
+           busyWorstMs: drawing.length ? drawing[drawing.length - 1] : 0,
+           workerMs: coveredMs(worker), workerMedianMs: workerDrawing.length ? workerDrawing[Math.floor(workerDrawing.length / 2)] : 0, allMs, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
            frames: after.frames - before.frames, drawn: after.drawn - before.drawn, part: after.part - before.part, between: after.between - before.between,
            pagePaintMs: after.paintMs === null ? null : after.paintMs - before.paintMs };
 }
@@ -206,6 +249,9 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
                fixed(play.callbackMs / Math.max(1, play.drawn)) + ' ms, browser painting ' + fixed(play.paintMs / Math.max(1, play.drawn)) +
                ' ms per drawn frame (' + play.paintParts + ' ms/s)');
     lines.push('  where a drawn frame\'s time goes (ms): ' + play.kinds);
+    lines.push('  the painter (' + await page.evaluate(() => window.grainline.painter || 'main') + '): its worker busy ' + fixed(play.workerMs / Math.max(1, play.drawn)) +
+               ' ms per drawn frame (median ' + fixed(play.workerMedianMs) + '); every thread of the browser ' + fixed(play.allMs / play.seconds, 1) + ' ms/s, ' +
+               fixed(play.allMs / Math.max(1, play.drawn)) + ' ms per drawn frame');
     await page.touchscreen.touchEnd();
     await page.close();
 
@@ -239,6 +285,8 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
                fixed(inPage.busyWorstMs) + '; ' + inPage.drawn + ' drawn (' + inPage.part + ' in part, ' + inPage.between + ' between engine frames), ' +
                inPage.frames + ' engine frames)');
     lines.push('  where a drawn frame\'s time goes (ms): ' + inPage.kinds);
+    lines.push('  the painter\'s worker busy ' + fixed(inPage.workerMs / Math.max(1, inPage.drawn)) + ' ms per drawn frame (median ' + fixed(inPage.workerMedianMs) +
+               '); every thread of the browser ' + fixed(inPage.allMs / inPage.seconds, 1) + ' ms/s, ' + fixed(inPage.allMs / Math.max(1, inPage.drawn)) + ' ms per drawn frame');
     await own.close();
 
     // At rest: the menu, and a settled board with no finger down.

@@ -50,7 +50,12 @@ test('a shape swept over the board, drawn in part each frame, leaves the canvas 
         wait();
       });
       fire('touchstart', touch(sx, sy));
-      const read = () => target.getContext('2d').getImageData(0, 0, target.width, target.height).data;
+      let width = 0;
+      const read = async () => {
+        const shown = await g.readCanvas();
+        width = shown.width;
+        return shown.data;
+      };
       const part0 = g.partFrames;
       // Up onto the board, then sideways one way and back, a frame at a time. Once the sweep is
       // far enough, the canvas as the part frames left it is read just after one, and the same
@@ -63,15 +68,15 @@ test('a shape swept over the board, drawn in part each frame, leaves the canvas 
         await frames(1);
         if (i < 40 || g.partFrames !== before + 1) continue;
         const frame = g.frames, drawn = g.drawnFrames;
-        const inParts = read();
+        const inParts = await read();
         window.dispatchEvent(new Event('resize'));
         await new Promise((resolve) => { const wait = () => (g.drawnFrames > drawn ? resolve() : setTimeout(wait, 1)); wait(); });
         if (g.frames !== frame) continue;  // a game frame came first: another try
-        const whole = read();
+        const whole = await read();
         let differ = 0, first = null;
         for (let k = 0; k < whole.length; k += 4)
           if (whole[k] !== inParts[k] || whole[k + 1] !== inParts[k + 1] || whole[k + 2] !== inParts[k + 2]) {
-            if (first === null) first = [(k / 4) % target.width, Math.floor(k / 4 / target.width)];
+            if (first === null) first = [(k / 4) % width, Math.floor(k / 4 / width)];
             ++differ;
           }
         compared = { differ, first };

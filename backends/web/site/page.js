@@ -84,12 +84,12 @@
     storageParts() { return module ? { FS: module.FS, saves: module.grainlineSaves } : null; },
     // What the sound has done: the audio context's state and how many voices it started.
     sound() { return module ? JSON.parse(module.UTF8ToString(module._grainline_sound_state())) : null; },
-    // The canvas's pixel (device pixels, [r, g, b]) under a world point.
-    pixelAt(x, y) {
+    // The canvas's pixel (device pixels, [r, g, b]) under a world point, as a promise.
+    async pixelAt(x, y) {
       const [cx, cy] = api.worldToClient(x, y);
       const rect = canvas.getBoundingClientRect();
-      const ratio = canvas.width / rect.width;
-      const d = canvas.getContext('2d').getImageData(Math.floor((cx - rect.left) * ratio), Math.floor((cy - rect.top) * ratio), 1, 1).data;
+      const ratio = canvasWidth / rect.width;
+      const d = (await api.readCanvas(Math.floor((cx - rect.left) * ratio), Math.floor((cy - rect.top) * ratio), 1, 1)).data;
       return [d[0], d[1], d[2]];
     },
     // The median and worst of the last `count` frames, in milliseconds: the engine's work and
@@ -193,8 +193,8 @@
   let wake = () => {};  // brings the animation frames back to a resting page (see loop)
   function resize() {
     const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    canvasWidth = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    canvasHeight = Math.max(1, Math.round(canvas.clientHeight * ratio));
     repaint = true;
     wake();
   }
@@ -348,275 +348,134 @@
     });
   }
 
-  // The painter: carries out the frame's drawing commands (backends/web/WebCanvas.h) on the canvas.
-  const pictures = new Map();  // id -> { canvas, tinted: Map(tint -> canvas) }
-  let ctx = null;
-  let cells = null;  // the sand's picture, a pixel per cell: { canvas, context, cols, rows, version }
-
-  // The sand's picture as the module keeps it, brought up to date where it changed.
-  function updateCells(cols, rows, version, x0, y0, x1, y1, previous) {
-    if (!cells || cells.cols !== cols || cells.rows !== rows) {
-      const c = document.createElement('canvas');
-      c.width = cols;
-      c.height = rows;
-      cells = { canvas: c, context: c.getContext('2d'), cols, rows, version: -1 };
-    }
-    if (cells.version === version) return;
-    const pixels = module._grainline_cell_pixels();
-    if (pixels) {
-      // Read where the module keeps them, through one ImageData kept while they stay in place (the
-      // module's memory, once grown, is another buffer).
-      let image = cells.image;
-      if (!image || cells.pixels !== pixels || image.data.buffer !== module.HEAPU8.buffer) {
-        image = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pixels, cols * rows * 4), cols, rows);
-        cells.image = image;
-        cells.pixels = pixels;
+  // The painter (painter.js) draws each frame from what gatherFrame copies out of the module's
+  // memory: on a worker, where the browser can hand the canvas over (`?painter=main` keeps it on
+  // this thread, as a browser without OffscreenCanvas or workers does).
+  let painter = null;     // the painter on this thread, when it is here
+  let paintWorker = null;  // the worker painting the canvas, when there is one
+  let canvasWidth = 1, canvasHeight = 1;  // the canvas's size in device pixels, as last drawn or asked
+  const reads = new Map();  // the canvas readings asked of the worker: number -> resolve
+  let readCount = 0;
+  function startPainter() {
+    const wanted = new URLSearchParams(location.search).get('painter');
+    if (wanted !== 'main' && typeof Worker !== 'undefined' && typeof OffscreenCanvas !== 'undefined' &&
+        canvas.transferControlToOffscreen) {
+      try {
+        const worker = new Worker('painter.js');
+        const offscreen = canvas.transferControlToOffscreen();
+        worker.postMessage({ canvas: offscreen }, [offscreen]);
+        worker.onmessage = (e) => {
+          const m = e.data;
+          if (m.restored) {
+            cellsSent = null;
+            repaint = true;
+            wake();
+          } else if (m.read !== undefined) {
+            const resolve = reads.get(m.read);
+            reads.delete(m.read);
+            if (resolve) resolve({ width: m.width, height: m.height, data: m.data });
+          }
+        };
+        worker.onerror = (e) => {
+          e.preventDefault();
+          api.error = 'the painter stopped: ' + (e.message || 'no reason given');
+          console.error('Grainline: ' + api.error);
+          showError(api.error);
+        };
+        paintWorker = worker;
+        api.painter = 'worker';
+        return;
+      } catch (e) {
+        console.error('Grainline: painting on this thread (' + String(e && e.message ? e.message : e) + ')');
       }
-      // Only the box that changed when the page holds the picture the change was made from.
-      if (cells.version >= 0 && cells.version === previous) {
-        if (x1 > x0 && y1 > y0) cells.context.putImageData(image, 0, 0, x0, y0, x1 - x0, y1 - y0);
-      } else {
-        cells.context.putImageData(image, 0, 0);
-      }
     }
-    cells.version = version;
+    painter = self.grainlinePainter(canvas);
+    canvas.addEventListener('contextrestored', () => {
+      painter.lost();
+      cellsSent = null;
+      repaint = true;
+      wake();
+    });
+    api.painter = 'main';
   }
-  const rgba = (r, g, b, a) => 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
-
-  function definePicture(id, w, h) {
-    const pixels = module._grainline_picture_pixels(id);
-    const c = document.createElement('canvas');
-    c.width = Math.max(1, w);
-    c.height = Math.max(1, h);
-    if (pixels && w > 0 && h > 0) {
-      const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, pixels, w * h * 4).slice();
-      c.getContext('2d').putImageData(new ImageData(bytes, w, h), 0, 0);
+  // The canvas's pixels as drawn so far (after every frame already gathered), the whole canvas or
+  // the box given: a promise of {width, height, data}.
+  api.readCanvas = (x, y, w, h) => {
+    const box = x === undefined ? null : [x, y, w, h];
+    if (!paintWorker) {
+      const image = canvas.getContext('2d').getImageData(...(box || [0, 0, canvas.width, canvas.height]));
+      return Promise.resolve({ width: image.width, height: image.height, data: image.data });
     }
-    pictures.set(id, { canvas: c, tinted: new Map() });
-  }
+    const n = ++readCount;
+    return new Promise((resolve) => {
+      reads.set(n, resolve);
+      paintWorker.postMessage({ read: n, box });
+    });
+  };
 
-  // A picture with its colours multiplied by a tint, as the window's renderer modulates it.
-  function tinted(p, r, g, b) {
-    if (r === 255 && g === 255 && b === 255) return p.canvas;
-    const key = (r << 16) | (g << 8) | b;
-    let c = p.tinted.get(key);
-    if (!c) {
-      c = document.createElement('canvas');
-      c.width = p.canvas.width;
-      c.height = p.canvas.height;
-      const t = c.getContext('2d');
-      t.drawImage(p.canvas, 0, 0);
-      t.globalCompositeOperation = 'multiply';
-      t.fillStyle = rgba(r, g, b, 255);
-      t.fillRect(0, 0, c.width, c.height);
-      t.globalCompositeOperation = 'destination-in';
-      t.drawImage(p.canvas, 0, 0);
-      if (p.tinted.size > 64) p.tinted.clear();
-      p.tinted.set(key, c);
-    }
-    return c;
-  }
-
-  // The window's face first (it holds Latin and Chinese in one), then whatever the device has.
-  const fontOf = (px, bold) => (bold ? 'bold ' : '') + px + 'px "Noto Sans CJK SC", "Noto Sans SC", "Noto Sans", sans-serif';
-  const metrics = new Map();  // font -> { ascent, descent } in pixels
-  function faceMetrics(font) {
-    let m = metrics.get(font);
-    if (!m) {
-      const t = ctx.measureText('Hg');
-      const ascent = t.fontBoundingBoxAscent, descent = t.fontBoundingBoxDescent;
-      const px = parseFloat(font.replace(/^bold /, ''));
-      m = Number.isFinite(ascent) && Number.isFinite(descent) ? { ascent, descent } : { ascent: 0.93 * px, descent: 0.24 * px };
-      if (metrics.size > 256) metrics.clear();
-      metrics.set(font, m);
-    }
-    return m;
-  }
-
-  // The fill colour as the canvas holds it: a new one is set only when it changes, since the
-  // canvas parses each colour it is given.
-  let fillKey = -1;
-  function fill(r, g, b, a) {
-    const key = ((r * 256 + g) * 256 + b) * 256 + a;
-    if (key !== fillKey) {
-      ctx.fillStyle = rgba(r, g, b, a);
-      fillKey = key;
-    }
-  }
-  // The canvas's text settings, set only when they change.
-  let fontNow = '', alignNow = '';
-
-  // A frame drawn in part is drawn only inside its damage boxes: `boxes` holds them as x0 y0 x1 y1,
-  // and a command whose pixels lie outside all of them (by the module's own measure of what a
-  // command touches, a margin of 2 pixels) is not carried out.
-  const boxes = new Float64Array(4 * 8);
-  let boxCount = 0;
-  function touches(x0, y0, x1, y1) {
-    for (let k = 0; k < boxCount; ++k) {
-      const b = 4 * k;
-      if (x0 < boxes[b + 2] && boxes[b] < x1 && y0 < boxes[b + 3] && boxes[b + 1] < y1) return true;
-    }
-    return false;
-  }
-
-  // Draws the frame, unless it shows just what the canvas shows and `force` is not set; whether it drew.
+  // The sand's picture as the painter holds it: its size and version, null when it holds none.
+  let cellsSent = null;
+  const COMMAND_LENGTH = [31, 9, 11, 11, 13, 4, 2, 13];
+  // Draws the frame, unless it shows just what the canvas shows and `force` is not set; whether it
+  // drew. The frame's commands and whatever they need of the module's memory are copied, for the
+  // painter to keep or to be handed to the worker.
   function paint(force) {
-    // Desynchronized: the canvas is handed to the display without a copy at each commit.
-    if (!ctx) ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
-    const count = module._grainline_draw(canvas.width, canvas.height, force ? 1 : 0);
+    const count = module._grainline_draw(canvasWidth, canvasHeight, force ? 1 : 0);
     if (count < 0) return false;
-    const f = new Float32Array(module.HEAPU8.buffer, module._grainline_draw_commands(), count);
-    const texts = module._grainline_draw_texts();
     const heap = module.HEAPU8;
-    ctx.imageSmoothingEnabled = true;
-    ctx.globalAlpha = 1;
-    fillKey = -1;  // the canvas may have been resized, which resets it
-    fontNow = alignNow = '';
-    boxCount = 0;
-    let clipped = false;
-    let i = 0;
-    while (i < count) {
-      switch (f[i]) {
-        case 0: {  // clear: letterbox, then the game's screen; only inside the damage when there is one
-          const sx = f[i + 7], sy = f[i + 8], sw = f[i + 9], sh = f[i + 10];
-          if (!force && f[i + 13] >= 0) {
-            ctx.save();
-            ctx.beginPath();
-            for (let k = 0; k < 4; ++k) {
-              const b = i + 15 + 4 * k;
-              if (f[b + 2] <= 0 || f[b + 3] <= 0) continue;
-              ctx.rect(f[b], f[b + 1], f[b + 2], f[b + 3]);
-              boxes.set([f[b], f[b + 1], f[b] + f[b + 2], f[b + 1] + f[b + 3]], 4 * boxCount++);
-            }
-            if (boxCount === 0) {  // the box around it all, from a module that gives no others
-              ctx.rect(f[i + 11], f[i + 12], f[i + 13], f[i + 14]);
-              boxes.set([f[i + 11], f[i + 12], f[i + 11] + f[i + 13], f[i + 12] + f[i + 14]], 0);
-              boxCount = 1;
-            }
-            ctx.clip();
-            clipped = true;
-            api.partFrames++;
-          }
-          // The letterbox's colour shows only at the screen's edges and outside it.
-          const inside = clipped && f[i + 11] >= Math.ceil(sx) + 1 && f[i + 12] >= Math.ceil(sy) + 1 &&
-                         f[i + 11] + f[i + 13] <= Math.floor(sx + sw) - 1 && f[i + 12] + f[i + 14] <= Math.floor(sy + sh) - 1;
-          if (!inside) {
-            fill(f[i + 1], f[i + 2], f[i + 3], 255);
-            ctx.fillRect(0, 0, canvas.width, canvas.height);
-          }
-          fill(f[i + 4], f[i + 5], f[i + 6], 255);
-          ctx.fillRect(sx, sy, sw, sh);
-          i += 31;
-          break;
+    const commands = new Float32Array(heap.buffer, module._grainline_draw_commands(), count).slice();
+    const texts = module._grainline_draw_texts();
+    const pictures = new Map();
+    const transfer = [commands.buffer];
+    let textBytes = 0;
+    let cells = null;
+    for (let i = 0; i < count;) {
+      const kind = commands[i];
+      if (kind === 0 && i === 0 && !force && commands[13] >= 0) api.partFrames++;
+      if (kind === 4) textBytes = Math.max(textBytes, commands[i + 10] + commands[i + 11]);
+      if (kind === 5) {
+        const id = commands[i + 1], w = commands[i + 2], h = commands[i + 3];
+        const pixels = module._grainline_picture_pixels(id);
+        if (pixels && w > 0 && h > 0) {
+          const bytes = new Uint8ClampedArray(heap.buffer, pixels, w * h * 4).slice();
+          pictures.set(id, bytes);
+          transfer.push(bytes.buffer);
         }
-        case 1: {  // a plain rectangle (a grain)
-          const x0 = f[i + 1], y0 = f[i + 2], x1 = f[i + 3], y1 = f[i + 4];
-          if (!clipped || touches(x0 - 2, y0 - 2, x1 + 2, y1 + 2)) {
-            fill(f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
-            ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
-          }
-          i += 9;
-          break;
-        }
-        case 2: {  // a picture
-          const x = f[i + 2], y = f[i + 3], w = f[i + 4], h = f[i + 5], a = f[i + 9], clipW = f[i + 10];
-          const p = pictures.get(f[i + 1]);
-          if (p && a > 0 && (!clipped || touches(x - 2, y - 2, x + w + 2, y + h + 2))) {
-            const src = tinted(p, f[i + 6], f[i + 7], f[i + 8]);
-            if (clipW >= 0) {
-              ctx.save();
-              ctx.beginPath();
-              ctx.rect(Math.floor(x), Math.floor(y), clipW, Math.ceil(h) + 1);
-              ctx.clip();
-            }
-            ctx.globalAlpha = a / 255;
-            ctx.drawImage(src, x, y, w, h);
-            ctx.globalAlpha = 1;
-            if (clipW >= 0) {
-              ctx.restore();
-              fillKey = -1;
-              fontNow = alignNow = '';
-            }
-          }
-          i += 11;
-          break;
-        }
-        case 3: {  // a panel with rounded corners, on whole pixels (a pill's radius is half its height)
-          const x0 = f[i + 1], y0 = f[i + 2], x1 = f[i + 3], y1 = f[i + 4], radius = f[i + 5], clipW = f[i + 10];
-          if (!clipped || touches(x0 - 2, y0 - 2, x1 + 2, y1 + 2)) {
-            if (clipW >= 0) {
-              ctx.save();
-              ctx.beginPath();
-              ctx.rect(Math.floor(x0), Math.floor(y0), clipW, Math.ceil(y1 - y0) + 1);
-              ctx.clip();
-            }
-            fill(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
-            ctx.beginPath();
-            if (radius > 0 && ctx.roundRect) ctx.roundRect(x0, y0, x1 - x0, y1 - y0, Math.min(radius, (x1 - x0) / 2, (y1 - y0) / 2));
-            else ctx.rect(x0, y0, x1 - x0, y1 - y0);
-            ctx.fill();
-            if (clipW >= 0) {
-              ctx.restore();
-              fillKey = -1;
-              fontNow = alignNow = '';
-            }
-          }
-          i += 11;
-          break;
-        }
-        case 4: {  // a label: the browser draws the glyphs
-          const x = f[i + 1], y = f[i + 2], size = f[i + 3], bold = f[i + 4], align = f[i + 5], scale = f[i + 12];
-          // What the module takes a label to touch: the canvas's width, its lines' height and more.
-          const start = texts + f[i + 10], length = f[i + 11];
-          let lines = 1;
-          for (let k = start; k < start + length; ++k) if (heap[k] === 10) ++lines;
-          const half = 0.5 * lines * size * scale * 1.5 + size * scale;
-          if (!clipped || touches(0, y - half, canvas.width, y + half)) {
-            const text = module.UTF8ToString(start, length);
-            const px = size * scale;
-            const font = fontOf(px, bold);
-            if (font !== fontNow) { ctx.font = font; fontNow = font; }
-            const textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
-            if (textAlign !== alignNow) { ctx.textAlign = textAlign; alignNow = textAlign; }
-            ctx.textBaseline = 'alphabetic';
-            fill(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
-            // Placed as the window places its text: the block of lines, each as tall as the face's
-            // ascent and descent, centred on the label's point.
-            const m = faceMetrics(font);
-            const lineHeight = m.ascent + m.descent;
-            const top = y - (lines * lineHeight) / 2;
-            if (lines === 1) ctx.fillText(text, x, top + m.ascent);
-            else text.split('\n').forEach((line, n) => ctx.fillText(line, x, top + n * lineHeight + m.ascent));
-          }
-          i += 13;
-          break;
-        }
-        case 5:  // a picture first seen
-          definePicture(f[i + 1], f[i + 2], f[i + 3]);
-          i += 4;
-          break;
-        case 6:  // a picture the scene let go
-          pictures.delete(f[i + 1]);
-          i += 2;
-          break;
-        case 7: {  // the sand: its picture of a pixel per cell, scaled up whole
-          updateCells(f[i + 5], f[i + 6], f[i + 7], f[i + 8], f[i + 9], f[i + 10], f[i + 11], f[i + 12]);
-          const x = f[i + 1], y = f[i + 2], w = f[i + 3], h = f[i + 4];
-          if (!clipped || touches(x - 2, y - 2, x + w + 2, y + h + 2)) {
-            ctx.imageSmoothingEnabled = false;
-            ctx.drawImage(cells.canvas, x, y, w, h);
-            ctx.imageSmoothingEnabled = true;
-          }
-          i += 13;
-          break;
-        }
-        default:
-          console.error('Grainline: unknown drawing command ' + f[i]);
-          i = count;
       }
+      if (kind === 7) cells = gatherCells(commands, i, transfer);
+      const length = COMMAND_LENGTH[kind];
+      if (length === undefined) break;  // the painter says so
+      i += length;
     }
-    if (clipped) ctx.restore();
+    const textCopy = new Uint8Array(heap.buffer, texts, textBytes).slice();
+    transfer.push(textCopy.buffer);
+    const frame = { width: canvasWidth, height: canvasHeight, force: !!force, commands, texts: textCopy, pictures, cells };
+    if (paintWorker) paintWorker.postMessage({ frame }, transfer);
+    else painter.paint(frame);
     return true;
+  }
+
+  // What the painter needs of the sand's picture for the command at `i`: null when it holds this
+  // version, else the pixels of the box that changed since the version it holds (all of them when
+  // it holds another size or a version the change was not made from).
+  function gatherCells(f, i, transfer) {
+    const cols = f[i + 5], rows = f[i + 6], version = f[i + 7], previous = f[i + 12];
+    const same = cellsSent && cellsSent.cols === cols && cellsSent.rows === rows;
+    if (same && cellsSent.version === version) return null;
+    const pixels = module._grainline_cell_pixels();
+    if (!pixels) return null;
+    let x0 = 0, y0 = 0, x1 = cols, y1 = rows;
+    if (same && cellsSent.version === previous) [x0, y0, x1, y1] = [f[i + 8], f[i + 9], f[i + 10], f[i + 11]];
+    cellsSent = { cols, rows, version };
+    const w = Math.max(0, x1 - x0), h = Math.max(0, y1 - y0);
+    const bytes = new Uint8ClampedArray(w * h * 4);
+    const heap = module.HEAPU8;
+    for (let y = 0; y < h; ++y) {
+      const from = pixels + 4 * ((y0 + y) * cols + x0);
+      bytes.set(heap.subarray(from, from + 4 * w), 4 * w * y);
+    }
+    transfer.push(bytes.buffer);
+    return { x0, y0, x1, y1, bytes };
   }
 
   // Animation frames come at the display's rate (60, 120 Hz); a game frame runs once a frame period
@@ -1002,6 +861,7 @@
   window.grainlineStart = async function () {
     canvas = document.getElementById('screen');
     resize();
+    startPainter();
     const params = new URLSearchParams(location.search);
     const scriptName = params.get('script');
     const seedText = params.get('seed');
