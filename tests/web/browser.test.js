@@ -174,7 +174,8 @@ test('a board filled to the top ends on the game-over screen, as headless ends i
 // shade glyph edges a little differently, and nothing else may differ.
 // Plays `script` with `seed` in a 540 x 960 page and compares its canvas, in 16-pixel blocks, with
 // the headless screenshot of the same run; keeps the page's picture as `name`. `painter` is where
-// the page paints: "worker" (where the browser can hand its canvas to one) or "main" (its own thread).
+// the page paints: "worker" (where the browser can hand its canvas to one) or "main", its own
+// thread, as in a browser that has no OffscreenCanvas (taken away from the page for that).
 async function drawnAsHeadless(seed, script, name, painter = 'worker') {
   fs.writeFileSync(path.join(site, 'test-' + name + '.jsonl'), script);
   headlessScreenshot(seed, script, path.join(site, 'test-' + name + '-headless.png'));
@@ -182,8 +183,8 @@ async function drawnAsHeadless(seed, script, name, painter = 'worker') {
   try {
     const page = await context.newPage();
     await page.emulate({ viewport: { ...PHONE, width: 540, height: 960 }, userAgent: await browser.userAgent() });
-    await page.goto(base + 'index.html?seed=' + seed + '&script=test-' + name + '.jsonl' + (painter === 'main' ? '&painter=main' : ''),
-                    { waitUntil: 'load' });
+    if (painter === 'main') await page.evaluateOnNewDocument(() => { delete window.OffscreenCanvas; });
+    await page.goto(base + 'index.html?seed=' + seed + '&script=test-' + name + '.jsonl', { waitUntil: 'load' });
     await page.waitForFunction(() => window.grainline.scriptDone && window.grainline.frames > 0, { timeout: 30000 });
     assert.strictEqual(await page.evaluate(() => window.grainline.painter), painter);
     await untilIdle(page, 3);

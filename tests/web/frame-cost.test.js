@@ -76,9 +76,9 @@ function mainThreadEvents(trace) {
   return events.filter((e) => e.pid + ':' + e.tid === best && e.ph === 'X' && typeof e.dur === 'number');
 }
 
-// The painter's worker in the same trace: the tasks of the DedicatedWorker thread of the main
-// thread's process that ran the most (none when the page paints on its own thread).
-function workerTasks(trace, mainKey) {
+// The painter's worker in the same trace: the events of the DedicatedWorker thread of the main
+// thread's process that ran the most tasks (none when the page paints on its own thread).
+function workerEvents(trace, mainKey) {
   const events = trace.traceEvents || trace;
   const pid = mainKey.split(':')[0];
   const workers = new Set();
@@ -87,13 +87,14 @@ function workerTasks(trace, mainKey) {
   const byThread = new Map();
   for (const e of events) {
     const key = e.pid + ':' + e.tid;
-    if (!workers.has(key) || e.ph !== 'X' || typeof e.dur !== 'number' || !/^(RunTask|ThreadControllerImpl::RunTask)$/.test(e.name)) continue;
+    if (!workers.has(key) || e.ph !== 'X' || typeof e.dur !== 'number') continue;
     if (!byThread.has(key)) byThread.set(key, []);
     byThread.get(key).push(e);
   }
+  const tasks = (list) => list.filter((e) => /^(RunTask|ThreadControllerImpl::RunTask)$/.test(e.name));
   let best = [];
-  for (const list of byThread.values()) if (list.length > best.length) best = list;
-  return best;
+  for (const list of byThread.values()) if (tasks(list).length > tasks(best).length) best = list;
+  return { events: best, tasks: tasks(best) };
 }
 
 // Every thread's top-level tasks in the trace, all processes (the browser's whole CPU time as the
@@ -138,7 +139,7 @@ const PAINTING = new Set(['Paint', 'PrePaint', 'PaintImage', 'Layerize', 'Update
 const KINDS = [['animation-frame callback', /^FireAnimationFrame$/], ['timers', /^TimerFire$/], ['input events', /^EventDispatch$/],
                ['canvas flush', /FinalizeFrame|FlushCanvas|FlushRecording/],
                ['canvas hand-over', /ProduceCanvasResource|CanvasResourceDispatcher::DispatchFrame|PrepareTransferableResource/],
-               ['commit', /^Commit$/], ['style, layout, paint', /UpdateLifecycle|^PrePaint$|^Paint$|^Layerize$|StyleAndLayout|UpdateLayoutTree/],
+               ['commit', /^Commit$/], ['worker message', /^(HandleMessage|EventDispatch|WorkerGlobalScope.*|.*PostMessage.*|V8\.Deserialize.*)$/], ['style, layout, paint', /UpdateLifecycle|^PrePaint$|^Paint$|^Layerize$|StyleAndLayout|UpdateLayoutTree/],
                ['garbage collection', /^(MinorGC|MajorGC|V8\.GC.*|BlinkGC.*)$/]];
 const kindOf = (name) => { for (const [kind, re] of KINDS) if (re.test(name)) return kind; return null; };
 function ownTimes(events) {
@@ -175,7 +176,8 @@ async function traced(page, ms, during) {
   const trace = JSON.parse(fs.readFileSync(file, 'utf8'));
   const events = mainThreadEvents(trace);
   fs.unlinkSync(file);
-  const worker = events.length ? workerTasks(trace, events[0].pid + ':' + events[0].tid) : [];
+  const painterThread = events.length ? workerEvents(trace, events[0].pid + ':' + events[0].tid) : { events: [], tasks: [] };
+  const worker = painterThread.tasks;
   const allMs = allThreadsMs(trace);
   const tasks = events.filter((e) => e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
   const painting = events.filter((e) => PAINTING.has(e.name));
@@ -197,6 +199,9 @@ async function traced(page, ms, during) {
   const inDrawn = events.filter((e) => drawnIntervals.some((i) => e.ts >= i.from && e.ts < i.to));
   const kinds = [...ownTimes(inDrawn)].filter(([, v]) => v / drawnIntervals.length >= 0.005).sort((a, b) => b[1] - a[1])
     .map(([k, v]) => k + ' ' + (v / Math.max(1, drawnIntervals.length)).toFixed(2)).join(', ');
+  const workerKinds = [...ownTimes(painterThread.events.filter((e) => drawnIntervals.some((i) => e.ts >= i.from && e.ts < i.to)))]
+    .filter(([, v]) => v / drawnIntervals.length >= 0.005).sort((a, b) => b[1] - a[1])
+    .map(([k, v]) => k + ' ' + (v / Math.max(1, drawnIntervals.length)).toFixed(2)).join(', ');
   const restKinds = [...ownTimes(events)].filter(([, v]) => v / seconds >= 0.005).sort((a, b) => b[1] - a[1])
     .map(([k, v]) => k + ' ' + (v / seconds).toFixed(2)).join(', ');
   const byName = new Map();
@@ -204,7 +209,7 @@ async function traced(page, ms, during) {
   const paintParts = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([n, v]) => n + ' ' + (v / seconds).toFixed(2)).join(', ');
   return { seconds, paintParts, kinds, restKinds, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
            busyWorstMs: drawing.length ? drawing[drawing.length - 1] : 0,
-           workerMs: coveredMs(worker), workerMedianMs: workerDrawing.length ? workerDrawing[Math.floor(workerDrawing.length / 2)] : 0, allMs, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
+           workerMs: coveredMs(worker), workerKinds, workerMedianMs: workerDrawing.length ? workerDrawing[Math.floor(workerDrawing.length / 2)] : 0, allMs, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
            frames: after.frames - before.frames, drawn: after.drawn - before.drawn, part: after.part - before.part, between: after.between - before.between,
            pagePaintMs: after.paintMs === null ? null : after.paintMs - before.paintMs };
 }
@@ -252,6 +257,7 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
     lines.push('  the painter (' + await page.evaluate(() => window.grainline.painter || 'main') + '): its worker busy ' + fixed(play.workerMs / Math.max(1, play.drawn)) +
                ' ms per drawn frame (median ' + fixed(play.workerMedianMs) + '); every thread of the browser ' + fixed(play.allMs / play.seconds, 1) + ' ms/s, ' +
                fixed(play.allMs / Math.max(1, play.drawn)) + ' ms per drawn frame');
+    if (play.workerKinds) lines.push('  where the worker\'s time per drawn frame goes (ms): ' + play.workerKinds);
     await page.touchscreen.touchEnd();
     await page.close();
 
