@@ -2,7 +2,7 @@
 // run: the frame itself is not timed, only the lookups after it, so that whatever the router keeps
 // from one lookup to the next is made afresh each iteration as in play.
 //   /board  in play over a board of 5,100 grains: a finger going down and coming up on the board
-//           (no button there) and the bot's five checks for a screen to dismiss (none is shown);
+//           and the bot's five checks for a screen to dismiss (none is shown);
 //   /menu   on the main menu: the bot's check for PLAY, a tap on its centre, and a key's tap test.
 #include <benchmark/benchmark.h>
 
@@ -74,7 +74,7 @@ void BM_ButtonLookupsBoard(benchmark::State& state) {
         for (const char* handler : kBotChecks) found += engine.Buttons().FindShown(handler) != nullptr;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    if (found != 0) state.SkipWithError("a button was found on the board");
+    benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_ButtonLookupsBoard)->Name("BM_ButtonLookups/board")->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -121,6 +121,39 @@ TEST_F(ButtonScene, PressesByHandlerGoToAShownButtonOrSayWhyNot) {
     EXPECT_EQ(Presses(), (std::vector<std::string>{"D"}));
 }
 
+// A press carried out in the input phase can change the screen under the fingers that come up
+// after it in the same frame: they find the buttons where they are now, not where the last frame
+// left them.
+TEST_F(ButtonScene, AFingerUpAfterAPressInTheSameFrameFindsTheButtonsWhereThatPressLeftThem) {
+    SceneObject& d = *engine->Find("D");
+    engine->Find("A")->GetComponent<Button>()->onPress = [&d] {
+        g_record.push_back("press A");
+        d.SetLocalPosition(Vector2{0, 800});  // D now lies at x 220..320, y 475..525
+    };
+    struct Case {
+        const char* what;
+        Vector2 up;
+        std::vector<std::string> pressed;
+    };
+    const Case cases[] = {
+        {"up where D is now", {270, 500}, {"A", "D"}},
+        {"up where D was", {270, 900}, {"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.SetLocalPosition(Vector2{0, 0});
+        Frame();
+        g_record.clear();
+        engine->Input().Down(1, {180, 600});  // on A
+        engine->Input().Down(2, {270, 900});  // on D
+        Frame();
+        engine->Input().Up(1, {180, 600});
+        engine->Input().Up(2, c.up);
+        Frame();
+        EXPECT_EQ(Presses(), c.pressed);
+    }
+}
+
 TEST(SceneTaps, ATapOnTheGameOverRestartButtonReloadsTheSceneAsItsPressDoes) {
     TempDir dir;
     auto session = StartSession(dir.Path());
