@@ -29,11 +29,6 @@ bool Engine::IsPart(Component& c) {
            c.TypeKey() == TypeKeyOf<UiCanvas>();
 }
 
-void Engine::NoteComponentCameOrWent(const Component& c) {
-    const void* key = c.TypeKey();
-    if (key == TypeKeyOf<Button>() || key == TypeKeyOf<UiCanvas>()) NoteButtonsChanged();
-    else if (key == TypeKeyOf<UiImage>() || key == TypeKeyOf<TextLabel>()) NoteInterfaceChanged();
-}
 
 void Engine::SetServices(const Services& services) {
     services_ = services;

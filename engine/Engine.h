@@ -169,7 +169,11 @@ public:
     void NoteInterfaceChanged() { ++interfaceChanges_; }
     // A component attached to an object or leaving the scene with it: a button or a canvas is
     // NoteButtonsChanged, an image or a label NoteInterfaceChanged, anything else nothing.
-    void NoteComponentCameOrWent(const Component& c);
+    void NoteComponentCameOrWent(const Component& c) {
+        const void* key = c.TypeKey();
+        if (key == TypeKeyOf<Button>() || key == TypeKeyOf<UiCanvas>()) NoteButtonsChanged();
+        else if (key == TypeKeyOf<UiImage>() || key == TypeKeyOf<TextLabel>()) NoteInterfaceChanged();
+    }
     void RegisterBehaviour(Behaviour& b);
     void RegisterAnimation(Animation& a);
     // Ends (at the next routine phase) every routine owned by this object.

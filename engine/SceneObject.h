@@ -398,20 +398,20 @@ public:
     Vector3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 p) {
         localPosition_ = p;
-        if (inInterface_) InterfaceEdited();
+        if (inInterface_) [[unlikely]] InterfaceEdited();
     }
     Vector3 WorldPosition() const;
     void SetWorldPosition(Vector3 p);
     Vector2 LocalScale() const { return localScale_; }
     void SetLocalScale(Vector2 s) {
         localScale_ = s;
-        if (inInterface_) InterfaceEdited();
+        if (inInterface_) [[unlikely]] InterfaceEdited();
     }
     Vector2 WorldScale() const;
     float Alpha() const { return alpha_; }  // fades the object and its children
     void SetAlpha(float a) {
         alpha_ = a;
-        if (inInterface_) InterfaceEdited();
+        if (inInterface_) [[unlikely]] InterfaceEdited();
     }
     float WorldAlpha() const;
 
@@ -454,7 +454,7 @@ private:
     // Adds `delta` to the part counts of this subtree and of every subtree above it.
     void CountParts(int delta);
     // Tells the engine that an object of the interface moved, scaled or faded (see inInterface_).
-    void InterfaceEdited();
+    [[gnu::cold]] void InterfaceEdited();
 
     // What the frame's passes read of every grain comes first, in one cache line where the object
     // starts on one.
