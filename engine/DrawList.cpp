@@ -54,7 +54,7 @@ void DrawList::NoPicture(Cells& cells) {
 void DrawList::Build(const Engine& engine, Shifts shifts) {
     ++builds_;
     shifts_ = std::move(shifts);
-    std::sort(shifts_.begin(), shifts_.end(), [](const auto& a, const auto& b) { return std::less<const SceneObject*>{}(a.first, b.first); });
+    std::sort(shifts_.begin(), shifts_.end(), [](const Shift& a, const Shift& b) { return std::less<const SceneObject*>{}(a.object, b.object); });
     sprites_.clear();
     ui_.clear();
     colorBlindLook_ = engine.ColorBlindLook();
@@ -73,6 +73,7 @@ void DrawList::Build(const Engine& engine, Shifts shifts) {
     CollectUi(engine, 0, colorBlindLook_, 0);
     shifts_.clear();
     FindCells();
+    AddRing(engine);
     Finish();
 }
 
@@ -89,6 +90,7 @@ void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLa
     if (builds_ % 60 == 0) patterned_.Sweep();
     // The controls come after everything under them, whatever layers the played scene uses.
     CollectUi(engine, ui_.size(), engine.ColorBlindLook(), std::max(fromLayer, 1));
+    AddRing(engine);
     Finish();
 }
 
@@ -169,12 +171,7 @@ void DrawList::VisitInterface(InterfaceWalk& walk, const SceneObject& object, Ve
                               const UiCanvas* canvas, int layer) {
     object.inInterface_ = true;
     position = position + object.LocalPosition().xy();
-    if (!walk.shifts.empty()) {
-        const auto it = std::lower_bound(walk.shifts.begin(), walk.shifts.end(), &object, [](const auto& entry, const SceneObject* o) {
-            return std::less<const SceneObject*>{}(entry.first, o);
-        });
-        if (it != walk.shifts.end() && it->first == &object) position = position + it->second;
-    }
+    if (const Shift* shift = FindShift(walk.shifts, object)) position = position + shift->by;
     layer = std::max(layer, object.OverlayLayer());
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};
@@ -211,7 +208,53 @@ void DrawList::VisitInterface(InterfaceWalk& walk, const SceneObject& object, Ve
     }
     for (const auto& child : object.Children()) {
         child->inInterface_ = true;  // read, shown or hidden: showing it changes the interface
-        if (child->ActiveSelf() && !child->IsDestroyed()) VisitInterface(walk, *child, position, scale, alpha, faded, canvas, layer);
+        if (child->IsDestroyed()) continue;
+        const Shift* forced = child->ActiveSelf() ? nullptr : FindShift(walk.shifts, *child);  // an inactive one shown this frame
+        if (child->ActiveSelf() || (forced && forced->shown == Shift::Shown::Shown))
+            VisitInterface(walk, *child, position, scale, alpha, faded, canvas, layer);
+    }
+}
+
+void DrawList::AddRing(const Engine& engine) {
+    ring_.reset();
+    const ButtonFocus& focus = engine.Keyboard().Focus();
+    const Button* button = focus.Focused();
+    const auto box = focus.RingBox();
+    if (!button || !box) return;
+    const UiCanvas* canvas = nullptr;
+    for (const SceneObject* o = &button->Object(); o && !canvas; o = o->Parent()) canvas = o->GetComponent<UiCanvas>();
+    if (!canvas) return;
+    // Back from the game screen's pixels to the canvas's layout units, which each painter fits to
+    // its own output as it fits the button itself.
+    const Screen& screen = engine.GetScreen();
+    const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
+    if (!(fit.pixelsPerUnit > 0.0f)) return;
+    const float u = fit.pixelsPerUnit;
+    const Ring ring{{(box->centre.x - fit.centreX) / u, (fit.centreY - box->centre.y) / u}, {box->half.x / u, box->half.y / u},
+                    canvas->referenceSize};
+    ring_ = ring;
+    struct Band {
+        float outside, width;
+        Color color;
+    };
+    const Band bands[2] = {{kRingGap + kRingInner + kRingOuter, kRingOuter, {0.106f, 0.114f, 0.169f, 1.0f}},
+                           {kRingGap + kRingInner, kRingInner, {0.957f, 0.714f, 0.247f, 1.0f}}};
+    std::size_t bar = 0;
+    for (const Band& band : bands) {
+        const float hw = ring.half.x + band.outside, hh = ring.half.y + band.outside, w = band.width;
+        // Top and bottom span the whole width; the sides fit between them.
+        const std::pair<Vector2, Vector2> sides[4] = {{{0.0f, hh - 0.5f * w}, {2.0f * hw, w}},
+                                                       {{0.0f, -hh + 0.5f * w}, {2.0f * hw, w}},
+                                                       {{-hw + 0.5f * w, 0.0f}, {w, 2.0f * hh - 2.0f * w}},
+                                                       {{hw - 0.5f * w, 0.0f}, {w, 2.0f * hh - 2.0f * w}}};
+        for (const auto& [at, size] : sides) {
+            UiImage& image = ringBars_[bar++];
+            image.size = size;
+            image.color = band.color;
+            image.cornerRadius = 0.0f;
+            ui_.push_back({ui_.empty() ? 0 : ui_.back().canvasOrder, 0, static_cast<int>(ui_.size()), &image, nullptr, ring.centre + at,
+                           {1.0f, 1.0f}, 1.0f, ring.referenceSize, nullptr, band.color, nullptr, ui_.empty() ? 0 : ui_.back().layer, true});
+        }
     }
 }
 
@@ -223,15 +266,12 @@ void DrawList::Finish() {
 
 void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha) {
     position = position + object.LocalPosition();
-    if (!shifts_.empty()) {
-        const auto it = std::lower_bound(shifts_.begin(), shifts_.end(), &object, [](const auto& entry, const SceneObject* o) {
-            return std::less<const SceneObject*>{}(entry.first, o);
-        });
-        if (it != shifts_.end() && it->first == &object) {
-            position.x += it->second.x;
-            position.y += it->second.y;
-        }
+    const Shift* shift = FindShift(shifts_, object);
+    if (shift) {
+        position.x += shift->by.x;
+        position.y += shift->by.y;
     }
+    const Shift::Shown shown = shift ? shift->shown : Shift::Shown::AsItIs;
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};
     alpha *= object.Alpha();
@@ -254,7 +294,8 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
         const void* key = i < kKept ? keys[i] : c->TypeKey();
         if (key != kSprite) continue;
         const auto& v = *static_cast<const SpriteView*>(c.get());
-        if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
+        if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.shown)) continue;
+        if (!v.picture && !v.solidWhenEmpty) continue;
         const float hw = 0.5f * v.size.x * scale.x;
         const float hh = 0.5f * v.size.y * scale.y;
         const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
@@ -268,8 +309,18 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
         const SceneObject& child = *children[i];
-        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha);
+        if (child.IsDestroyed()) continue;
+        const Shift* forced = child.ActiveSelf() ? nullptr : FindShift(shifts_, child);  // an inactive one shown this frame
+        if (child.ActiveSelf() || (forced && forced->shown == Shift::Shown::Shown)) Collect(child, position, scale, alpha);
     }
+}
+
+const DrawList::Shift* DrawList::FindShift(const Shifts& shifts, const SceneObject& object) {
+    if (shifts.empty()) return nullptr;
+    const auto it = std::lower_bound(shifts.begin(), shifts.end(), &object, [](const Shift& entry, const SceneObject* o) {
+        return std::less<const SceneObject*>{}(entry.object, o);
+    });
+    return it != shifts.end() && it->object == &object ? &*it : nullptr;
 }
 
 void DrawList::SortWorld() {
