@@ -1,11 +1,13 @@
-// Drawing cost of a full board into the 1080 x 1920 offscreen surface of the software renderer: a
-// frame of the board standing still (its draw list built, nothing painted again), and painted whole
-// with one grain changing each frame: every grain batched into a few renderer calls, against one
-// call per grain, and the batched board again in the colour-blind look (its patterns break rows of
-// one shade into more runs); and, as the yardstick a frame is held to, a plain copy of a surface of
-// that size.
+// Drawing cost of a full board into the 1080 x 1920 offscreen surface of the software renderer:
+// a frame painted whole (as after the surface was drawn over, or the layout changed); a frame of
+// the board standing still (its draw list built, nothing painted again); a frame where one grain
+// changed (painted only around it), and whole again with one call per grain, against the batched
+// runs, and in the colour-blind look (its patterns break rows of one shade into more runs); and,
+// as the yardstick a frame is held to, a plain copy of a surface of that size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,10 +55,14 @@ struct RenderFixture {
     }
 };
 
-// A frame of the board as it stands: the draw list is built and, when it shows what the surface
-// holds (the scene stood still since the last frame), nothing is painted. With `moving`, one grain
-// changes colour every frame, so every frame is painted whole.
-void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, bool moving) {
+// What each frame paints.
+enum class Frame {
+    Whole,     // the board as it stands, painted whole every frame
+    Still,     // the board as it stands: the draw list shows what the surface holds, nothing is painted
+    OneGrain,  // one grain changes colour every frame: only the box around it is painted
+};
+
+void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, Frame frame) {
     static RenderFixture fixture;
     if (!fixture.view) {
         state.SkipWithError("no offscreen view (fonts?)");
@@ -67,26 +73,36 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     auto* board = fixture.session->GetEngine().Find("PixelBoard")->GetComponent<PixelBoard>();
     SpriteView* changing = board->CellGrid().Grains()[20][40]->GetComponent<SpriteView>();
     const Color was = changing->color, patternWas = changing->patternColor;
-    int frame = 0;
+    int frames = 0;
+    long long painted = 0;
     for (auto _ : state) {
-        if (moving) {
-            const bool other = ++frame % 2 != 0;
+        if (frame == Frame::Whole) fixture.view->Renderer().Invalidate();
+        if (frame == Frame::OneGrain) {
+            const bool other = ++frames % 2 != 0;
             changing->color = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : was;
             changing->patternColor = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : patternWas;
         }
+        const long long before = fixture.view->Renderer().PaintedFrames();
         fixture.view->Draw(fixture.session->GetEngine());
         benchmark::DoNotOptimize(fixture.view->PixelAt(540, 960));
+        if (fixture.view->Renderer().PaintedFrames() != before) {
+            const auto box = fixture.view->Renderer().LastPainted();
+            painted += static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
+        }
     }
     changing->color = was;
     changing->patternColor = patternWas;
     state.counters["grains"] = fixture.grains;
     state.counters["calls"] = fixture.view->Renderer().LastSpriteCalls();
+    // The share of the surface a frame paints, on average.
+    state.counters["painted"] = static_cast<double>(painted) / static_cast<double>(std::max<std::int64_t>(1, state.iterations())) / (1080.0 * 1920.0);
 }
 
-BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false, Frame::Whole)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, still, SceneRenderer::Batching::Batched, false, Frame::Still)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, Frame::OneGrain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, Frame::Whole)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, Frame::Whole)->Unit(benchmark::kMillisecond);
 
 // One surface copied whole onto another of the same size and format (SDL's plain copy), the
 // least any frame that touches every pixel can cost.

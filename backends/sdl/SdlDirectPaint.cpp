@@ -15,17 +15,17 @@ using namespace sdl_pixels;
 void SceneRenderer::PaintLayer(const Layer& layer) {
     SDL_RenderFlush(renderer_);
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    const int w = direct_->w, h = direct_->h;
+    const PixelRect& f = frameClip_;
     const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch); };
     for (std::size_t k = layer.segFirst; k < layer.segLast; ++k) {
         const Segment& s = segments_[k];
-        const int y0 = std::max(s.y0, 0), y1 = std::min(s.y1, h);
-        const int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, w);
+        const int y0 = std::max(s.y0, f.y0), y1 = std::min(s.y1, f.y1);
+        const int x0 = std::max(s.x0, f.x0), x1 = std::min(s.x1, f.x1);
         if (y1 <= y0 || x1 <= x0) continue;
         std::uint32_t* top = rowAt(y0);
         for (std::size_t r = s.first; r < s.last; ++r) {
             const Run& run = runs_[r];
-            const int a = std::max(run.x0, 0), b = std::min(run.x1, w);
+            const int a = std::max(run.x0, f.x0), b = std::min(run.x1, f.x1);
             if (b > a) FillPixels(top + a, b - a, 0xFF000000u | (run.rgba >> 8));
         }
         const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
@@ -35,10 +35,10 @@ void SceneRenderer::PaintLayer(const Layer& layer) {
 }
 
 void SceneRenderer::PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, direct_->w);
-    y1 = std::min(y1, direct_->h);
+    x0 = std::max(x0, frameClip_.x0);
+    y0 = std::max(y0, frameClip_.y0);
+    x1 = std::min(x1, frameClip_.x1);
+    y1 = std::min(y1, frameClip_.y1);
     if (x1 <= x0 || y1 <= y0) return;
     // Pixels an opaque grain will cover anyway are left alone: on a full board that is most of
     // the well, and the fill is what a frame spends most of its time on.

@@ -71,6 +71,18 @@ public:
     int LastSpriteCalls() const { return spriteCalls_; }
     int LastSpriteCount() const { return spriteCount_; }
 
+    struct PixelRect {
+        int x0, y0, x1, y1;  // half-open, output pixels
+    };
+    // The part of the memory surface the last painted frame painted (all of it, or the box of sand
+    // that changed); a frame not painted again leaves it as it was.
+    PixelRect LastPainted() const { return frameClip_; }
+    // How many frames have been painted (a frame not painted again is not counted).
+    long long PaintedFrames() const { return frame_; }
+    // The memory surface no longer holds what was painted (something else drew on it): the next
+    // frame is painted whole.
+    void Invalidate() { painted_ = false; }
+
 private:
     using WorldItem = DrawList::Sprite;
     using UiItem = DrawList::UiEntry;
@@ -106,9 +118,6 @@ private:
         std::vector<std::uint32_t> tinted;
         std::uint32_t tint = 0xFFFFFFFFu;
     };
-    struct PixelRect {
-        int x0, y0, x1, y1;  // half-open, output pixels
-    };
     struct Run {
         int x0, y0, x1, y1;  // half-open, output pixels
         std::uint32_t rgba;
@@ -131,6 +140,7 @@ private:
 
     void DrawCells(const Projection& proj);
     void BuildRuns(const Projection& proj);
+    PixelRect SandChange(const DrawList::Cells& board, const Projection& proj) const;
     void PaintLayer(const Layer& layer);
     void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
     void DrawWorld(const Projection& proj);
@@ -171,6 +181,8 @@ private:
     // What the memory surface holds: the list's signature and the layout it was painted with.
     bool painted_ = false;
     std::uint64_t paintedSignature_ = 0;
+    std::uint64_t paintedRest_ = 0;          // its signature of all but the sand's pixels
+    std::uint64_t paintedCellsVersion_ = 0;  // and the version of the sand's picture
     int paintedWidth_ = 0, paintedHeight_ = 0;
     ViewTransform paintedView_;
     Batching paintedBatching_ = Batching::Batched;
@@ -189,6 +201,7 @@ private:
     };
     std::map<std::tuple<std::string, int, bool, int>, TextTexture, TextKeyLess> texts_;  // text, pixel size, bold, align
 
+    PixelRect frameClip_{0, 0, 0, 0};  // what this frame paints of the memory surface
     PixelRect clip_{0, 0, 0, 0};
     std::map<std::tuple<const Picture*, int, int>, ScaledPicture> scaled_;  // picture, drawn width, height
     std::map<int, std::vector<std::uint8_t>> discMasks_;
