@@ -2,8 +2,9 @@
 // a frame painted whole (as after the surface was drawn over, or the layout changed); a frame of
 // the board standing still (its draw list built, nothing painted again); a frame where one grain
 // changed (painted only around it), and whole again with one call per grain, against the batched
-// runs, and in the colour-blind look (its patterns break rows of one shade into more runs); and,
-// as the yardstick a frame is held to, a plain copy of a surface of that size.
+// runs, and in the colour-blind look (its patterns break rows of one shade into more runs); the
+// window's own way through SDL's software renderer; and, as the yardstick a frame is held to, a
+// plain copy of a surface of that size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,7 +26,9 @@ struct RenderFixture {
     std::unique_ptr<OffscreenView> view;
     int grains = 0;
 
-    RenderFixture() {
+    // throughRenderer: drawn through SDL's software renderer as a window without a GPU draws,
+    // instead of painted straight into the surface's pixels.
+    explicit RenderFixture(bool throughRenderer) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "grainline-bench-XXXXXX").string();
         dir = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp/grainline-bench");
         SessionConfig config;
@@ -47,6 +50,7 @@ struct RenderFixture {
         });
         if (SceneObject* popup = engine.Find("ScoreIncHolder")) popup->SetAlpha(1.0f);
         view = OffscreenView::Create(1080, 1920, &error);
+        if (view && throughRenderer) view->Renderer().SetDirectSurface(nullptr);
     }
     ~RenderFixture() {
         session.reset();
@@ -62,8 +66,10 @@ enum class Frame {
     OneGrain,  // one grain changes colour every frame: only the box around it is painted
 };
 
-void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, Frame frame) {
-    static RenderFixture fixture;
+void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, Frame frame,
+                    bool throughRenderer = false) {
+    static RenderFixture painted(false), rendered(true);
+    RenderFixture& fixture = throughRenderer ? rendered : painted;
     if (!fixture.view) {
         state.SkipWithError("no offscreen view (fonts?)");
         return;
@@ -74,7 +80,7 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     SpriteView* changing = board->CellGrid().Grains()[20][40]->GetComponent<SpriteView>();
     const Color was = changing->color, patternWas = changing->patternColor;
     int frames = 0;
-    long long painted = 0;
+    long long paintedPixels = 0;
     for (auto _ : state) {
         if (frame == Frame::Whole) fixture.view->Renderer().Invalidate();
         if (frame == Frame::OneGrain) {
@@ -87,7 +93,7 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
         benchmark::DoNotOptimize(fixture.view->PixelAt(540, 960));
         if (fixture.view->Renderer().PaintedFrames() != before) {
             const auto box = fixture.view->Renderer().LastPainted();
-            painted += static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
+            paintedPixels += static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
         }
     }
     changing->color = was;
@@ -95,7 +101,8 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     state.counters["grains"] = fixture.grains;
     state.counters["calls"] = fixture.view->Renderer().LastSpriteCalls();
     // The share of the surface a frame paints, on average.
-    state.counters["painted"] = static_cast<double>(painted) / static_cast<double>(std::max<std::int64_t>(1, state.iterations())) / (1080.0 * 1920.0);
+    if (!throughRenderer)
+        state.counters["painted"] = static_cast<double>(paintedPixels) / static_cast<double>(std::max<std::int64_t>(1, state.iterations())) / (1080.0 * 1920.0);
 }
 
 BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false, Frame::Whole)->Unit(benchmark::kMillisecond);
@@ -103,6 +110,10 @@ BENCHMARK_CAPTURE(BM_RenderFrame, still, SceneRenderer::Batching::Batched, false
 BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, Frame::OneGrain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, Frame::Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, Frame::Whole)->Unit(benchmark::kMillisecond);
+// The window's way on a machine with no GPU renderer: the sand as one streaming texture, the rest
+// as renderer calls, the whole frame drawn each time one grain changes.
+BENCHMARK_CAPTURE(BM_RenderFrame, softwareWindow, SceneRenderer::Batching::Batched, false, Frame::OneGrain, true)
+    ->Unit(benchmark::kMillisecond);
 
 // One surface copied whole onto another of the same size and format (SDL's plain copy), the
 // least any frame that touches every pixel can cost.

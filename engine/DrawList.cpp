@@ -162,13 +162,7 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
         if (layer < fromLayer_) break;  // collecting another scene's overlays, and this lies under them
         if (key == kSprite && !canvas) {
             if (fromLayer_ > 0) continue;  // overlays bring no world of their own
-            const auto& v = *static_cast<const SpriteView*>(c);
-            if (!v.shown || (!v.picture && !v.solidWhenEmpty)) continue;
-            const float hw = 0.5f * v.size.x * scale.x;
-            const float hh = 0.5f * v.size.y * scale.y;
-            const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
-            sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
-                                ToRgba8(look.color, alpha), false});
+            AddSprite(*static_cast<const SpriteView*>(c), position, scale, alpha);
         } else if (key == kImage && canvas) {
             const auto& img = *static_cast<const UiImage*>(c);
             if (!img.shown) continue;
@@ -186,7 +180,7 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
     // objects (all of what the pass reads of them) and, a little later, for their first component
     // hides most of the wait for them.
     const auto& children = object.Children();
-    constexpr std::size_t kAhead = 8, kComponentAhead = 3;
+    constexpr std::size_t kAhead = 16, kComponentAhead = 8;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i + kAhead < children.size()) {
             const char* ahead = reinterpret_cast<const char*>(children[i + kAhead].get());
@@ -197,8 +191,29 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
             if (!soon.Components().empty()) __builtin_prefetch(soon.ComponentAt(0));
         }
         const SceneObject& child = *children[i];
-        if (child.ActiveSelf() && !child.IsDestroyed()) Collect(child, position, scale, alpha, canvas, layer);
+        if (!child.ActiveSelf() || child.IsDestroyed()) continue;
+        // A world object of one sprite and no children (a grain, as most objects are) is drawn
+        // here, as Collect would draw it, without a call of its own.
+        if (!canvas && fromLayer_ == 0 && shifts_.empty() && child.Children().empty() && child.Components().size() == 1 &&
+            child.ComponentKey(0) == kSprite) {
+            const Vector2 cs = child.LocalScale();
+            const float a = alpha * child.Alpha();
+            if (a > 0.0f)
+                AddSprite(*static_cast<const SpriteView*>(child.ComponentAt(0)), position + child.LocalPosition(),
+                          {scale.x * cs.x, scale.y * cs.y}, a);
+            continue;
+        }
+        Collect(child, position, scale, alpha, canvas, layer);
     }
+}
+
+void DrawList::AddSprite(const SpriteView& v, Vector3 position, Vector2 scale, float alpha) {
+    if (!v.shown || (!v.picture && !v.solidWhenEmpty)) return;
+    const float hw = 0.5f * v.size.x * scale.x;
+    const float hh = 0.5f * v.size.y * scale.y;
+    const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
+    sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
+                        ToRgba8(look.color, alpha), false});
 }
 
 void DrawList::SortWorld() {

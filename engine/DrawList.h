@@ -111,6 +111,7 @@ public:
 
 private:
     void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
+    void AddSprite(const SpriteView& view, Vector3 position, Vector2 scale, float alpha);
     void SortWorld();
     void FindCells();
     void SortUi(std::vector<UiEntry>::iterator from);
