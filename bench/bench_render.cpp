@@ -3,8 +3,8 @@
 // the board standing still (its draw list built, nothing painted again); a frame where one grain
 // changed (painted only around it), and whole again with one call per grain, against the batched
 // runs, and in the colour-blind look (its patterns break rows of one shade into more runs); the
-// window's own way through SDL's software renderer; and, as the yardstick a frame is held to, a
-// plain copy of a surface of that size.
+// window's way through an SDL renderer; and, as the yardstick a frame is held to, a plain copy of
+// a surface of that size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,8 +26,8 @@ struct RenderFixture {
     std::unique_ptr<OffscreenView> view;
     int grains = 0;
 
-    // throughRenderer: drawn through SDL's software renderer as a window without a GPU draws,
-    // instead of painted straight into the surface's pixels.
+    // throughRenderer: drawn through SDL's software renderer's calls, as the window draws through
+    // a GPU renderer, instead of painted straight into the surface's pixels.
     explicit RenderFixture(bool throughRenderer) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "grainline-bench-XXXXXX").string();
         dir = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp/grainline-bench");
@@ -110,9 +110,10 @@ BENCHMARK_CAPTURE(BM_RenderFrame, still, SceneRenderer::Batching::Batched, false
 BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, Frame::OneGrain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, Frame::Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, Frame::Whole)->Unit(benchmark::kMillisecond);
-// The window's way on a machine with no GPU renderer: the sand as one streaming texture, the rest
-// as renderer calls, the whole frame drawn each time one grain changes.
-BENCHMARK_CAPTURE(BM_RenderFrame, softwareWindow, SceneRenderer::Batching::Batched, false, Frame::OneGrain, true)
+// The window's way through an SDL renderer, here SDL's software one: the sand as one streaming
+// texture, the rest as renderer calls, the whole frame drawn each time one grain changes. A GPU
+// renderer is asked for this; a window on the software renderer paints its own pixels instead.
+BENCHMARK_CAPTURE(BM_RenderFrame, throughRenderer, SceneRenderer::Batching::Batched, false, Frame::OneGrain, true)
     ->Unit(benchmark::kMillisecond);
 
 // One surface copied whole onto another of the same size and format (SDL's plain copy), the

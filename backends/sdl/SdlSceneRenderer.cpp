@@ -58,6 +58,12 @@ void SceneRenderer::SetDirectSurface(SDL_Surface* surface) {
     texts_.clear();
 }
 
+bool SceneRenderer::CanPaintDirectly(const SDL_Surface* surface) {
+    return surface && surface->pixels && surface->format && surface->format->BytesPerPixel == 4 &&
+           surface->format->Rmask == 0x00FF0000u && surface->format->Gmask == 0x0000FF00u && surface->format->Bmask == 0x000000FFu &&
+           !SDL_MUSTLOCK(surface);
+}
+
 const std::vector<SceneRenderer::WorldItem> SceneRenderer::kNoSprites;
 
 void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view) {

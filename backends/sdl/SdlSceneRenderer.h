@@ -7,12 +7,13 @@
 // a board of thousands of grains costs a handful of calls: plain grains go as one rectangle fill
 // per colour; pictures are one copy each (there are few). Text is rasterised by SDL2_ttf at the
 // output's real pixel size, so it stays sharp at any window size or pixel density.
-// Into a memory surface (the offscreen picture) it skips the renderer altogether and paints the
-// pixels itself: the background in one fill, grains as runs of one colour, pictures resampled once
+// Into a memory surface (the offscreen picture, or the window's own pixels when it has no GPU) it
+// skips the renderer altogether and paints the pixels itself: the background in one fill, grains as runs of one colour, pictures resampled once
 // per drawn size and kept, text and rounded corners as cached coverage masks tinted as they are
 // blended. SDL's software blitter would modulate and blend every such pixel through its slowest
 // generic path. A frame whose draw list shows what the surface already holds is not painted again;
-// any other frame is painted whole (only rasterised shapes are kept between frames).
+// one that differs from it only in some grains is painted only around them; any other frame is
+// painted whole (only rasterised shapes are kept between frames).
 // Limitations: no rotation; sprites of one draw order may reorder by picture (they are batched);
 // a text label's scale animation stretches its cached picture instead of re-rasterising it.
 // Dependencies: SDL2, SDL2_ttf (through FontSet), the engine's scene types.
@@ -62,8 +63,10 @@ public:
     // Replays a draw list built by the engine (engine/DrawList.h).
     void Draw(const DrawList& list, int gameWidth, int gameHeight, ViewTransform view);
     // For a software renderer drawing into a memory surface (32-bit ARGB): the frame is then painted
-    // straight into its pixels (see above). Set it before the first Draw.
+    // straight into its pixels (see above); null draws through the renderer again.
     void SetDirectSurface(struct SDL_Surface* surface);
+    // Whether a surface's pixels can be painted straight: 32 bits of 0x??RRGGBB, no lock needed.
+    static bool CanPaintDirectly(const struct SDL_Surface* surface);
     // The per-sprite mode exists only as the benchmark's comparison.
     void SetBatching(Batching batching) { batching_ = batching; }
 
