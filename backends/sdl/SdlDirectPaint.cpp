@@ -86,11 +86,7 @@ void SceneRenderer::PaintRect(int x0, int y0, int x1, int y1, std::uint32_t rgba
             FillPixels(row + x0, x1 - x0, argb);
             continue;
         }
-        for (int x = x0; x < x1; ++x) {
-            const std::uint32_t d = row[x];
-            row[x] = 0xFF000000u | ((sr + Div255(((d >> 16) & 0xFF) * keep)) << 16) | ((sg + Div255(((d >> 8) & 0xFF) * keep)) << 8) |
-                     (sb + Div255((d & 0xFF) * keep));
-        }
+        BlendFill(row + x0, x1 - x0, sr, sg, sb, keep);
     }
 }
 
@@ -102,12 +98,6 @@ void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* ma
     const int x1 = std::min(x + w, clip_.x1), y1 = std::min(y + h, clip_.y1);
     if (x1 <= x0 || y1 <= y0) return;
     const std::uint32_t solid = 0xFF000000u | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
-    const auto blend = [&](std::uint32_t& px, std::uint32_t cover) {
-        const std::uint32_t a = color.a == 255 ? cover : Div255(cover * color.a);
-        const std::uint32_t d = px, keep = 255 - a;
-        px = 0xFF000000u | (Div255(color.r * a + ((d >> 16) & 0xFF) * keep) << 16) |
-             (Div255(color.g * a + ((d >> 8) & 0xFF) * keep) << 8) | Div255(color.b * a + (d & 0xFF) * keep);
-    };
     if (spans && w == maskW && h == maskH) {
         // 1:1, as text mostly is: only the stretches that have ink.
         for (int py = y0; py < y1; ++py) {
@@ -122,7 +112,7 @@ void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* ma
                     FillPixels(row + a, b - a, solid);
                     continue;
                 }
-                for (int px = a; px < b; ++px) blend(row[px], src[px - x]);
+                BlendCover(row + a, src + (a - x), b - a, solid & 0xFFFFFFu, color.a);
             }
         }
         return;
