@@ -201,6 +201,14 @@ void SceneRenderer::BuildRuns(const Projection& proj) {
     // and do not overlap, so a row of one shade becomes one wider run, and the opaque runs of one
     // band of rows that touch end to end become a segment, painted as one row and copied down.
     const int h = direct_->h;
+    // A frame painted only in part passes over the sprites wholly outside the part before working
+    // out their pixels: the part in world units, a pixel wider all round than any rounding reaches.
+    const PixelRect& f = frameClip_;
+    const bool part = proj.ppu > 0.0f && (f.x0 > 0 || f.y0 > 0 || f.x1 < direct_->w || f.y1 < h);
+    const float left = proj.eye.x + (static_cast<float>(f.x0 - 1) - proj.cx) / proj.ppu;
+    const float right = proj.eye.x + (static_cast<float>(f.x1 + 1) - proj.cx) / proj.ppu;
+    const float top = proj.eye.y + (proj.cy - static_cast<float>(f.y0 - 1)) / proj.ppu;
+    const float bottom = proj.eye.y + (proj.cy - static_cast<float>(f.y1 + 1)) / proj.ppu;
     std::size_t i = 0;
     while (i < world_.size()) {
         if (world_[i].picture) {
@@ -213,6 +221,7 @@ void SceneRenderer::BuildRuns(const Projection& proj) {
         for (; i < world_.size() && !world_[i].picture && world_[i].drawOrder == drawOrder; ++i) {
             const WorldItem& it = world_[i];
             if (it.color.a == 0) continue;
+            if (part && (it.x1 < left || it.x0 > right || it.y1 < bottom || it.y0 > top)) continue;
             const int x0 = RoundPx(proj.cx + (it.x0 - proj.eye.x) * proj.ppu);
             const int x1 = RoundPx(proj.cx + (it.x1 - proj.eye.x) * proj.ppu);
             const int y0 = RoundPx(proj.cy - (it.y1 - proj.eye.y) * proj.ppu);

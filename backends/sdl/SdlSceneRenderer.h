@@ -70,7 +70,8 @@ public:
     // The per-sprite mode exists only as the benchmark's comparison.
     void SetBatching(Batching batching) { batching_ = batching; }
 
-    // What the last frame cost: renderer calls for world sprites, and sprites drawn.
+    // What the last frame cost: renderer calls for world sprites, and sprites drawn (in a frame painted
+    // only in part, those that reach the part).
     int LastSpriteCalls() const { return spriteCalls_; }
     int LastSpriteCount() const { return spriteCount_; }
 
