@@ -99,21 +99,32 @@ void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* ma
     if (x1 <= x0 || y1 <= y0) return;
     const std::uint32_t solid = 0xFF000000u | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
     if (spans && w == maskW && h == maskH) {
-        // 1:1, as text mostly is: only the stretches that have ink.
+        // 1:1, as text mostly is: only the stretches that have ink. Long solid ones are filled;
+        // the rest, with the short gaps between them (no cover there: the pixels stay as they
+        // are), go to the blend in one piece, so that it can take four pixels at a time.
+        constexpr int kLongSolid = 16;
         for (int py = y0; py < y1; ++py) {
             const int sy = py - y;
             const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(sy) * maskW;
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(direct_->pixels) + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
+            int from = 0, to = 0;  // the piece waiting for the blend, [from, to)
+            const auto blendPiece = [&] {
+                if (to > from) BlendCover(row + from, src + (from - x), to - from, solid & 0xFFFFFFu, color.a);
+                from = to = 0;
+            };
             for (std::uint32_t k = spans->rowFirst[static_cast<std::size_t>(sy)]; k < spans->rowFirst[static_cast<std::size_t>(sy) + 1]; ++k) {
                 const auto& sp = spans->spans[k];
                 const int a = std::max(x + sp.x0, x0), b = std::min(x + sp.x1, x1);
                 if (b <= a) continue;
-                if (sp.solid && color.a == 255) {
+                if (sp.solid && color.a == 255 && b - a >= kLongSolid) {
+                    blendPiece();
                     FillPixels(row + a, b - a, solid);
                     continue;
                 }
-                BlendCover(row + a, src + (a - x), b - a, solid & 0xFFFFFFu, color.a);
+                if (to <= from) from = a;
+                to = b;
             }
+            blendPiece();
         }
         return;
     }
@@ -208,12 +219,13 @@ void SceneRenderer::PaintRoundedRect(float x0, float y0, float x1, float y1, flo
     PaintRect(p.x0, p.y0 + lead, p.x0 + lead, p.y1 - trail, rgba);
     PaintRect(p.x1 - trail, p.y0 + lead, p.x1, p.y1 - trail, rgba);
     const std::vector<std::uint8_t>& disc = DiscMaskOf(size);
+    const Spans& discSpans = DiscSpansOf(size);
     // Each corner is one part of the disc: painted through a clip, the disc placed so that part
     // lands in the corner.
     const PixelRect saved = clip_;
     const auto corner = [&](int cx0, int cy0, int w, int h, int discX, int discY) {
         clip_ = {std::max(saved.x0, cx0), std::max(saved.y0, cy0), std::min(saved.x1, cx0 + w), std::min(saved.y1, cy0 + h)};
-        if (clip_.x1 > clip_.x0 && clip_.y1 > clip_.y0) PaintMask(discX, discY, size, size, disc.data(), size, size, color);
+        if (clip_.x1 > clip_.x0 && clip_.y1 > clip_.y0) PaintMask(discX, discY, size, size, disc.data(), size, size, color, &discSpans);
     };
     corner(p.x0, p.y0, lead, lead, p.x0, p.y0);
     corner(p.x1 - trail, p.y0, trail, lead, p.x1 - size, p.y0);
@@ -266,6 +278,16 @@ SceneRenderer::ScaledPicture* SceneRenderer::ScaledOf(const PictureRef& picture,
     }
     it->second.lastUsed = frame_;
     return &it->second;
+}
+
+const SceneRenderer::Spans& SceneRenderer::DiscSpansOf(int diameter) {
+    auto it = discSpans_.find(diameter);
+    if (it != discSpans_.end()) return it->second;
+    const std::vector<std::uint8_t>& mask = DiscMaskOf(diameter);
+    Spans spans;
+    const std::size_t d = static_cast<std::size_t>(diameter);
+    BuildSpans(spans, diameter, diameter, [&](int x, int y) { return mask[static_cast<std::size_t>(y) * d + static_cast<std::size_t>(x)]; });
+    return discSpans_.emplace(diameter, std::move(spans)).first->second;
 }
 
 const std::vector<std::uint8_t>& SceneRenderer::DiscMaskOf(int diameter) {

@@ -164,6 +164,7 @@ private:
     void PaintRoundedRect(float x0, float y0, float x1, float y1, float radius, SDL_Color color);
     ScaledPicture* ScaledOf(const PictureRef& picture, int w, int h);
     const std::vector<std::uint8_t>& DiscMaskOf(int diameter);
+    const Spans& DiscSpansOf(int diameter);
 
     SDL_Renderer* renderer_;
     FontSet& fonts_;
@@ -209,6 +210,7 @@ private:
     PixelRect clip_{0, 0, 0, 0};
     std::map<std::tuple<const Picture*, int, int>, ScaledPicture> scaled_;  // picture, drawn width, height
     std::map<int, std::vector<std::uint8_t>> discMasks_;
+    std::map<int, Spans> discSpans_;
     std::vector<int> columns_;  // source column of each painted column, reused between calls
     std::vector<Run> runs_;       // this frame's opaque plain rectangles, in row order per layer
     std::vector<Run> loose_;      // and the translucent ones, blended one by one
