@@ -313,7 +313,9 @@ void SceneRenderer::DrawWorld(const Projection& proj) {
                              static_cast<int>(dst.h), Sdl(it.color));
                 continue;
             }
-            // A picture is one copy: the renderers' fastest path for an upright quad.
+            // A picture is one copy: the renderers' fastest path for an upright quad (none when
+            // it is wholly transparent).
+            if (it.color.a == 0) continue;
             if (SDL_Texture* texture = TextureOf(*it.picture)) {
                 SDL_SetTextureColorMod(texture, it.color.r, it.color.g, it.color.b);
                 SDL_SetTextureAlphaMod(texture, it.color.a);
@@ -449,6 +451,7 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
             clip_ = frameClip_;
             continue;
         }
+        if (ToSdl(it.color, it.alpha).a == 0) continue;  // wholly transparent
         if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
         if (it.picture) {
             if (SDL_Texture* t = TextureOf(*it.picture)) {
