@@ -24,6 +24,12 @@ constexpr float kMarkerMinX = 0.36f;       // the marker follows only strictly b
 constexpr float kMarkerMaxX = 3.84f;
 
 std::string Decimal(float v) { return FloatText(v); }
+
+// Whether the picture held from holder `index` shows for the finger at this point (screen pixels
+// and world units): in its own square or off the board it does; over the board its preview does.
+bool HeldPictureShownAt(const PlayerInputManager& input, int index, Vector2 fingerScreen, Vector2 fingerWorld) {
+    return input.IsInsideShapeHolderIndex(index, fingerScreen) || fingerWorld.y <= kBoardLine;
+}
 }  // namespace
 
 void PixelBoard::SpawnRandomShapeOnInput() {
@@ -92,12 +98,10 @@ void PixelBoard::SpawnRandomShapeOnInput() {
     const bool inOwnSquare = input->IsInsideShapeHolderIndex(shapeHolderIndex, p);
     if (holder->picture) {
         holder->Object().SetWorldPosition(Vector3(w.x, w.y + kHolderLift, 0.0f));
-        if ((inOwnSquare || w.y <= kBoardLine) && !holder->shown) {
-            holder->shown = true;
-            SetTempTetrominoActive(false);
-        } else if (!inOwnSquare && w.y > kBoardLine && holder->shown) {
-            holder->shown = false;
-            SetTempTetrominoActive(true);
+        const bool heldShown = HeldPictureShownAt(*input, shapeHolderIndex, p, w);
+        if (heldShown != holder->shown) {
+            holder->shown = heldShown;
+            SetTempTetrominoActive(!heldShown);
         }
     }
 
@@ -209,14 +213,23 @@ void PixelBoard::FollowDragOnDisplay() {
     DragFollow follow;
     follow.fingerId = *finger;
     const SceneObject* held = &holder->Object();
-    follow.groups.push_back({{held}, [held](Vector2 finger) {
+    // The next step swaps the picture and the preview as the finger crosses the board's edge.
+    follow.groups.push_back({{held},
+                             [held](Vector2 finger) {
                                  const Vector3 at = held->WorldPosition();
                                  return Vector2(finger.x - at.x, finger.y + kHolderLift - at.y);
+                             },
+                             [input, index = shapeHolderIndex](Vector2 screen, Vector2 world) {
+                                 return HeldPictureShownAt(*input, index, screen, world);
                              }});
     if (!tempShapePixelsList->empty()) {
         DragFollow::Group preview;
         preview.objects.assign(tempShapePixelsList->begin(), tempShapePixelsList->end());
         preview.shift = [this](Vector2 finger) { return Vector2(PreviewShiftFor(finger.x), 0.0f); };
+        preview.shown = [this, input, holder, index = shapeHolderIndex](Vector2 screen, Vector2 world) {
+            const bool heldShown = HeldPictureShownAt(*input, index, screen, world);
+            return heldShown != holder->shown ? !heldShown : tempTetrominoActiveFlag;
+        };
         follow.groups.push_back(std::move(preview));
     }
     if (shapeProjection && shapeProjection->ActiveInHierarchy()) {
@@ -224,7 +237,8 @@ void PixelBoard::FollowDragOnDisplay() {
         follow.groups.push_back({{marker}, [marker](Vector2 finger) {
                                      if (!(finger.x > kMarkerMinX && finger.x < kMarkerMaxX)) return Vector2(0.0f, 0.0f);
                                      return Vector2(finger.x - marker->WorldPosition().x, 0.0f);
-                                 }});
+                                 },
+                                 {}});
     }
     GetScene().FollowDrag(std::move(follow));
 }

@@ -233,9 +233,10 @@ void GameSession::RunFrame(double seconds) {
         std::vector<TouchQueue::Event> fresh;
         for (std::size_t i = heldTouches_ < pending.size() ? heldTouches_ : pending.size(); i < pending.size(); ++i)
             fresh.push_back(pending[i]);
-        if (recorder_) recorder_->Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+        const ButtonRouter& buttons = engine_->Buttons();
+        if (recorder_) recorder_->Frame(fresh, buttons.QueuedPresses(), ads_->QueuedFinish(), seconds, buttons.QueuedTaps());
         if (recordings_) {
-            recordings_->Recorder().Frame(fresh, engine_->Buttons().QueuedPresses(), ads_->QueuedFinish(), seconds);
+            recordings_->Recorder().Frame(fresh, buttons.QueuedPresses(), ads_->QueuedFinish(), seconds, buttons.QueuedTaps());
             recordings_->CheckBound(engine_->Logs());
         }
     }

@@ -164,13 +164,13 @@ void ReplayRecorder::Command(const JsonValue& command) {
 }
 
 void ReplayRecorder::Frame(const std::vector<TouchQueue::Event>& touches, const std::vector<std::string>& presses,
-                           std::optional<bool> adFinish, double seconds) {
+                           std::optional<bool> adFinish, double seconds, const std::vector<std::vector<std::string>>& taps) {
     if (!open_ || cut_) return;
     if (++framesHeld_ >= kMostFramesHeld) {
         FlushFrames();
         HandOver();
     }
-    const bool standard = seconds == kStandardFrame;
+    const bool standard = seconds == kStandardFrame && taps.empty();
     if (touches.empty() && presses.empty() && !adFinish && standard) {
         ++idleFrames_;
         return;
@@ -209,6 +209,15 @@ void ReplayRecorder::Frame(const std::vector<TouchQueue::Event>& touches, const 
             step.Set("presses", std::move(list));
         }
         if (adFinish) step.Set("ad", JsonValue(*adFinish ? "complete" : "close"));
+        if (!taps.empty()) {
+            JsonValue list = JsonValue::MakeArray();
+            for (const std::vector<std::string>& tap : taps) {
+                JsonValue handlers = JsonValue::MakeArray();
+                for (const std::string& h : tap) handlers.Push(JsonValue(h));
+                list.Push(std::move(handlers));
+            }
+            step.Set("taps", std::move(list));
+        }
         JsonValue line = JsonValue::MakeObject();
         line.Set("step", std::move(step));
         Line(WriteJson(line));

@@ -5,7 +5,7 @@
 // then the input in the order the session took it: touches by screen pixel, queued button presses,
 // finished ads, pause, focus and quit, the service answers and preferences the script set, and the
 // frames between them (`{"frames": N}` for runs of 1/30 s frames, `{"step": ...}` for a frame of
-// another length or one that took more than one queued press).
+// another length, one that took more than one queued press, or one with a key's tap on a button).
 //
 // The recorder sees each frame's input as the frame begins, keeps the text in memory and hands it
 // to a writer thread in chunks, so that a frame costs the formatting of its own lines and nothing
@@ -68,9 +68,10 @@ public:
     // A command that changes no frame by itself (pref, network, ...), written as it is.
     void Command(const JsonValue& command);
     // The frame about to run: the touch events queued since the last frame, the presses queued
-    // for it, a queued ad finish, and its length in seconds.
+    // for it, a queued ad finish, its length in seconds, and the keys' taps queued for it (each the
+    // handlers of ButtonRouter::QueueTap, which the replay queues again as they were).
     void Frame(const std::vector<TouchQueue::Event>& touches, const std::vector<std::string>& presses,
-               std::optional<bool> adFinish, double seconds);
+               std::optional<bool> adFinish, double seconds, const std::vector<std::vector<std::string>>& taps = {});
     // Ends the recording: everything reaches the file. Safe to call more than once. False, with
     // the reason, when the file could not be written or the recording was cut at its bound.
     bool Finish(std::string* error);

@@ -5,9 +5,9 @@
 #include <sstream>
 
 namespace {
-constexpr std::array<std::string_view, 22> kCommands = {
+constexpr std::array<std::string_view, 23> kCommands = {
     "frames", "seconds", "until", "touch", "drag", "press", "app", "pref", "network", "wallclock", "dump", "screenshot",
-    "ads", "ad", "push", "permission", "prompt", "dependencies", "review", "replay", "step", "savedGame"};
+    "ads", "ad", "push", "permission", "prompt", "dependencies", "review", "replay", "step", "savedGame", "key"};
 
 bool IsBlank(std::string_view line) {
     for (char ch : line)

@@ -11,9 +11,13 @@
 //   {"ad": "complete"|"close"}  {"push": {"from": S, "title": T, "body": B}}
 //   {"permission": {"name": P, "answer": "grant"|"deny"}}  {"dependencies": "available"|STATUS}
 //   {"review": {"request": "ok"|"error", "launch": "ok"|"error"}}
+//   {"key": "1"|"2"|"3"|"left"|"right"|"space"|"enter"|"escape"|"tab"|"shift+tab"}: a key going down,
+//   played by the engine's keyboard (engine/KeyboardPlay.h) at the next frame, which it does not run
 // Replays (app/Replay.h) add two: a first line {"replay": {"version": V, "seed": "N", "screen": [W, H]}}
-// and {"step": {"seconds": S, "presses": [HANDLER...], "ad": "complete"|"close"}}, one frame of S
-// seconds with those presses and that ad finish queued for it (each member but seconds optional),
+// and {"step": {"seconds": S, "presses": [HANDLER...], "ad": "complete"|"close", "taps": [[HANDLER...]...]}},
+// one frame of S seconds with those presses, that ad finish and those key taps (each pressing the
+// first of its handlers whose button a tap on its centre would press) queued for it (each member but
+// seconds optional),
 // and {"savedGame": TEXT | null}, before the first frame only: the data folder's saved game as the
 // recorded run found it (null: none).
 // `frames`, `until`'s `max` and the frames of `seconds` (S x 30) are at most kMaxScriptFrames.

@@ -199,6 +199,16 @@ std::string ScriptRunner::Execute(const std::string& name, const JsonValue& comm
     if (name == "dependencies") return DependenciesCommand(command);
     if (name == "review") return ReviewCommand(command);
     if (name == "step") return Step(command);
+    if (name == "key") {
+        // What the key does is recorded as the touches and taps it makes, never as the key.
+        const std::optional<Key> key = arg->IsString() ? KeyNamed(arg->AsString()) : std::nullopt;
+        if (!key)
+            return "key needs \"1\", \"2\", \"3\", \"left\", \"right\", \"space\", \"enter\", \"escape\", \"tab\" or "
+                   "\"shift+tab\", not " + Describe(*arg);
+        if (!session_.SceneStarted()) session_.RunFrames(1);
+        session_.GetEngine().Keys().Press(*key);
+        return {};
+    }
     return "unknown command '" + name + "'";
 }
 
@@ -457,7 +467,8 @@ std::string ScriptRunner::App(const JsonValue& command) {
 
 std::string ScriptRunner::Step(const JsonValue& command) {
     const JsonValue* s = command.Get("step");
-    const char* usage = "step needs {\"seconds\": S, \"presses\": [HANDLER...], \"ad\": \"complete\"|\"close\"}";
+    const char* usage =
+        "step needs {\"seconds\": S, \"presses\": [HANDLER...], \"ad\": \"complete\"|\"close\", \"taps\": [[HANDLER...]...]}";
     if (!s->IsObject()) return usage;
     const JsonValue* seconds = s->Get("seconds");
     // The engine caps a stall itself; a step longer than a minute is no frame the device ran.
@@ -465,9 +476,23 @@ std::string ScriptRunner::Step(const JsonValue& command) {
         seconds->AsDouble() > 60.0)
         return "step \"seconds\" needs a number from 0 to 60";
     std::vector<std::string> presses;
+    std::vector<std::vector<std::string>> taps;
     std::optional<bool> ad;
     for (const auto& [key, value] : s->Members()) {
         if (key == "seconds") continue;
+        if (key == "taps") {
+            const char* tapsUsage = "step \"taps\" needs a list of lists of handler names";
+            if (!value.IsArray()) return tapsUsage;
+            for (const JsonValue& t : value.Items()) {
+                if (!t.IsArray()) return tapsUsage;
+                std::vector<std::string>& handlers = taps.emplace_back();
+                for (const JsonValue& h : t.Items()) {
+                    if (!h.IsString()) return tapsUsage;
+                    handlers.push_back(h.AsString());
+                }
+            }
+            continue;
+        }
         if (key == "presses") {
             if (!value.IsArray()) return "step \"presses\" needs a list of handler names";
             for (const JsonValue& p : value.Items()) {
@@ -483,6 +508,7 @@ std::string ScriptRunner::Step(const JsonValue& command) {
         }
     }
     for (std::string& p : presses) session_.GetEngine().Buttons().QueuePress(std::move(p));
+    for (std::vector<std::string>& t : taps) session_.GetEngine().Buttons().QueueTap(std::move(t));
     if (ad) session_.Ads().QueueFinish(*ad);
     session_.RunFrame(seconds->AsDouble());
     return {};

@@ -1,11 +1,13 @@
 #include "app/SessionInput.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Scripts/PixelBoard.h"
 #include "Scripts/PixelBoardAccess.h"
 #include "app/GameSession.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "scene/GameScene.h"
 
 PixelBoard* FindBoard(const Scene& scene) {
@@ -74,7 +76,8 @@ KeyboardPlay::Layout KeyboardLayout() {
     return l;
 }
 
-KeyboardPlay::Board KeyboardBoard(const Scene& scene) {
+KeyboardPlay::Board KeyboardBoard(const Engine& engine) {
+    const Scene& scene = engine;
     KeyboardPlay::Board board;
     board.shapeInFlight = [&scene] {
         PixelBoard* b = FindBoard(scene);
@@ -98,6 +101,23 @@ KeyboardPlay::Board KeyboardBoard(const Scene& scene) {
             right = std::max(right, grain->WorldPosition().x);
         }
         return std::make_pair(mid - left + kPreviewLeftWall, mid - right + kPreviewRightWall);
+    };
+    // The board and the menu, found again only when the scene's buttons changed (a reload does):
+    // asked after frames, where a search of thousands of grains each time would cost.
+    struct Found {
+        long long at = -1;
+        PixelBoard* board = nullptr;
+        const SceneObject* menu = nullptr;
+    };
+    board.inPlay = [&engine, found = std::make_shared<Found>()] {
+        if (found->at != engine.ButtonChanges()) {
+            found->board = FindBoard(engine);
+            found->menu = engine.Find("MainMenuCanvas");
+            found->at = engine.ButtonChanges();
+        }
+        PixelBoard* b = found->board;
+        return b && !b->IsGameOver() && !PixelBoardAccess::BlockControlsFlag(*b) && !(found->menu && found->menu->ActiveInHierarchy()) &&
+               engine.Overlays().TopLayer() == 0;
     };
     return board;
 }

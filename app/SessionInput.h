@@ -7,6 +7,7 @@
 #include "engine/KeyboardPlay.h"
 #include "platform/Types.h"
 
+class Engine;
 class GameSession;
 class PixelBoard;
 class Scene;
@@ -36,5 +37,6 @@ bool PressButton(GameSession& session, const std::string& handler, std::string* 
 // settings.
 KeyboardPlay::Layout KeyboardLayout();
 // What the keyboard asks of the loaded scene's board: whether a dropped shape is still in flight,
-// and where the middle of the held shape's preview can go between the walls.
-KeyboardPlay::Board KeyboardBoard(const Scene& scene);
+// where the middle of the held shape's preview can go between the walls, and whether the board is
+// being played (the game on the screen, not over, nothing covering it).
+KeyboardPlay::Board KeyboardBoard(const Engine& engine);

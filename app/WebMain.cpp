@@ -78,6 +78,8 @@ EMSCRIPTEN_KEEPALIVE int grainline_start(double seed, int virtualTime, const cha
         return -1;
     }
     g_audio.SetLog(&g_session->GetEngine().Logs());
+    // The page's own controls come after the game's buttons: Tab past the last leaves for them.
+    g_session->GetEngine().Keyboard().Focus().SetLeavesAtEnds(true);
     // A device set to reduce motion starts the game with its switch on; the player can turn it off.
     if (PreferenceStore* prefs = g_session->GetEngine().GetServices().prefs;
         prefs && !prefs->HasKey(prefkeys::kReduceMotionToggle) && grainline_prefers_reduced_motion())
@@ -98,6 +100,36 @@ EMSCRIPTEN_KEEPALIVE void grainline_pause(int paused) {
 
 EMSCRIPTEN_KEEPALIVE void grainline_focus(int focused) {
     if (g_session) g_session->Focus(focused != 0);
+}
+
+// A key going down (engine/KeyFeed.h's names: "1", "left", "tab", "shift+tab", ...). Returns 1 when
+// the game took it; 0 for a name it does not know, and for a Tab that left the game's buttons (past
+// the last, or with none to take the focus), which the page then leaves to the browser.
+EMSCRIPTEN_KEEPALIVE int grainline_key(const char* name) {
+    if (!g_session || !name) return 0;
+    const std::optional<Key> key = KeyNamed(name);
+    if (!key) return 0;
+    Engine& engine = g_session->GetEngine();
+    engine.Keys().Press(*key);
+    if (*key == Key::Tab || *key == Key::BackTab) return engine.Keyboard().Focus().Focused() ? 1 : 0;
+    return 1;
+}
+
+// The keyboard came into the game from the page (the canvas focused by Tab, or by Shift+Tab when
+// `backwards`), and left it (the page's own control took the focus).
+EMSCRIPTEN_KEEPALIVE void grainline_key_enter(int backwards) {
+    if (g_session) g_session->GetEngine().Keyboard().Focus().Enter(backwards != 0);
+}
+EMSCRIPTEN_KEEPALIVE void grainline_key_leave() {
+    if (g_session) g_session->GetEngine().Keyboard().Focus().Leave();
+}
+
+// The handler of the button with the keyboard's focus, "" for none (for the page's tests).
+EMSCRIPTEN_KEEPALIVE const char* grainline_key_focus() {
+    static std::string handler;
+    const ButtonFocus* focus = g_session ? &g_session->GetEngine().Keyboard().Focus() : nullptr;
+    handler = focus && focus->Focused() ? focus->FocusedHandler() : std::string();
+    return handler.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void grainline_quit() {

@@ -61,6 +61,8 @@ public:
     bool TappableAtCentre(const Button& button) const;
     // The presses queued for the next frame, in order.
     const std::vector<std::string>& QueuedPresses() const { return queued_; }
+    // The key taps queued for the next frame (QueueTap's lists), in order.
+    const std::vector<std::vector<std::string>>& QueuedTaps() const { return taps_; }
 
     // Engine side, in the input phase: the taps of this frame's touch list, then the queued presses
     // and key taps in the order they were asked for.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/UiLayout.h"
 
@@ -61,7 +62,7 @@ void DrawList::NoPicture(Cells& cells) {
 void DrawList::Build(const Engine& engine, Shifts shifts) {
     ++builds_;
     shifts_ = std::move(shifts);
-    std::sort(shifts_.begin(), shifts_.end(), [](const auto& a, const auto& b) { return std::less<const SceneObject*>{}(a.first, b.first); });
+    std::sort(shifts_.begin(), shifts_.end(), [](const Shift& a, const Shift& b) { return std::less<const SceneObject*>{}(a.object, b.object); });
     sprites_.clear();
     ui_.clear();
     sequence_ = 0;
@@ -80,6 +81,7 @@ void DrawList::Build(const Engine& engine, Shifts shifts) {
     shifts_.clear();
     SortUi(ui_.begin());
     FindCells();
+    AddRing(engine);
     Finish();
 }
 
@@ -105,6 +107,7 @@ void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLa
     colorBlindLook_ = look;
     // The controls come after everything under them, whatever layers the played scene uses.
     SortUi(ui_.begin() + static_cast<std::ptrdiff_t>(first));
+    AddRing(engine);
     Finish();
 }
 
@@ -115,6 +118,49 @@ void DrawList::SortUi(std::vector<UiEntry>::iterator from) {
         if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
         return a.sequence < b.sequence;
     });
+}
+
+void DrawList::AddRing(const Engine& engine) {
+    ring_.reset();
+    const ButtonFocus& focus = engine.Keyboard().Focus();
+    const Button* button = focus.Focused();
+    const auto box = focus.RingBox();
+    if (!button || !box) return;
+    const UiCanvas* canvas = nullptr;
+    for (const SceneObject* o = &button->Object(); o && !canvas; o = o->Parent()) canvas = o->GetComponent<UiCanvas>();
+    if (!canvas) return;
+    // Back from the game screen's pixels to the canvas's layout units, which each painter fits to
+    // its own output as it fits the button itself.
+    const Screen& screen = engine.GetScreen();
+    const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
+    if (!(fit.pixelsPerUnit > 0.0f)) return;
+    const float u = fit.pixelsPerUnit;
+    const Ring ring{{(box->centre.x - fit.centreX) / u, (fit.centreY - box->centre.y) / u}, {box->half.x / u, box->half.y / u},
+                    canvas->referenceSize};
+    ring_ = ring;
+    struct Band {
+        float outside, width;
+        Color color;
+    };
+    const Band bands[2] = {{kRingGap + kRingInner + kRingOuter, kRingOuter, {0.106f, 0.114f, 0.169f, 1.0f}},
+                           {kRingGap + kRingInner, kRingInner, {0.957f, 0.714f, 0.247f, 1.0f}}};
+    std::size_t bar = 0;
+    for (const Band& band : bands) {
+        const float hw = ring.half.x + band.outside, hh = ring.half.y + band.outside, w = band.width;
+        // Top and bottom span the whole width; the sides fit between them.
+        const std::pair<Vector2, Vector2> sides[4] = {{{0.0f, hh - 0.5f * w}, {2.0f * hw, w}},
+                                                       {{0.0f, -hh + 0.5f * w}, {2.0f * hw, w}},
+                                                       {{-hw + 0.5f * w, 0.0f}, {w, 2.0f * hh - 2.0f * w}},
+                                                       {{hw - 0.5f * w, 0.0f}, {w, 2.0f * hh - 2.0f * w}}};
+        for (const auto& [at, size] : sides) {
+            UiImage& image = ringBars_[bar++];
+            image.size = size;
+            image.color = band.color;
+            image.cornerRadius = 0.0f;
+            ui_.push_back({ui_.empty() ? 0 : ui_.back().canvasOrder, 0, sequence_++, &image, nullptr, ring.centre + at, {1.0f, 1.0f},
+                           1.0f, ring.referenceSize, nullptr, band.color});
+        }
+    }
 }
 
 void DrawList::Finish() {
@@ -128,15 +174,12 @@ void DrawList::Finish() {
 
 void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
     position = position + object.LocalPosition();
-    if (!shifts_.empty()) {
-        const auto it = std::lower_bound(shifts_.begin(), shifts_.end(), &object, [](const auto& entry, const SceneObject* o) {
-            return std::less<const SceneObject*>{}(entry.first, o);
-        });
-        if (it != shifts_.end() && it->first == &object) {
-            position.x += it->second.x;
-            position.y += it->second.y;
-        }
+    const Shift* shift = ShiftOf(object);
+    if (shift) {
+        position.x += shift->by.x;
+        position.y += shift->by.y;
     }
+    const Shift::Shown shown = shift ? shift->shown : Shift::Shown::AsItIs;
     layer = std::max(layer, object.OverlayLayer());
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};
@@ -162,7 +205,7 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
         if (layer < fromLayer_) break;  // collecting another scene's overlays, and this lies under them
         if (key == kSprite && !canvas) {
             if (fromLayer_ > 0) continue;  // overlays bring no world of their own
-            AddSprite(*static_cast<const SpriteView*>(c), position, scale, alpha);
+            AddSprite(*static_cast<const SpriteView*>(c), position, scale, alpha, shown);
         } else if (key == kImage && canvas) {
             const auto& img = *static_cast<const UiImage*>(c);
             if (!img.shown) continue;
@@ -191,7 +234,12 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
             if (!soon.Components().empty()) __builtin_prefetch(soon.ComponentAt(0));
         }
         const SceneObject& child = *children[i];
-        if (!child.ActiveSelf() || child.IsDestroyed()) continue;
+        if (child.IsDestroyed()) continue;
+        if (!child.ActiveSelf()) {
+            const Shift* forced = ShiftOf(child);  // an inactive one shown this frame
+            if (forced && forced->shown == Shift::Shown::Shown) Collect(child, position, scale, alpha, canvas, layer);
+            continue;
+        }
         // A world object of one sprite and no children (a grain, as most objects are) is drawn
         // here, as Collect would draw it, without a call of its own.
         if (!canvas && fromLayer_ == 0 && shifts_.empty() && child.Children().empty() && child.Components().size() == 1 &&
@@ -200,20 +248,29 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
             const float a = alpha * child.Alpha();
             if (a > 0.0f)
                 AddSprite(*static_cast<const SpriteView*>(child.ComponentAt(0)), position + child.LocalPosition(),
-                          {scale.x * cs.x, scale.y * cs.y}, a);
+                          {scale.x * cs.x, scale.y * cs.y}, a, Shift::Shown::AsItIs);
             continue;
         }
         Collect(child, position, scale, alpha, canvas, layer);
     }
 }
 
-void DrawList::AddSprite(const SpriteView& v, Vector3 position, Vector2 scale, float alpha) {
-    if (!v.shown || (!v.picture && !v.solidWhenEmpty)) return;
+void DrawList::AddSprite(const SpriteView& v, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown) {
+    if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.shown)) return;
+    if (!v.picture && !v.solidWhenEmpty) return;
     const float hw = 0.5f * v.size.x * scale.x;
     const float hh = 0.5f * v.size.y * scale.y;
     const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
     sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
                         ToRgba8(look.color, alpha), false});
+}
+
+const DrawList::Shift* DrawList::ShiftOf(const SceneObject& object) const {
+    if (shifts_.empty()) return nullptr;
+    const auto it = std::lower_bound(shifts_.begin(), shifts_.end(), &object, [](const Shift& entry, const SceneObject* o) {
+        return std::less<const SceneObject*>{}(entry.object, o);
+    });
+    return it != shifts_.end() && it->object == &object ? &*it : nullptr;
 }
 
 void DrawList::SortWorld() {

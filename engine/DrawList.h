@@ -12,12 +12,17 @@
 //     where a grain came, went or changed colour. A painter that draws the picture skips those
 //     sprites (`onGrid`); one that paints rectangles anyway may ignore it. Sprites of that run off
 //     the grid (a grain scaled as it vanishes) stay sprites, drawn after the picture;
+//   - the keyboard's focus ring (engine/ButtonFocus.h), last, over everything: plain panels around
+//     the focused button's box, in the layout units of that button's canvas, so every painter
+//     draws it as it draws any panel;
 //   - a signature of everything drawn, so that a painter can tell a frame that shows exactly what
 //     the last one showed (`Changed()`) and not draw it again.
 // The colour-blind look is applied here, through the one set of patterns in engine/ColorBlindLook.h.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -83,13 +88,34 @@ public:
 
     // Collects the scene of `engine` as it stands.
     // Objects in `shifts` are drawn moved by their shift, with their children (a dragged shape
-    // drawn where the finger is now, between two steps); the scene itself is not touched.
-    using Shifts = std::vector<std::pair<const SceneObject*, Vector2>>;
+    // drawn where the finger is now, between two steps), and their own sprites shown or hidden
+    // when `shown` says so (an object hidden as inactive is then collected too, its children as
+    // they stand); the scene itself is not touched.
+    struct Shift {
+        const SceneObject* object = nullptr;
+        Vector2 by{};
+        enum class Shown : signed char { AsItIs, Hidden, Shown } shown = Shown::AsItIs;
+    };
+    using Shifts = std::vector<Shift>;
     void Build(const Engine& engine, Shifts shifts = {});
     // A frame of two scenes: everything `under` shows (another scene's list, built this frame), and
     // over it the interface of `engine` lying in overlay layers from `fromLayer` up (the controls of
     // a screen that shows a played-back game under them).
     void BuildOver(const DrawList& under, const Engine& engine, int fromLayer);
+
+    // The focus ring as drawn: its box (the focused button's, in layout units of the canvas it is
+    // drawn on, origin at the screen's centre, y up) and that canvas's reference size.
+    struct Ring {
+        Vector2 centre, half, referenceSize;
+    };
+    const std::optional<Ring>& FocusRing() const { return ring_; }
+    // How many entries at the end of Ui() draw the ring (0 without one). Their images belong to no
+    // scene object (HasObject() is false): they are nothing a tap could hit.
+    std::size_t RingEntries() const { return ring_ ? ringBars_.size() : 0; }
+    // The bands the ring is drawn with, outermost first, each as wide in layout units as its
+    // member says and that far outside the button's box: dark, then amber, so that it shows on the
+    // light panels and on the dark ones alike.
+    static constexpr float kRingGap = 6.0f, kRingInner = 9.0f, kRingOuter = 4.0f;
 
     bool HasCamera() const { return hasCamera_; }
     Vector3 Eye() const { return eye_; }
@@ -111,10 +137,12 @@ public:
 
 private:
     void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
-    void AddSprite(const SpriteView& view, Vector3 position, Vector2 scale, float alpha);
+    void AddSprite(const SpriteView& view, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown);
+    const Shift* ShiftOf(const SceneObject& object) const;
     void SortWorld();
     void FindCells();
     void SortUi(std::vector<UiEntry>::iterator from);
+    void AddRing(const Engine& engine);
     void Finish();
     std::uint64_t SignAllButSand() const;
     static void NewVersion(Cells& cells);
@@ -136,6 +164,8 @@ private:
     Cells cells_;
     std::vector<std::uint32_t> fresh_;  // this frame's cells picture, before it is compared
     std::vector<std::pair<int, int>> cellOf_;  // while finding the cells: each grid sprite's column and row
+    std::optional<Ring> ring_;
+    std::array<UiImage, 8> ringBars_;  // the ring's panels: four sides of each band
     std::uint64_t signature_ = 0;
     std::uint64_t restSignature_ = 0;
     bool changed_ = true;

@@ -524,11 +524,13 @@ const DrawList& Engine::BuildDrawList() const {
             if (it->position.x == seen.x && it->position.y == seen.y) break;
             const Vector2 world = camera->ScreenToWorld(it->position);
             for (const DragFollow::Group& group : drag_->groups) {
-                if (!group.shift) continue;
-                const Vector2 shift = group.shift(world);
-                if (!std::isfinite(shift.x) || !std::isfinite(shift.y) || (shift.x == 0.0f && shift.y == 0.0f)) continue;
+                Vector2 shift = group.shift ? group.shift(world) : Vector2(0.0f, 0.0f);
+                if (!std::isfinite(shift.x) || !std::isfinite(shift.y)) shift = Vector2(0.0f, 0.0f);
+                using Shown = DrawList::Shift::Shown;
+                const Shown shown = !group.shown ? Shown::AsItIs : group.shown(it->position, world) ? Shown::Shown : Shown::Hidden;
+                if (shift.x == 0.0f && shift.y == 0.0f && shown == Shown::AsItIs) continue;
                 for (const SceneObject* object : group.objects)
-                    if (object) shifts.emplace_back(object, shift);
+                    if (object) shifts.push_back({object, shift, shown});
             }
             break;
         }
@@ -567,6 +569,7 @@ void Engine::RunFrame(double realStep) {
         ClearScene();
         Build();
     }
+    keyboard_.Settle(touches_);
     if (renderer_) renderer_(*this);
     FreeBuried(kFreedPerFrame);
 }

@@ -14,6 +14,7 @@
 //   destroys     delayed destroys that are due, then every destroy queued this frame: last, so that
 //                nothing that ran this frame finds an object freed under it;
 //   reload       a scene reload asked for during the frame;
+//   focus        the keyboard's focus settles on the buttons the screen shows now (ButtonFocus);
 //   render       the backend draws the scene;
 //   freeing      a bounded number of objects that have left the scene are freed (see Bury).
 //
@@ -73,6 +74,7 @@ public:
     // finger of its own and as taps (KeyboardPlay), set up by the app with the board's layout.
     KeyFeed& Keys() { return keyboard_; }
     KeyboardPlay& Keyboard() { return keyboard_; }
+    const KeyboardPlay& Keyboard() const { return keyboard_; }
     // Finds and presses the on-screen buttons, for taps and for presses by handler name.
     ButtonRouter& Buttons() { return buttons_; }
     const ButtonRouter& Buttons() const { return buttons_; }

@@ -6,6 +6,11 @@
 // presses a finger would make, so the game, its scripts and the bot have one input route.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 enum class Key {
     One,     // 1, 2, 3: pick up the shape of holder 1, 2 or 3
     Two,
@@ -15,6 +20,8 @@ enum class Key {
     Space,   // Space and Enter: drop it
     Enter,
     Escape,  // open or close the settings
+    Tab,     // Tab and Shift+Tab: move the focus to the next or the previous button
+    BackTab,
 };
 
 class KeyFeed {
@@ -22,3 +29,15 @@ public:
     virtual ~KeyFeed() = default;
     virtual void Press(Key key) = 0;
 };
+
+// The keys by the names a script and the page give them ("1", "left", "shift+tab", ...).
+inline std::optional<Key> KeyNamed(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, Key>, 11> kNames = {{
+        {"1", Key::One}, {"2", Key::Two}, {"3", Key::Three}, {"left", Key::Left}, {"right", Key::Right},
+        {"space", Key::Space}, {"enter", Key::Enter}, {"escape", Key::Escape}, {"tab", Key::Tab},
+        {"shift+tab", Key::BackTab},
+    }};
+    for (const auto& [n, key] : kNames)
+        if (n == name) return key;
+    return std::nullopt;
+}

@@ -47,6 +47,7 @@ void KeyboardPlay::Press(Key key) {
             if (!CanPickNow()) {
                 if (held_ >= 0) PutBack();
                 waiting_ = holder;
+                focus_.Drop();
                 return;
             }
             Pick(holder);
@@ -55,11 +56,13 @@ void KeyboardPlay::Press(Key key) {
         case Key::Left:
         case Key::Right:
             if (held_ < 0 && waiting_ < 0) return;
+            focus_.Drop();
             aimX_ = Clamped(Clamped(aimX_) + (key == Key::Left ? -layout_.step : layout_.step));
             if (held_ >= 0) Carry();
             return;
         case Key::Space:
         case Key::Enter: {
+            if (focus_.Press()) return;
             waiting_ = -1;
             if (held_ < 0) return;
             const auto at = ToScreen({aimX_, layout_.aimY});
@@ -75,6 +78,13 @@ void KeyboardPlay::Press(Key key) {
             if (held_ >= 0) PutBack();
             engine_.Buttons().QueueTap(layout_.settingsButtons);
             return;
+        case Key::Tab:
+        case Key::BackTab:
+            // The focus goes to the buttons: a shape held is put back, as a finger leaving it would.
+            waiting_ = -1;
+            if (held_ >= 0) PutBack();
+            focus_.Move(key == Key::Tab);
+            return;
     }
 }
 
@@ -88,6 +98,7 @@ void KeyboardPlay::Pick(int holder) {
     // up or cancel a frame and keeps the move after it for the next.
     engine_.Input().Down(kFinger, *at);
     held_ = holder;
+    focus_.Drop();
     Carry();
 }
 
@@ -124,4 +135,5 @@ void KeyboardPlay::Forget() {
     held_ = -1;
     waiting_ = -1;
     dropFrames_ = -1;
+    focus_.Forget();
 }

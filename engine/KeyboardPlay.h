@@ -13,6 +13,11 @@
 // Keys that make no sense at the moment do nothing: arrows or a drop with no shape held, a pick
 // while something with a button covers the holder. The aim is kept from one shape to the next.
 //
+// Tab and Shift+Tab move the focus through the buttons a tap could press (engine/ButtonFocus.h);
+// while a button has it, Enter and Space tap that button instead of dropping. A digit or an arrow
+// that plays the board takes the focus away, so on the game screen the keys play the board until
+// the next Tab, which walks the toolbar (a shape held then is put back first, as for Escape).
+//
 // What the board tells it (`Board`, answered by the app, empty by default): while a shape is in
 // flight no pick is taken (the game ignores a finger that goes down then), so a pick asked for then
 // waits for the landing and happens in the first frame after it; and how far the held shape can
@@ -26,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ButtonFocus.h"
 #include "engine/KeyFeed.h"
 #include "platform/Types.h"
 
@@ -45,21 +51,30 @@ public:
     struct Board {
         std::function<bool()> shapeInFlight;                            // a dropped shape has not landed
         std::function<std::optional<std::pair<float, float>>()> reach;  // where the held shape's middle can go
+        std::function<bool()> inPlay;  // the board is on the screen with nothing over it
     };
     // Its finger number: far from the mouse's 0 and the screen's 1, 2, ...
     static constexpr int kFinger = 1 << 20;
     // Frames a drop waits to see its shape in flight before it counts as one the game did not take.
     static constexpr int kDropFrames = 3;
 
-    explicit KeyboardPlay(Engine& engine) : engine_(engine) {}
+    explicit KeyboardPlay(Engine& engine) : engine_(engine), focus_(engine) {}
     void SetLayout(Layout layout);
-    void SetBoard(Board board) { board_ = std::move(board); }
+    void SetBoard(Board board) {
+        board_ = std::move(board);
+        focus_.SetBoardInPlay(board_.inPlay);
+    }
 
     void Press(Key key) override;
     // The engine, at the start of each frame before the touch list is built: a waiting pick.
     void BeginFrame();
+    // The engine, after a frame's work and before it is drawn: the focus settled on the screen.
+    void Settle(const TouchInput& touches) { focus_.Settle(touches, kFinger); }
     // A scene reload: the finger leaves without tapping or dropping anything, the aim stays.
     void Forget();
+
+    ButtonFocus& Focus() { return focus_; }
+    const ButtonFocus& Focus() const { return focus_; }
 
     bool Holding() const { return held_ >= 0; }
     float AimX() const { return aimX_; }
@@ -74,6 +89,7 @@ private:
     float Clamped(float x) const;
 
     Engine& engine_;
+    ButtonFocus focus_;
     Layout layout_;
     Board board_;
     float aimX_ = 0.0f;

@@ -31,7 +31,7 @@ void BuildTutorialScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
         // Between the title and the steps, where it stays clear of both when a 3:4 screen moves them apart.
         ui.Text(&card, "Keys", {0, 448},
                 "Keys: 1 2 3 pick up a shape · ← → move it · Space drops it\n"
-                "Esc settings · P pause · F11 full screen",
+                "Tab Enter buttons · Esc settings · P pause · F11 full screen",
                 28, kPaperFaint);
     }
     SceneObject& cont = ui.Pill(&card, "TutorialContinueBtn", {0, -520}, {460, 130}, kGo, "CONTINUE");

@@ -105,6 +105,56 @@ TEST_F(DragFollowTest, AFrameBetweenStepsShowsTheShapeAndItsPreviewAtTheLatestFi
     EXPECT_FALSE(session->GetEngine().FollowingDrag());
 }
 
+TEST_F(DragFollowTest, AFrameBetweenStepsSwapsThePictureAndThePreviewWhereTheNextStepDoes) {
+    // The held picture shows in its own square and off the board, the preview over the board; a
+    // frame drawn after the finger crosses from one to the other, before the step that sees it,
+    // already shows what that step will.
+    struct Case {
+        const char* name;
+        Vector2 from, to;
+    };
+    const Case cases[] = {
+        {"from over the board to below it", {1.0f, 0.5f}, {2.8f, -0.5f}},
+        {"from below the board to over it", {2.8f, -0.5f}, {2.5f, 0.5f}},
+        {"from over the board back into its own square", {1.0f, 0.5f}, HolderCentre(1)},
+        {"from its own square to over the board", HolderCentre(1), {1.6f, 0.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        StartDrag(folder.Path());
+        Move(0, c.from);
+        Frames(3);
+        const bool heldBefore = Holder(1).shown;
+        ASSERT_EQ(heldBefore, !PreviewShown());
+        std::vector<Vector3> previewBefore;
+        for (const SceneObject* grain : Preview()) previewBefore.push_back(grain->WorldPosition());
+
+        Move(0, c.to);
+        const std::vector<DrawList::Sprite> between = Draw().Sprites();
+        EXPECT_EQ(Holder(1).shown, heldBefore);  // only the drawing changed
+        Frames(1);
+        ASSERT_NE(Holder(1).shown, heldBefore) << "the step did not swap them";
+        ASSERT_FALSE(Preview().empty());
+        const PictureRef* picture = &Holder(1).picture;
+        const Vector3 held = Holder(1).Object().WorldPosition();
+        const auto grainAt = [&](Vector3 at) {
+            for (const auto& s : between)
+                if (!s.picture && std::fabs(0.5f * (s.x0 + s.x1) - at.x) < 1e-4f && std::fabs(0.5f * (s.y0 + s.y1) - at.y) < 1e-4f) return true;
+            return false;
+        };
+        if (Holder(1).shown) {
+            EXPECT_TRUE(Drawn(between, picture, {held.x, held.y}));
+            for (const Vector3& at : previewBefore) EXPECT_FALSE(grainAt(at));
+            for (const SceneObject* grain : Preview()) EXPECT_FALSE(grainAt(grain->WorldPosition()));
+        } else {
+            for (const auto& s : between) EXPECT_NE(s.picture, picture);
+            for (const SceneObject* grain : Preview()) EXPECT_TRUE(grainAt(grain->WorldPosition()));
+        }
+        session.reset();  // before its folder goes
+    }
+}
+
 TEST_F(DragFollowTest, FramesBetweenStepsChangeNoStateLogOrDump) {
     StartDrag(dir.Path());
     Move(0, {2.5f, 0.5f});

@@ -199,6 +199,8 @@ TEST_F(HeadlessScript, CommandsThatCannotBeCarriedOutAreReportedAndTheSessionGoe
         {R"({"drag": {"holder": 3, "world": [1, 1]}})", "drag needs \"holder\": 0, 1 or 2"},
         {R"({"drag": {"holder": 1}})", "drag needs \"world\": [X, Y]"},
         {R"({"press": 4})", "press needs a handler name, not 4"},
+        {R"({"key": "F1"})", "key needs \"1\", \"2\", \"3\", \"left\", \"right\", \"space\", \"enter\", \"escape\", \"tab\" or \"shift+tab\", not \"F1\""},
+        {R"({"step": {"seconds": 0.03, "taps": ["CloseStats"]}})", "step \"taps\" needs a list of lists of handler names"},
         {R"({"app": "sleep"})", "app needs pause, resume, focus, unfocus, quit or kill, not \"sleep\""},
         {R"({"pref": {"key": "K"}})", "pref needs one of \"int\" and \"string\""},
         {R"({"pref": {"key": "K", "int": 3000000000}})", "pref \"int\" needs a whole number that fits 32 bits"},

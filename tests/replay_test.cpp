@@ -73,10 +73,23 @@ void RecordAndReplay(const std::string& args, bool endsWithDump = true) {
         if (std::filesystem::exists(first.File("gamedata.json")) && std::filesystem::exists(second.File("gamedata.json"))) {
             EXPECT_EQ(ReadBytes(first.File("gamedata.json")), ReadBytes(second.File("gamedata.json")));
         }
+        // A preference write that found the store's file busy is made by the writer a few
+        // milliseconds later, and a kill in between loses it, in either run. What both runs stored
+        // agrees; a key may be missing from one of them.
         std::string p1, p2;
         RunGrainline("prefs --data-dir " + first.Path(), &p1);
         RunGrainline("prefs --data-dir " + second.Path(), &p2);
-        EXPECT_EQ(p1, p2);
+        const JsonParseResult a = ParseJson(p1), b = ParseJson(p2);
+        ASSERT_TRUE(a.ok && a.value.IsObject()) << p1;
+        ASSERT_TRUE(b.ok && b.value.IsObject()) << p2;
+        for (const auto& [key, value] : a.value.Members()) {
+            if (const JsonValue* other = b.value.Get(key)) {
+                EXPECT_EQ(WriteJson(value), WriteJson(*other)) << key;
+            }
+        }
+        // Those written long before the kill are in both.
+        for (const char* key : {"TutorialSeen", "LaunchNumber", "HighScore"})
+            EXPECT_TRUE(a.value.Get(key) && b.value.Get(key)) << key << "\n" << p1 << p2;
     }
 }
 
@@ -110,6 +123,48 @@ TEST(Replay, AScriptedRunReplaysToTheSameEnd) {
 {"seconds": 2.5}
 )");
     RecordAndReplay("--seed 4 --script " + files.File("s.jsonl") + " --frames 30");
+}
+
+TEST(Replay, AKeyboardSessionReplaysToTheSameEnd) {
+    // Played with keys only: Tab and Enter press Play, digits, arrows and Space play the board,
+    // Escape opens the settings, Tab and Enter turn the sound off, Escape closes them. The keys'
+    // touches and taps are what the replay holds.
+    TempDir files;
+    WriteBytes(files.File("s.jsonl"), R"({"pref": {"key": "TutorialSeen", "int": 1}}
+{"pref": {"key": "TutorialPassed", "int": 1}}
+{"frames": 60}
+{"key": "tab"}
+{"key": "enter"}
+{"frames": 40}
+{"key": "2"}
+{"frames": 2}
+{"key": "right"}
+{"key": "right"}
+{"key": "right"}
+{"frames": 1}
+{"key": "space"}
+{"until": "idle", "max": 900}
+{"key": "escape"}
+{"frames": 30}
+{"key": "tab"}
+{"key": "enter"}
+{"frames": 5}
+{"key": "escape"}
+{"frames": 30}
+{"key": "1"}
+{"frames": 2}
+{"key": "left"}
+{"frames": 1}
+{"key": "enter"}
+{"until": "idle", "max": 900}
+)");
+    RecordAndReplay("--seed 3 --script " + files.File("s.jsonl"));
+    // The run itself did what the keys asked.
+    TempDir data;
+    ASSERT_EQ(RunGrainline("--headless --seed 3 --data-dir " + data.Path() + " --script " + files.File("s.jsonl")), 0);
+    std::string prefs;
+    RunGrainline("prefs --data-dir " + data.Path(), &prefs);
+    EXPECT_NE(prefs.find("\"SoundToggle\":0"), std::string::npos) << prefs;
 }
 
 TEST(Replay, ARunEndedByAKillIsRecordedToItsEndAndReplaysToTheSameSavedGame) {

@@ -76,7 +76,7 @@ struct WindowKeys : ::testing::Test {
     int quits = 0, pauses = 0, fullscreens = 0;
 };
 
-TEST_F(WindowKeys, EachPlayingKeyReachesTheKeyFeedAndOnlyTheArrowsRepeat) {
+TEST_F(WindowKeys, EachPlayingKeyReachesTheKeyFeedAndOnlyTheArrowsAndTabRepeat) {
     const struct {
         SDL_Keycode sym;
         bool repeat;
@@ -95,6 +95,10 @@ TEST_F(WindowKeys, EachPlayingKeyReachesTheKeyFeedAndOnlyTheArrowsRepeat) {
         {SDLK_ESCAPE, true, KMOD_NONE, {}},          {SDLK_1, false, KMOD_LCTRL, {}},
         {SDLK_RIGHT, false, KMOD_LALT, {}},          {SDLK_SPACE, false, KMOD_LGUI, {}},
         {SDLK_1, false, KMOD_LSHIFT, {Key::One}},    {SDLK_a, false, KMOD_NONE, {}},
+        // Tab with Shift goes back; both repeat while held, walking the buttons.
+        {SDLK_TAB, false, KMOD_NONE, {Key::Tab}},    {SDLK_TAB, true, KMOD_NONE, {Key::Tab}},
+        {SDLK_TAB, false, KMOD_LSHIFT, {Key::BackTab}}, {SDLK_TAB, true, KMOD_RSHIFT, {Key::BackTab}},
+        {SDLK_TAB, false, KMOD_LALT, {}},
     };
     for (const auto& c : cases) {
         recorder.keys.clear();

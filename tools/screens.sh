@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Headless screenshots of the screens a player opens from play, each from a fresh data folder, for
 # looking at after a change to what they draw: the settings screen with its three switches on and
-# with all three off, and the throw screen of a bought bomb; then, on four shapes of screen (9:16,
+# with all three off, the throw screen of a bought bomb, and the keyboard's focus ring on the menu
+# and on the settings; then, on four shapes of screen (9:16,
 # a 20:9 phone, a 3:4 tablet and a narrow window), the menu, play on a saved board, the review
 # prompt over the menu, the milestone and colour-unlock screens that one clear opens together, a
 # first game's tutorial and a rewarded break's Close pill; and the playback bar of "Watch best game"
@@ -71,6 +72,14 @@ shoot settings-switched-off "" '{"press": "EnableSettingScreen"}
 {"frames": 20}'
 shoot throw-screen '{"pref": {"key": "Gems", "int": 95}}' '{"press": "BuyBomb"}
 {"frames": 45}'
+# The keyboard's focus ring: on the menu's Play after one Tab, and on a settings switch opened by Escape.
+shoot_menu menu-focus "" '{"key": "tab"}
+{"frames": 2}'
+shoot settings-focus "" '{"key": "escape"}
+{"frames": 30}
+{"key": "tab"}
+{"key": "tab"}
+{"frames": 2}'
 
 saved_game 12000 "$work/save-12000.json"
 saved_game 52000 "$work/save-52000.json"

@@ -111,8 +111,9 @@ void SdlWindow::PumpEvents(TouchFeed& touches, KeyFeed& keys, const Hooks& hooks
 
 namespace {
 // The playing keys; the keypad's digits and Enter count as the others.
-std::optional<Key> PlayingKey(SDL_Keycode sym) {
+std::optional<Key> PlayingKey(SDL_Keycode sym, Uint16 mod) {
     switch (sym) {
+        case SDLK_TAB: return (mod & KMOD_SHIFT) ? Key::BackTab : Key::Tab;
         case SDLK_1: case SDLK_KP_1: return Key::One;
         case SDLK_2: case SDLK_KP_2: return Key::Two;
         case SDLK_3: case SDLK_KP_3: return Key::Three;
@@ -143,9 +144,10 @@ void SdlWindow::Handle(const SDL_Event& e, TouchFeed& touches, KeyFeed& keys, co
                 if (!repeat && hooks.toggleFullscreen) hooks.toggleFullscreen();
                 break;
             }
-            const std::optional<Key> key = PlayingKey(e.key.keysym.sym);
-            // Only the arrows repeat: a held digit or Escape is one press.
-            if (!key || held_ || (repeat && *key != Key::Left && *key != Key::Right)) break;
+            const std::optional<Key> key = PlayingKey(e.key.keysym.sym, e.key.keysym.mod);
+            // Only the arrows and Tab repeat: a held digit or Escape is one press.
+            const bool repeats = key && (*key == Key::Left || *key == Key::Right || *key == Key::Tab || *key == Key::BackTab);
+            if (!key || held_ || (repeat && !repeats)) break;
             keys.Press(*key);
             break;
         }

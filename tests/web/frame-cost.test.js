@@ -166,8 +166,9 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
     sweeping = false;
     await sweep;
     lines.push('drag over the board, 600 frames: callback median ' + fixed(stats.medianMs) + ' ms, worst ' + fixed(stats.worstMs) +
-               ' ms; gap median ' + fixed(stats.gapMedianMs, 1) + ' ms, worst ' + fixed(stats.gapWorstMs, 1) + ' ms');
-    lines.push('drag, traced ' + fixed(play.seconds, 1) + ' s: main thread busy ' + fixed(play.busyMs / Math.max(1, play.drawn)) +
+               ' ms; gap median ' + fixed(stats.gapMedianMs, 1) + ' ms, worst ' + fixed(stats.gapWorstMs, 1) + ' ms, ' +
+               (stats.lateGaps === undefined ? 'n/a' : stats.lateGaps) + ' engine frames over three frame periods late');
+    lines.push('drag, traced ' + fixed(play.seconds, 1) + ' s: ' + fixed(play.drawn / play.seconds, 1) + ' frames drawn a second; main thread busy ' + fixed(play.busyMs / Math.max(1, play.drawn)) +
                ' ms per drawn frame (median ' + fixed(play.busyMedianMs) + ', worst ' + fixed(play.busyWorstMs) + ' from one animation frame to the next; ' + play.drawn + ' drawn (' + play.part + ' of them in part, ' + play.between + ' between engine frames), ' + play.frames + ' engine frames); animation-frame callbacks ' +
                fixed(play.callbackMs / Math.max(1, play.drawn)) + ' ms, browser painting ' + fixed(play.paintMs / Math.max(1, play.drawn)) +
                ' ms per drawn frame (' + play.paintParts + ' ms/s)');

@@ -48,6 +48,8 @@
       module.FS.writeFile(OPENED_REPLAY, text);
       return module.ccall('grainline_watch_file', 'string', ['string'], [OPENED_REPLAY]);
     },
+    // The handler of the button with the keyboard's focus ring; "" when none has it.
+    keyFocus() { return module ? module.UTF8ToString(module._grainline_key_focus()) : ''; },
     // The preference store, as `grainline prefs` prints it.
     prefs() { return module ? JSON.parse(module.UTF8ToString(module._grainline_prefs())) : {}; },
     // A world point as a point in the page (CSS pixels), through the camera and the letterbox.
@@ -89,17 +91,23 @@
       return [d[0], d[1], d[2]];
     },
     // The median and worst of the last `count` frames, in milliseconds: the engine's work and
-    // painting (medianMs, worstMs), and the time between frames as the player sees it (gap*).
+    // painting (medianMs, worstMs), and the time between engine frames as the player sees it
+    // (gap*) over the same span, with how many of those gaps were over three frame periods
+    // (lateGaps). While a drag is drawn between engine frames there are more drawn frames than
+    // engine frames, so the last `count` gaps would reach further back.
     frameStats(count) {
-      const sorted = (list) => list.slice(-(count || 600)).sort((a, b) => a - b);
-      const work = sorted(api.frameMs);
-      const gaps = sorted(api.frameGapMs);
+      const work = api.frameMs.slice(-(count || 600)).sort((a, b) => a - b);
+      const since = work.length ? frameAtMs[frameAtMs.length - work.length] : Infinity;
+      const gaps = api.frameGapMs.filter((g, k) => gapAtMs[k] >= since).sort((a, b) => a - b);
       const median = (l) => (l.length ? l[Math.floor(l.length / 2)] : 0);
       const worst = (l) => (l.length ? l[l.length - 1] : 0);
+      const late = 3000 / (module ? module._grainline_frame_rate() : 30);
       return { frames: work.length, medianMs: median(work), worstMs: worst(work),
-               gapMedianMs: median(gaps), gapWorstMs: worst(gaps) };
+               gapMedianMs: median(gaps), gapWorstMs: worst(gaps), lateGaps: gaps.filter((g) => g > late).length };
     },
   };
+  const frameAtMs = [];  // when each of frameMs ran
+  const gapAtMs = [];    // when each of frameGapMs ended
   window.grainline = api;
   // Where a replay opened from a file is put for the module to read (its memory, not the kept folder).
   const OPENED_REPLAY = '/tmp/opened-replay.jsonl';
@@ -268,9 +276,64 @@
       hold('sideways', sideways.matches);
       sideways.addEventListener('change', () => hold('sideways', sideways.matches));
     }
+    listenToKeys();
     window.addEventListener('focus', () => module._grainline_focus(1));
     window.addEventListener('blur', () => module._grainline_focus(0));
     window.addEventListener('resize', resize);
+  }
+
+  // The keyboard, as in the window: 1, 2, 3, the arrows, Space, Enter and Escape play; Tab and
+  // Shift+Tab walk the game's buttons (Enter or Space presses the one with the ring). The keys go to
+  // the game while the canvas (or the page itself) has the browser's focus; the page's own buttons
+  // keep theirs. Tab past the game's last button, or Shift+Tab before its first, is left to the
+  // browser, which moves on to the page's controls and its own, so no one is kept in the game;
+  // tabbing back in gives the game's first button (or its last, coming backwards) the focus.
+  const KEY_NAMES = { Digit1: '1', Numpad1: '1', Digit2: '2', Numpad2: '2', Digit3: '3', Numpad3: '3',
+                      ArrowLeft: 'left', ArrowRight: 'right', Space: 'space', Enter: 'enter', NumpadEnter: 'enter',
+                      Escape: 'escape' };
+  const REPEATING_KEYS = new Set(['left', 'right', 'tab', 'shift+tab']);
+  function listenToKeys() {
+    canvas.tabIndex = 0;
+    let enteringByKey = false;
+    let windowLeft = false;
+    window.addEventListener('keydown', (e) => {
+      if (e.target !== canvas && e.target !== document.body) return;
+      if (e.ctrlKey || e.altKey || e.metaKey) return;
+      const name = e.code === 'Tab' ? (e.shiftKey ? 'shift+tab' : 'tab') : KEY_NAMES[e.code];
+      if (!name) return;
+      if (e.repeat && !REPEATING_KEYS.has(name)) {
+        e.preventDefault();
+        return;
+      }
+      lastInputMs = performance.now();
+      wake();
+      if (e.target === document.body && (name === 'tab' || name === 'shift+tab')) {
+        // The page itself had the focus (it starts so): the canvas takes it, and the key moves the game's.
+        enteringByKey = true;
+        canvas.focus({ preventScroll: true });
+        enteringByKey = false;
+      }
+      if (module.ccall('grainline_key', 'number', ['string'], [name])) e.preventDefault();
+    });
+    canvas.addEventListener('focus', (e) => {
+      if (enteringByKey) return;
+      if (windowLeft) {  // the browser's window came back: the game's focus is where it was
+        windowLeft = false;
+        return;
+      }
+      if (!canvas.matches(':focus-visible')) return;  // a click or a tap: no ring for those
+      const backwards = !!e.relatedTarget && !!(canvas.compareDocumentPosition(e.relatedTarget) & Node.DOCUMENT_POSITION_FOLLOWING);
+      module._grainline_key_enter(backwards ? 1 : 0);
+      wake();
+    });
+    canvas.addEventListener('blur', () => {
+      if (!document.hasFocus()) {
+        windowLeft = true;
+        return;
+      }
+      module._grainline_key_leave();
+      wake();
+    });
   }
 
   // The painter: carries out the frame's drawing commands (backends/web/WebCanvas.h) on the canvas.
@@ -482,11 +545,8 @@
   }
 
   const STILL_FRAMES = 3;  // game frames in a row that drew nothing, before the page rests
-  // Drawing a drag in the display frames between game frames. Off for now: in chromium, with it
-  // on, a game frame now and then came 100 to 200 ms late in the middle of a drag, a worse stutter
-  // than the 30 Hz drag it smooths. The module and the window do it; the page waits until the cause
-  // is found (`?follow=1` turns it on to look for it).
-  const FOLLOW_BETWEEN_FRAMES = new URLSearchParams(location.search).get('follow') === '1';
+  // Drawing a drag in the display frames between game frames too (`?follow=0`: at game frames only).
+  const FOLLOW_BETWEEN_FRAMES = new URLSearchParams(location.search).get('follow') !== '0';
 
   function loop() {
     let last = null;
@@ -501,7 +561,10 @@
       if (due) {
         // The real gap as it was: the engine's clock alone caps a stall (EngineClock::kLongestFrame).
         const seconds = last === null ? period : (now - last) / 1000;
-        if (last !== null) keep(api.frameGapMs, now - last);
+        if (last !== null) {
+          keep(api.frameGapMs, now - last);
+          keep(gapAtMs, now);
+        }
         last = now;
         module._grainline_frame(seconds);
       }
@@ -519,6 +582,7 @@
         api.paintMsTotal += t1 - p0;
       }
       keep(api.frameMs, t1 - t0);
+      keep(frameAtMs, now);
       // A frame drawn since the last game frame (a drag following the finger) counts as this one's.
       const shown = drew || (due && drewBetween);
       if (due) {
