@@ -131,7 +131,8 @@ void BuildBomb(Scene& scene, SceneObject& essentials, PixelBoard& board) {
 void BuildBoardBackdrop(Scene& scene, SceneObject& essentials) {
     Plate(scene, &essentials, "BoardBackdrop", {2.1f, 2.55f}, {4.3f, 5.2f}, 0.08f, kWell, 0);
     for (int i = 0; i < 3; ++i)
-        Plate(scene, &essentials, "HolderTray" + std::to_string(i), layout::kHolderCentres[i], {1.3f, 1.3f}, 0.2f, kTray, 0);
+        // Less tall than wide, so that the toolbar under them keeps a finger's height.
+        Plate(scene, &essentials, "HolderTray" + std::to_string(i), layout::kHolderCentres[i], {1.3f, 1.04f}, 0.2f, kTray, 0);
 }
 
 }  // namespace builders

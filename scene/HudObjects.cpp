@@ -19,10 +19,11 @@ using namespace scenekit;
 namespace builders {
 
 namespace {
-// The toolbar under the holders: a little lower and slimmer than the holders' squares leave room
-// for, so that it touches neither them nor the banner strip at the very bottom.
-constexpr float kToolbarY = -848.0f;
-constexpr float kToolbarH = 88.0f;
+// The toolbar under the holders: a finger's height, between the holders' trays and the banner strip
+// at the very bottom (-900 down), touching neither. Every button of it holds the box it had when it
+// was 88 high at -848, so a tap that pressed one still does.
+constexpr float kToolbarY = -836.0f;
+constexpr float kToolbarH = kFingerSize;
 }  // namespace
 
 namespace {
@@ -95,9 +96,9 @@ void BuildHud(Scene& scene, SceneObject& canvasObj, PixelBoard& board, Canvas& c
     canvas.MilestoneBar = board.Normal_MilestoneProgressBar;
 
     SceneObject& help = ui.Box(&canvasObj, "HelpBtn", {-440, kToolbarY}, {kToolbarH, kToolbarH}, kPanel, kToolbarH / 2);
-    ui.Icon(&help, "HelpBtnIcon", {0, 0}, 64, icons.help, kPaper);
+    ui.Icon(&help, "HelpBtnIcon", {0, 0}, 80, icons.help, kPaper);
     SceneObject& settings = ui.Box(&canvasObj, "SettingsBtn", {440, kToolbarY}, {kToolbarH, kToolbarH}, kPanel, kToolbarH / 2);
-    ui.Icon(&settings, "SettingsBtnIcon", {0, 0}, 62, icons.settings, kPaper);
+    ui.Icon(&settings, "SettingsBtnIcon", {0, 0}, 78, icons.settings, kPaper);
     // A 3:4 screen moves the bomb and gem buttons down by 60 when the board starts: built that much
     // higher there, they end on the toolbar's row, clear of the banner strip below it.
     const float lowered = IsThreeByFour(scene.GetScreen()) ? 60.0f : 0.0f;

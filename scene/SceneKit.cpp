@@ -91,11 +91,12 @@ SceneObject& Ui::Icon(SceneObject* parent, const std::string& name, Vector2 posi
 }
 
 SceneObject& Ui::Pill(SceneObject* parent, const std::string& name, Vector2 position, Vector2 size, Color color,
-                      const std::string& text, const PictureRef& icon) const {
+                      const std::string& text, const PictureRef& icon, float face) const {
     SceneObject& b = Box(parent, name, position, size, color, size.y * 0.5f);
+    const float h = face > 0.0f ? face : size.y;
     const float textX = icon ? 30.0f : 0.0f;
-    if (icon) Icon(&b, name + "Icon", {-size.x * 0.5f + size.y * 0.55f, 0}, size.y * 0.55f, icon);
-    Text(&b, name + "Label", {textX, 0}, text, size.y * 0.36f, kPaper, true);
+    if (icon) Icon(&b, name + "Icon", {-size.x * 0.5f + h * 0.55f, 0}, h * 0.55f, icon);
+    Text(&b, name + "Label", {textX, 0}, text, h * 0.36f, kPaper, true);
     return b;
 }
 

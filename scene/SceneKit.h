@@ -33,6 +33,11 @@ inline constexpr int kDimOrder = 10;
 inline constexpr int kCardOrder = 11;
 inline constexpr int kContentOrder = 12;
 
+// The least width and height, in layout units, of anything a finger presses: a button and where it
+// takes taps are one box, drawn. On a phone 412 CSS pixels wide the 1080-unit canvas draws 128 units
+// as 48.8 pixels, a fingertip's 48 with a little to spare.
+inline constexpr float kFingerSize = 128.0f;
+
 // The sand palette: colour numbers 0 to 6; 3 to 6 are yellow, pink, cyan and orange.
 std::vector<Color> Palette();
 // The sand palette of the colour-blind look, number for number: every pair stays clearly apart
@@ -65,8 +70,10 @@ struct Ui {
     SceneObject& Icon(SceneObject* parent, const std::string& name, Vector2 position, float size, const PictureRef& picture,
                       Color color = kWhite) const;
     // A rounded button with a caption ("<name>Label"), and an icon ("<name>Icon") left of it when one is given.
+    // The caption and the icon are drawn for a pill `face` high (0: as high as the pill), so that a pill
+    // grown taller for a finger keeps the caption and icon it had.
     SceneObject& Pill(SceneObject* parent, const std::string& name, Vector2 position, Vector2 size, Color color,
-                      const std::string& text, const PictureRef& icon = nullptr) const;
+                      const std::string& text, const PictureRef& icon = nullptr, float face = 0.0f) const;
 };
 
 // Makes `o` a button: a tap on it (or a scripted press) calls `onPress`, bound by handler name.

@@ -20,7 +20,7 @@ namespace {
 // the milestone's gems.
 void RarityAndContinue(const Ui& ui, SceneObject& card, const std::string& prefix, std::string handler, std::function<void()> onPress) {
     ui.Text(&card, prefix + "Caption", {0, -260}, "of players never get this far", 34, kPaperFaint);
-    SceneObject& cont = ui.Pill(&card, prefix + "ContinueBtn", {0, -370}, {520, 110}, kGo, "Continue  +10", pictures::GameIcons().gem);
+    SceneObject& cont = ui.Pill(&card, prefix + "ContinueBtn", {0, -370}, {520, kFingerSize}, kGo, "Continue  +10", pictures::GameIcons().gem, 110);
     BindButton(cont, std::move(handler), std::move(onPress));
 }
 

@@ -23,28 +23,28 @@ PlaybackScreen& BuildPlaybackScreen(Scene& scene, SceneObject& canvasObj, Canvas
     playback.SoundsObject = canvas.soundsObject;
 
     // One bar along the bottom, over the played game's purse and banner, clear of its score.
-    SceneObject& bar = ui.Box(&root, "PlaybackBar", {0, -845}, {1080, 230}, Color::Hex(0x2B2D42, 0.96f), 28);
-    playback.StatusTxt = &content.Text(&bar, "PlaybackStatusTxt", {0, 82}, "", 34, kPaper, true);
-    content.Box(&bar, "PlaybackTrack", {0, 48}, {980, 12}, kPanelLight, 6);
-    SceneObject& fill = content.Layer(kContentOrder + 1).Box(&bar, "PlaybackFill", {0, 48}, {980, 12}, kGold, 6);
+    SceneObject& bar = ui.Box(&root, "PlaybackBar", {0, -820}, {1080, 280}, Color::Hex(0x2B2D42, 0.96f), 28);
+    playback.StatusTxt = &content.Text(&bar, "PlaybackStatusTxt", {0, 95}, "", 34, kPaper, true);
+    content.Box(&bar, "PlaybackTrack", {0, 50}, {980, 12}, kPanelLight, 6);
+    SceneObject& fill = content.Layer(kContentOrder + 1).Box(&bar, "PlaybackFill", {0, 50}, {980, 12}, kGold, 6);
     playback.ProgressFill = fill.GetComponent<UiImage>();
     playback.ProgressFill->fillAmount = 0.0f;
-    playback.WhereTxt = &content.Text(&bar, "PlaybackWhereTxt", {0, -95}, "", 20, kPaperFaint);
+    playback.WhereTxt = &content.Text(&bar, "PlaybackWhereTxt", {0, -122}, "", 20, kPaperFaint);
 
     SceneObject& controls = scene.CreateObject("PlaybackControls", &bar);
     playback.Controls = &controls;
     // A rounded button and its caption, which the screen rewrites as the playback goes.
     const auto button = [&](SceneObject& parent, const char* name, Vector2 at, float width, Color color, const char* text,
                             TextLabel*& label) -> SceneObject& {
-        SceneObject& b = content.Box(&parent, name, at, {width, 104}, color, 52);
+        SceneObject& b = content.Box(&parent, name, at, {width, kFingerSize}, color, kFingerSize / 2);
         label = &content.Layer(kContentOrder + 1).Text(&b, std::string(name) + "Label", {0, 0}, text, 38, kPaper, true);
         return b;
     };
-    SceneObject& pause = button(controls, "PlaybackPauseBtn", {-330, -25}, 280, kPanelLight, "Pause", playback.PauseLabel);
+    SceneObject& pause = button(controls, "PlaybackPauseBtn", {-330, -40}, 280, kPanelLight, "Pause", playback.PauseLabel);
     BindButton(pause, "TogglePlaybackPause", [&playback] { playback.TogglePlaybackPause(); });
-    SceneObject& faster = button(controls, "PlaybackFasterBtn", {-40, -25}, 200, kSky, "1\xC3\x97", playback.SpeedLabel);
+    SceneObject& faster = button(controls, "PlaybackFasterBtn", {-40, -40}, 200, kSky, "1\xC3\x97", playback.SpeedLabel);
     BindButton(faster, "PlaybackFaster", [&playback] { playback.PlaybackFaster(); });
-    SceneObject& leave = content.Pill(&bar, "PlaybackLeaveBtn", {310, -25}, {320, 104}, kCoral, "Leave", icons.close);
+    SceneObject& leave = content.Pill(&bar, "PlaybackLeaveBtn", {310, -40}, {320, kFingerSize}, kCoral, "Leave", icons.close, 104);
     BindButton(leave, "LeavePlayback", [&playback] { playback.LeavePlayback(); });
 
     root.SetActive(false);

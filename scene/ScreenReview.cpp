@@ -19,9 +19,9 @@ void BuildReviewScreen(Scene& scene, SceneObject& canvasObj, IARManager& iar) {
     for (int i = 0; i < 5; ++i)
         ui.Icon(&card, "ReviewStar" + std::to_string(i), {-240.0f + 120.0f * static_cast<float>(i), 100}, 100, icons.star, kGold);
     ui.Text(&card, "ReviewText", {0, -30}, "A rating helps other players find us", 36, kPaperMuted);
-    BindButton(ui.Pill(&card, "ReviewRateBtn", {150, -220}, {300, 110}, kGo, "Rate", icons.star), "RateButton",
+    BindButton(ui.Pill(&card, "ReviewRateBtn", {150, -220}, {300, kFingerSize}, kGo, "Rate", icons.star, 110), "RateButton",
                [&iar] { iar.RateButton(); });
-    BindButton(ui.Pill(&card, "ReviewLaterBtn", {-190, -220}, {240, 110}, kPanelLight, "Later"), "LaterButton",
+    BindButton(ui.Pill(&card, "ReviewLaterBtn", {-190, -220}, {240, kFingerSize}, kPanelLight, "Later", nullptr, 110), "LaterButton",
                [&iar] { iar.LaterButton(); });
     iar.InGameReviewScreen = &screen.Finish();
 }

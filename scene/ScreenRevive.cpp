@@ -58,7 +58,7 @@ void BuildReviveScreen(Scene& scene, SceneObject& canvasObj, PixelBoard& board, 
     ui.Icon(&watchAd, "ReviveWatchAdIcon", {-228, 0}, 56, icons.video, kPaper);
     ui.Icon(&card, "ReviveHeart", {0, 40}, 150, icons.restart, kGo);
     // Declining goes to the game-over screen at once, as the end of the wait would.
-    SceneObject& decline = ui.Pill(&card, "ReviveNoThanksBtn", {0, -350}, {360, 100}, kPanelLight, "No thanks");
+    SceneObject& decline = ui.Pill(&card, "ReviveNoThanksBtn", {0, -350}, {360, kFingerSize}, kPanelLight, "No thanks", nullptr, 100);
     BindButton(decline, "ReviveNoThanksButton", [&canvas] { canvas.ReviveNoThanksButton(); });
     board.ReviveScreen = canvas.ReviveScreen = &screen.Finish();
 }

@@ -80,11 +80,11 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
                                                 icons.fullscreenOff, "Full screen", "FullscreenOffIcon");
         BindButton(*card.FindChild("FullscreenRow"), "ToggleFullscreen", [&settings] { settings.ToggleFullscreen(); });
     }
-    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -323 + bottom}, {330, 120}, kSky, "Home", icons.home);
+    SceneObject& home = ui.Pill(&card, "HomeBtn", {-190, -323 + bottom}, {330, kFingerSize}, kSky, "Home", icons.home, 120);
     BindButton(home, "HomeButton", [&settings] { settings.HomeButton(); });
-    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -323 + bottom}, {330, 120}, kCoral, "Restart", icons.restart);
+    SceneObject& restart = ui.Pill(&card, "SettingsRestartBtn", {190, -323 + bottom}, {330, kFingerSize}, kCoral, "Restart", icons.restart, 120);
     BindButton(restart, "RestartButton", [&settings] { settings.RestartButton(); });
-    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -488 + bottom}, {120, 120}, kPanelLight, 60);
+    SceneObject& close = ui.Box(&card, "SettingsCloseBtn", {0, -488 + bottom}, {kFingerSize, kFingerSize}, kPanelLight, kFingerSize / 2);
     ui.Icon(&close, "SettingsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     BindButton(close, "CloseSettingsScreen", [&canvas] { canvas.CloseSettingsScreen(); });
     canvas.SettingsScreen = &screen.Finish();
@@ -95,9 +95,9 @@ void BuildSettingsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     const Ui& askUi = confirm.Content();
     askUi.Text(&ask, "RestartConfirmTitle", {0, 150}, "Start a new game?", 60, kPaper, true);
     askUi.Text(&ask, "RestartConfirmText", {0, 60}, "Your board will be lost.", 40, kPaperMuted);
-    BindButton(askUi.Pill(&ask, "RestartCancelBtn", {-190, -130}, {320, 120}, kPanelLight, "Cancel"), "RestartCancelButton",
+    BindButton(askUi.Pill(&ask, "RestartCancelBtn", {-190, -130}, {320, kFingerSize}, kPanelLight, "Cancel", nullptr, 120), "RestartCancelButton",
                [&settings] { settings.RestartCancelButton(); });
-    BindButton(askUi.Pill(&ask, "RestartConfirmBtn", {190, -130}, {320, 120}, kCoral, "Restart", icons.restart),
+    BindButton(askUi.Pill(&ask, "RestartConfirmBtn", {190, -130}, {320, kFingerSize}, kCoral, "Restart", icons.restart, 120),
                "RestartConfirmButton", [&settings] { settings.RestartConfirmButton(); });
     settings.RestartConfirm = &confirm.Finish();
 }

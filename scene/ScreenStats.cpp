@@ -38,7 +38,7 @@ void BuildStatsScreen(Scene& scene, SceneObject& canvasObj, Canvas& canvas) {
     stats.BombsTxt = &row("StatsBombs", "Bombs used");
     stats.RevivesTxt = &row("StatsRevives", "Revives taken");
     stats.ColoursTxt = &row("StatsColours", "Colours unlocked");
-    SceneObject& close = ui.Box(&card, "StatsCloseBtn", {0, -560}, {120, 120}, kPanelLight, 60);
+    SceneObject& close = ui.Box(&card, "StatsCloseBtn", {0, -560}, {kFingerSize, kFingerSize}, kPanelLight, kFingerSize / 2);
     ui.Icon(&close, "StatsCloseIcon", {0, 0}, 70, icons.close, kPaper);
     BindButton(close, "CloseStats", [&stats] { stats.CloseStats(); });
     stats.Card = &screen.Finish();

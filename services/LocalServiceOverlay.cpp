@@ -16,6 +16,8 @@ const Color kPaper = Color::Hex(0xFFF8EE);
 const Color kDim = Color::Hex(0x1C1E2B, 0.6f);
 const Color kGo = Color::Hex(0x43B96E);
 const Color kQuiet = Color::Hex(0x5A607E);
+// As tall at least as the game's own buttons: a fingertip's 48 CSS pixels on a phone page.
+constexpr float kFingerSize = 128.0f;
 
 std::string PromptText(const std::string& permission) {
     if (permission == "android.permission.POST_NOTIFICATIONS") return "Allow Grainline to send you notifications?";
@@ -42,7 +44,7 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, UiBuilder& ui, Loc
     // Said plainly: there is no ad network behind this card, only the game's own break.
     ui.Text(&card, "AdBody", {0, 80}, "A house card, not an ad:\nthis build of Grainline shows no ads", 36, kPaper, false);
     overlay.adCountdown_ = &ui.Text(&card, "AdCountdown", {0, -120}, "", 96, kPaper, true);
-    overlay.adClose_ = &ui.Pill(overlay.ad_, "AdCloseBtn", {370, 820}, {260, 110}, kGo, "Close", "AdClose",
+    overlay.adClose_ = &ui.Pill(overlay.ad_, "AdCloseBtn", {370, 820}, {260, kFingerSize}, kGo, "Close", "AdClose",
                                    [&ads] { ads.Complete(); });
     // It covers the screen as in the window, where no tap reaches the game under it: a press by name
     // of anything but its own buttons is refused while it shows.
@@ -50,7 +52,7 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, UiBuilder& ui, Loc
         return ads.IsShowing() ? std::string("an ad covers the screen (finish it with {\"ad\": \"complete\"} or {\"ad\": \"close\"})")
                                : std::string();
     });
-    overlay.adSkip_ = &ui.Pill(overlay.ad_, "AdSkipBtn", {0, -500}, {420, 100}, kQuiet, "Skip (no reward)",
+    overlay.adSkip_ = &ui.Pill(overlay.ad_, "AdSkipBtn", {0, -500}, {480, kFingerSize}, kQuiet, "Skip (no reward)",
                                   "AdSkip", [&ads] { ads.Close(); });
 
     if (permissions) {
@@ -58,9 +60,9 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, UiBuilder& ui, Loc
         ui.Bind(*overlay.prompt_, "", nullptr);
         SceneObject& panel = ui.Box(overlay.prompt_, "PermissionPanel", {0, 0}, {860, 420}, kPaper, 30);
         overlay.promptText_ = &ui.Text(&panel, "PermissionText", {0, 90}, "", 38, kInk, true);
-        ui.Pill(&panel, "PermissionDenyBtn", {-200, -110}, {330, 110}, kQuiet, "Don't allow", "PermissionDeny",
+        ui.Pill(&panel, "PermissionDenyBtn", {-200, -110}, {330, kFingerSize}, kQuiet, "Don't allow", "PermissionDeny",
                    [permissions] { permissions->AnswerPrompt(false); });
-        ui.Pill(&panel, "PermissionAllowBtn", {200, -110}, {330, 110}, kGo, "Allow", "PermissionAllow",
+        ui.Pill(&panel, "PermissionAllowBtn", {200, -110}, {330, kFingerSize}, kGo, "Allow", "PermissionAllow",
                    [permissions] { permissions->AnswerPrompt(true); });
     }
     if (review) {
@@ -69,9 +71,9 @@ LocalServiceOverlay& LocalServiceOverlay::Build(Scene& scene, UiBuilder& ui, Loc
         SceneObject& panel = ui.Box(overlay.reviewPlaceholder_, "StoreReviewPanel", {0, 0}, {860, 520}, kPaper, 30);
         ui.Text(&panel, "StoreReviewTitle", {0, 170}, "Rate this app", 52, kInk, true);
         ui.Text(&panel, "StoreReviewText", {0, 60}, "The store's own review dialog opens here", 34, kInk, false);
-        ui.Pill(&panel, "StoreReviewLaterBtn", {-200, -150}, {330, 110}, kQuiet, "Not now", "StoreReviewClose",
+        ui.Pill(&panel, "StoreReviewLaterBtn", {-200, -150}, {330, kFingerSize}, kQuiet, "Not now", "StoreReviewClose",
                    [review] { review->DismissPlaceholder(); });
-        ui.Pill(&panel, "StoreReviewSubmitBtn", {200, -150}, {330, 110}, kGo, "Submit", "StoreReviewSubmit",
+        ui.Pill(&panel, "StoreReviewSubmitBtn", {200, -150}, {330, kFingerSize}, kGo, "Submit", "StoreReviewSubmit",
                    [review] { review->DismissPlaceholder(); });
     }
     overlay.Sync();

@@ -5,7 +5,8 @@
 # and on the settings; then, on four shapes of screen (9:16,
 # a 20:9 phone, a 3:4 tablet and a narrow window), the menu, play on a saved board, the review
 # prompt over the menu, the milestone and colour-unlock screens that one clear opens together, a
-# first game's tutorial and a rewarded break's Close pill; and the playback bar of "Watch best game"
+# first game's tutorial, a rewarded break's Close pill, the stats card, settings and its restart
+# question, and a full board's revive offer and game-over card; and the playback bar of "Watch best game"
 # over a bot's game played back, and the same bar paused at 2x.
 #
 #   tools/screens.sh [BINARY] [OUT_DIR]    (defaults: build-test/grainline, build-test/screens)
@@ -50,11 +51,11 @@ shoot_menu() {
   echo "screens: $out/$name.png"
 }
 
-# A saved game of $1 points with rows 0 to 29 in stripes of three colours that clear nothing,
-# written to the file $2.
+# A saved game of $1 points with rows 0 to 29 (or to $3 - 1) in stripes of three colours that clear
+# nothing, written to the file $2.
 saved_game() {
   local cells="" r c
-  for ((r = 0; r < 30; r++)); do
+  for ((r = 0; r < ${3:-30}; r++)); do
     for ((c = 0; c < 85; c++)); do
       cells+="{\"row\":$r,\"col\":$c,\"state\":\"Occupied\",\"colorNum\":$(((c / 12 + r / 6) % 3))},"
     done
@@ -83,6 +84,7 @@ shoot settings-focus "" '{"key": "escape"}
 
 saved_game 12000 "$work/save-12000.json"
 saved_game 52000 "$work/save-52000.json"
+saved_game 12000 "$work/save-full.json" 98
 for size in 1080x1920 1080x2400 1536x2048 300x1000; do
   shoot_menu "menu-$size" "" ""
   shoot_menu "review-over-menu-$size" '{"pref": {"key": "LaunchNumber", "int": 6}}' ""
@@ -93,7 +95,41 @@ for size in 1080x1920 1080x2400 1536x2048 300x1000; do
   shoot_menu "tutorial-$size" '{"press": "PlayButtonPressed"}' ""
   shoot "ad-close-$size" "" '{"press": "GemRewardButton"}
 {"frames": 200}'
+  # The cards with buttons a player opens from the menu and from play: the stats card, settings
+  # and its restart question, and a board lost as it loads: its revive offer (the rewarded ad has
+  # loaded on the menu) and its game-over card.
+  shoot_menu "stats-$size" '{"press": "OpenStats"}' ""
+  shoot "settings-$size" "" '{"press": "EnableSettingScreen"}
+{"frames": 30}'
+  shoot "restart-confirm-$size" "" '{"press": "EnableSettingScreen"}
+{"frames": 20}
+{"press": "RestartButton"}
+{"frames": 20}'
+  save="$work/save-full.json" shoot "revive-$size" '{"frames": 60}' '{"until": {"active": "ReviveNoThanksBtn"}, "max": 150}'
+  save="$work/save-full.json" shoot "game-over-$size" '{"frames": 60}' '{"press": "ReviveNoThanksButton"}
+{"frames": 150}'
 done
+
+# The window's own prompts, which wait for the player's taps there: the notification permission
+# over the review prompt of a fourth start, then the store's review dialog that Rate opens.
+# A replay's first line says so; this build's own recording of one frame gives the rest of it.
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/version" --frames 1 --record "$work/version.jsonl" \
+  >/dev/null 2>&1 || { echo "screens: the recording of one frame failed" >&2; exit 1; }
+{
+  head -1 "$work/version.jsonl" | sed 's/}}$/,"prompts":"player"}}/'
+  echo '{"pref": {"key": "LaunchNumber", "int": 6}}'
+  echo '{"frames": 30}'
+  echo "{\"screenshot\": \"$out/permission-prompt.png\"}"
+  echo '{"press": "PermissionAllow"}'
+  echo '{"frames": 30}'
+  echo '{"press": "RateButton"}'
+  echo '{"frames": 30}'
+  echo "{\"screenshot\": \"$out/store-review.png\"}"
+} >"$work/prompts.jsonl"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/prompts" --script "$work/prompts.jsonl" ||
+  { echo "screens: the prompts failed" >&2; exit 1; }
+echo "screens: $out/permission-prompt.png"
+echo "screens: $out/store-review.png"
 
 # "Watch best game": a bot's game recorded as the window records its games, named the best, and
 # watched a few seconds in, then paused at 2x.

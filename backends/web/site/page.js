@@ -80,6 +80,8 @@
       const saves = module && module.grainlineSaves ? module.grainlineSaves.state() : null;
       return { ...saves, notices: shownNotices.slice(), otherTab: otherTabCard ? otherTabCard.text.textContent : null };
     },
+    // The module's file system and its saves, for the tests of the storage.
+    storageParts() { return module ? { FS: module.FS, saves: module.grainlineSaves } : null; },
     // What the sound has done: the audio context's state and how many voices it started.
     sound() { return module ? JSON.parse(module.UTF8ToString(module._grainline_sound_state())) : null; },
     // The canvas's pixel (device pixels, [r, g, b]) under a world point.
