@@ -150,8 +150,9 @@ public:
     // scaled, faded, was shown, hidden or destroyed or had a child added; a button, canvas, image
     // or label came or went; an overlay opened or closed. So a tap costs no walk while the interface
     // stands still, whether or not any frame is drawn (a headless run draws none). The components'
-    // own fields are not watched: what a reader needs of them it reads from the component (the hit
-    // test takes an image's size from the image).
+    // own fields are not watched: the hit test reads an image's size from the image, while the
+    // order of the items (draw orders, a canvas's sort order) and a canvas's reference size are as
+    // they were when the list was made; the game sets those only as it builds the scene.
     const std::vector<DrawList::UiEntry>& Interface() const;
     // The items of Interface() that are buttons' faces, in the same order.
     const std::vector<const DrawList::UiEntry*>& ButtonFaces() const;

@@ -121,6 +121,21 @@ TEST_F(ButtonScene, PressesByHandlerGoToAShownButtonOrSayWhyNot) {
     EXPECT_EQ(Presses(), (std::vector<std::string>{"D"}));
 }
 
+// Where two faces overlap, the one drawn on top takes the tap, whatever their order in the scene.
+TEST_F(ButtonScene, WhereTwoButtonsOverlapTheOneDrawnOnTopIsPressed) {
+    engine->Find("B")->GetComponent<UiImage>()->drawOrder = -1;  // B drawn under A now
+    engine->Input().Down(1, {300, 600});                          // where A and B overlap
+    Frame();
+    engine->Input().Up(1, {300, 600});
+    Frame();
+    EXPECT_EQ(Presses(), (std::vector<std::string>{"A"}));
+    const DrawList& list = engine->BuildDrawList();
+    std::vector<std::string> drawn;
+    for (const DrawList::UiEntry& e : list.Ui())
+        if (e.button) drawn.push_back(e.button->handler);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"B", "A", "D"})) << "drawn bottom first";
+}
+
 // A press carried out in the input phase can change the screen under the fingers that come up
 // after it in the same frame: they find the buttons where they are now, not where the last frame
 // left them.
