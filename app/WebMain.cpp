@@ -2,10 +2,12 @@
 // frame. There is no main(); these functions are the module's exports.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Scripts/PrefKeys.h"
 #include "app/GameRecordings.h"
@@ -284,6 +286,23 @@ EMSCRIPTEN_KEEPALIVE const char* grainline_watch_file(const char* path) {
         if (g_why.empty()) g_why = "a replay opens from the menu or the game-over screen";
     } else if (player.GetState() == GamePlayback::State::Idle) {
         g_why = player.Problem();
+    }
+    return g_why.c_str();
+}
+
+// Whether a player can see each of the scene objects named in `names` (separated by commas), as the
+// dump's "active" has it: one '1' or '0' each, in order. The page asks this once a second about a
+// few screens; the whole dump, with the board in it, would cost it a millisecond each time.
+EMSCRIPTEN_KEEPALIVE const char* grainline_shown(const char* names) {
+    g_why.clear();
+    if (!g_session || !names) return g_why.c_str();
+    const Engine& engine = g_session->GetEngine();
+    const std::string_view all(names);
+    for (std::size_t at = 0; at <= all.size();) {
+        const std::size_t end = std::min(all.find(',', at), all.size());
+        const SceneObject* o = engine.Find(all.substr(at, end - at));
+        g_why += o && ShownToPlayer(*o, engine.GetScreen()) ? '1' : '0';
+        at = end + 1;
     }
     return g_why.c_str();
 }

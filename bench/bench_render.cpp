@@ -1,11 +1,14 @@
-// Drawing cost of a full board into the 1080 x 1920 offscreen surface of the software renderer: a
-// frame of the board standing still (its draw list built, nothing painted again), and painted whole
-// with one grain changing each frame: every grain batched into a few renderer calls, against one
-// call per grain, and the batched board again in the colour-blind look (its patterns break rows of
-// one shade into more runs); and, as the yardstick a frame is held to, a plain copy of a surface of
-// that size.
+// Drawing cost of a full board into the 1080 x 1920 offscreen surface of the software renderer:
+// a frame painted whole (as after the surface was drawn over, or the layout changed); a frame of
+// the board standing still (its draw list built, nothing painted again); a frame where one grain
+// changed (painted only around it), and whole again with one call per grain, against the batched
+// runs, and in the colour-blind look (its patterns break rows of one shade into more runs); the
+// window's way through an SDL renderer; and, as the yardstick a frame is held to, a plain copy of
+// a surface of that size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -23,7 +26,9 @@ struct RenderFixture {
     std::unique_ptr<OffscreenView> view;
     int grains = 0;
 
-    RenderFixture() {
+    // throughRenderer: drawn through SDL's software renderer's calls, as the window draws through
+    // a GPU renderer, instead of painted straight into the surface's pixels.
+    explicit RenderFixture(bool throughRenderer) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "grainline-bench-XXXXXX").string();
         dir = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp/grainline-bench");
         SessionConfig config;
@@ -45,6 +50,7 @@ struct RenderFixture {
         });
         if (SceneObject* popup = engine.Find("ScoreIncHolder")) popup->SetAlpha(1.0f);
         view = OffscreenView::Create(1080, 1920, &error);
+        if (view && throughRenderer) view->Renderer().SetDirectSurface(nullptr);
     }
     ~RenderFixture() {
         session.reset();
@@ -53,11 +59,17 @@ struct RenderFixture {
     }
 };
 
-// A frame of the board as it stands: the draw list is built and, when it shows what the surface
-// holds (the scene stood still since the last frame), nothing is painted. With `moving`, one grain
-// changes colour every frame, so every frame is painted whole.
-void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, bool moving) {
-    static RenderFixture fixture;
+// What each frame paints.
+enum class Frame {
+    Whole,     // the board as it stands, painted whole every frame
+    Still,     // the board as it stands: the draw list shows what the surface holds, nothing is painted
+    OneGrain,  // one grain changes colour every frame: only the box around it is painted
+};
+
+void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, Frame frame,
+                    bool throughRenderer = false) {
+    static RenderFixture painted(false), rendered(true);
+    RenderFixture& fixture = throughRenderer ? rendered : painted;
     if (!fixture.view) {
         state.SkipWithError("no offscreen view (fonts?)");
         return;
@@ -67,26 +79,42 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     auto* board = fixture.session->GetEngine().Find("PixelBoard")->GetComponent<PixelBoard>();
     SpriteView* changing = board->CellGrid().Grains()[20][40]->GetComponent<SpriteView>();
     const Color was = changing->color, patternWas = changing->patternColor;
-    int frame = 0;
+    int frames = 0;
+    long long paintedPixels = 0;
     for (auto _ : state) {
-        if (moving) {
-            const bool other = ++frame % 2 != 0;
+        if (frame == Frame::Whole) fixture.view->Renderer().Invalidate();
+        if (frame == Frame::OneGrain) {
+            const bool other = ++frames % 2 != 0;
             changing->color = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : was;
             changing->patternColor = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : patternWas;
         }
+        const long long before = fixture.view->Renderer().PaintedFrames();
         fixture.view->Draw(fixture.session->GetEngine());
         benchmark::DoNotOptimize(fixture.view->PixelAt(540, 960));
+        if (fixture.view->Renderer().PaintedFrames() != before) {
+            const auto box = fixture.view->Renderer().LastPainted();
+            paintedPixels += static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
+        }
     }
     changing->color = was;
     changing->patternColor = patternWas;
     state.counters["grains"] = fixture.grains;
     state.counters["calls"] = fixture.view->Renderer().LastSpriteCalls();
+    // The share of the surface a frame paints, on average.
+    if (!throughRenderer)
+        state.counters["painted"] = static_cast<double>(paintedPixels) / static_cast<double>(std::max<std::int64_t>(1, state.iterations())) / (1080.0 * 1920.0);
 }
 
-BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false, Frame::Whole)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, still, SceneRenderer::Batching::Batched, false, Frame::Still)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, Frame::OneGrain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, Frame::Whole)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, Frame::Whole)->Unit(benchmark::kMillisecond);
+// The window's way through an SDL renderer, here SDL's software one: the sand as one streaming
+// texture, the rest as renderer calls, the whole frame drawn each time one grain changes. A GPU
+// renderer is asked for this; a window on the software renderer paints its own pixels instead.
+BENCHMARK_CAPTURE(BM_RenderFrame, throughRenderer, SceneRenderer::Batching::Batched, false, Frame::OneGrain, true)
+    ->Unit(benchmark::kMillisecond);
 
 // One surface copied whole onto another of the same size and format (SDL's plain copy), the
 // least any frame that touches every pixel can cost.

@@ -33,6 +33,14 @@ struct Signer {
 
 bool Near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
 
+// std::round (halves away from zero) without a library call: it runs twice for every grain.
+float RoundNear(float v) {
+    if (!(std::fabs(v) < 4194304.0f)) return std::round(v);  // whole already, or not a number
+    const float t = static_cast<float>(static_cast<int>(v));  // toward zero, exact here
+    const float d = v - t;
+    return d >= 0.5f ? t + 1.0f : d <= -0.5f ? t - 1.0f : t;
+}
+
 // The one count that every list's sand pictures take their versions from.
 std::atomic<std::uint64_t> g_lastCellsVersion{0};
 
@@ -156,9 +164,12 @@ void DrawList::AddRing(const Engine& engine) {
 }
 
 void DrawList::Finish() {
-    const std::uint64_t signature = Sign();
-    changed_ = builds_ == 1 || signature != signature_;
-    signature_ = signature;
+    restSignature_ = SignAllButSand();
+    Signer s;
+    s.h = restSignature_;
+    s.Value(cells_.version);
+    changed_ = builds_ == 1 || s.h != signature_;
+    signature_ = s.h;
 }
 
 void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
@@ -179,57 +190,79 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
     static const void* const kLabel = TypeKeyOf<TextLabel>();
     static const void* const kCanvas = TypeKeyOf<UiCanvas>();
 
-    // Each component's type is asked once (a virtual call; there are thousands of grains).
-    const auto& components = object.Components();
-    constexpr std::size_t kKept = 8;
-    const void* keys[kKept];
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const void* key = components[i]->TypeKey();
-        if (i < kKept) keys[i] = key;
-        if (key == kCanvas) {
-            canvas = static_cast<const UiCanvas*>(components[i].get());
+    // The type keys come from the object itself; a component is read only when it is drawn.
+    const std::size_t count = object.Components().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (object.ComponentKey(i) == kCanvas) {
+            canvas = static_cast<const UiCanvas*>(object.ComponentAt(i));
             position = {};  // layout positions count from the canvas's own centre
         }
     }
     if (alpha <= 0.0f) return;  // faded out, children included
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const auto& c = components[i];
-        const void* key = i < kKept ? keys[i] : c->TypeKey();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Component* c = object.ComponentAt(i);
+        const void* key = object.ComponentKey(i);
         if (layer < fromLayer_) break;  // collecting another scene's overlays, and this lies under them
         if (key == kSprite && !canvas) {
             if (fromLayer_ > 0) continue;  // overlays bring no world of their own
-            const auto& v = *static_cast<const SpriteView*>(c.get());
-            if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.shown)) continue;
-            if (!v.picture && !v.solidWhenEmpty) continue;
-            const float hw = 0.5f * v.size.x * scale.x;
-            const float hh = 0.5f * v.size.y * scale.y;
-            const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
-            sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
-                                ToRgba8(look.color, alpha), false});
+            AddSprite(*static_cast<const SpriteView*>(c), position, scale, alpha, shown);
         } else if (key == kImage && canvas) {
-            const auto& img = *static_cast<const UiImage*>(c.get());
+            const auto& img = *static_cast<const UiImage*>(c);
             if (!img.shown) continue;
             const colorblind::Look look = colorblind::LookOf(img, colorBlindLook_, patterned_);
             ui_.push_back({UiSortKey(layer, canvas->sortOrder), img.drawOrder, sequence_++, &img, nullptr, position.xy(), scale, alpha,
                            canvas->referenceSize, look.picture, look.color});
         } else if (key == kLabel && canvas) {
-            const auto& label = *static_cast<const TextLabel*>(c.get());
+            const auto& label = *static_cast<const TextLabel*>(c);
             if (!label.shown || label.text.empty()) continue;
             ui_.push_back({UiSortKey(layer, canvas->sortOrder), label.drawOrder, sequence_++, nullptr, &label, position.xy(), scale, alpha,
                            canvas->referenceSize, nullptr, kWhite});
         }
     }
-    // A board's thousands of grains are scattered over the heap: asking for the next few objects
-    // early hides most of the wait for them.
+    // A board's thousands of grains are scattered over the heap: asking early for the next few
+    // objects (all of what the pass reads of them) and, a little later, for their first component
+    // hides most of the wait for them.
     const auto& children = object.Children();
-    constexpr std::size_t kAhead = 4;
+    constexpr std::size_t kAhead = 16, kComponentAhead = 8;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i + kAhead < children.size()) __builtin_prefetch(children[i + kAhead].get());
+        if (i + kAhead < children.size()) {
+            const char* ahead = reinterpret_cast<const char*>(children[i + kAhead].get());
+            for (std::size_t line = 0; line < sizeof(SceneObject); line += 64) __builtin_prefetch(ahead + line);
+        }
+        if (i + kComponentAhead < children.size()) {
+            const SceneObject& soon = *children[i + kComponentAhead];
+            if (!soon.Components().empty()) __builtin_prefetch(soon.ComponentAt(0));
+        }
         const SceneObject& child = *children[i];
         if (child.IsDestroyed()) continue;
-        const Shift* forced = child.ActiveSelf() ? nullptr : ShiftOf(child);  // an inactive one shown this frame
-        if (child.ActiveSelf() || (forced && forced->shown == Shift::Shown::Shown)) Collect(child, position, scale, alpha, canvas, layer);
+        if (!child.ActiveSelf()) {
+            const Shift* forced = ShiftOf(child);  // an inactive one shown this frame
+            if (forced && forced->shown == Shift::Shown::Shown) Collect(child, position, scale, alpha, canvas, layer);
+            continue;
+        }
+        // A world object of one sprite and no children (a grain, as most objects are) is drawn
+        // here, as Collect would draw it, without a call of its own.
+        if (!canvas && fromLayer_ == 0 && shifts_.empty() && child.Children().empty() && child.Components().size() == 1 &&
+            child.ComponentKey(0) == kSprite) {
+            const Vector2 cs = child.LocalScale();
+            const float a = alpha * child.Alpha();
+            if (a > 0.0f)
+                AddSprite(*static_cast<const SpriteView*>(child.ComponentAt(0)), position + child.LocalPosition(),
+                          {scale.x * cs.x, scale.y * cs.y}, a, Shift::Shown::AsItIs);
+            continue;
+        }
+        Collect(child, position, scale, alpha, canvas, layer);
     }
+}
+
+void DrawList::AddSprite(const SpriteView& v, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown) {
+    if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.shown)) return;
+    if (!v.picture && !v.solidWhenEmpty) return;
+    const float hw = 0.5f * v.size.x * scale.x;
+    const float hh = 0.5f * v.size.y * scale.y;
+    const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
+    sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
+                        ToRgba8(look.color, alpha), false});
 }
 
 const DrawList::Shift* DrawList::ShiftOf(const SceneObject& object) const {
@@ -245,14 +278,25 @@ void DrawList::SortWorld() {
     // order beats sorting thousands of grains.
     if (std::is_sorted(sprites_.begin(), sprites_.end(), [](const Sprite& a, const Sprite& b) { return a.drawOrder < b.drawOrder; }))
         return;
+    // Counted, then each sprite copied once to its place: stable, and two passes whatever the
+    // number of orders. The orders are kept sorted, with how many sprites each has.
     orders_.clear();
-    for (const Sprite& it : sprites_)
-        if (std::find(orders_.begin(), orders_.end(), it.drawOrder) == orders_.end()) orders_.push_back(it.drawOrder);
-    std::sort(orders_.begin(), orders_.end());
-    sorted_.clear();
-    for (int order : orders_)
-        for (const Sprite& it : sprites_)
-            if (it.drawOrder == order) sorted_.push_back(it);
+    starts_.clear();
+    std::size_t at = 0;
+    const auto slotOf = [&](int order) {
+        if (at < orders_.size() && orders_[at] == order) return at;  // most sprites follow one of their order
+        at = static_cast<std::size_t>(std::lower_bound(orders_.begin(), orders_.end(), order) - orders_.begin());
+        if (at == orders_.size() || orders_[at] != order) {
+            orders_.insert(orders_.begin() + static_cast<std::ptrdiff_t>(at), order);
+            starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(at), 0);
+        }
+        return at;
+    };
+    for (const Sprite& it : sprites_) ++starts_[slotOf(it.drawOrder)];
+    std::size_t first = 0;
+    for (std::size_t& n : starts_) first += std::exchange(n, first);
+    sorted_.resize(sprites_.size());
+    for (const Sprite& it : sprites_) sorted_[starts_[slotOf(it.drawOrder)]++] = it;
     sprites_.swap(sorted_);
 }
 
@@ -304,14 +348,16 @@ void DrawList::FindCells() {
     }
     // Which sprites sit on the grid, and the columns and rows they cover.
     int cMin = 0, cMax = -1, rMin = 0, rMax = -1;
+    cellOf_.resize(bestEnd - best);
     for (std::size_t i = best; i < bestEnd; ++i) {
         Sprite& s = sprites_[i];
         const float fc = (s.x0 - c.originX) / cw, fr = (s.y0 - c.originY) / ch;
-        const float col = std::round(fc), row = std::round(fr);
+        const float col = RoundNear(fc), row = RoundNear(fr);
         s.onGrid = s.color.a == 255 && Near(fc, col, 0.01f) && Near(fr, row, 0.01f) && Near(s.x1 - s.x0, cw, 1e-4f * cw) &&
                    Near(s.y1 - s.y0, ch, 1e-4f * ch) && std::fabs(col) < 1e6f && std::fabs(row) < 1e6f;
         if (!s.onGrid) continue;
         const int ic = static_cast<int>(col), ir = static_cast<int>(row);
+        cellOf_[i - best] = {ic, ir};
         if (cMax < cMin) {
             cMin = cMax = ic;
             rMin = rMax = ir;
@@ -347,8 +393,8 @@ void DrawList::FindCells() {
     for (std::size_t i = best; i < bestEnd; ++i) {
         const Sprite& s = sprites_[i];
         if (!s.onGrid) continue;
-        const int ic = static_cast<int>(std::round((s.x0 - c.originX) / cw)) - col0;
-        const int ir = static_cast<int>(std::round((s.y0 - c.originY) / ch)) - row0;
+        const int ic = cellOf_[i - best].first - col0;
+        const int ir = cellOf_[i - best].second - row0;
         const std::size_t at = static_cast<std::size_t>(rows - 1 - ir) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(ic);
         // Later sprites draw over earlier ones, as they would as rectangles.
         fresh_[at] = std::uint32_t{s.color.r} | (std::uint32_t{s.color.g} << 8) | (std::uint32_t{s.color.b} << 16) | (0xFFu << 24);
@@ -393,14 +439,23 @@ void DrawList::FindCells() {
     }
 }
 
-std::uint64_t DrawList::Sign() const {
+std::uint64_t DrawList::SignAllButSand() const {
     Signer s;
     s.Value(hasCamera_);
     s.Value(eye_);
     s.Value(orthographicSize_);
     s.Value(background_);
     s.Value(colorBlindLook_);
-    s.Value(cells_.version);
+    // Where the sand's picture lies, though not what it holds.
+    s.Value(cells_.present);
+    s.Value(cells_.cellWidth);
+    s.Value(cells_.cellHeight);
+    s.Value(cells_.originX);
+    s.Value(cells_.originY);
+    s.Value(cells_.col0);
+    s.Value(cells_.row0);
+    s.Value(cells_.cols);
+    s.Value(cells_.rows);
     for (const Sprite& it : sprites_) {
         if (it.onGrid) continue;  // the picture's version stands for these
         s.Value(it.drawOrder);

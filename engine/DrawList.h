@@ -128,19 +128,23 @@ public:
     // Whether this list shows anything the previous one did not (true for the first).
     bool Changed() const { return changed_; }
     std::uint64_t Signature() const { return signature_; }
+    // The signature of everything but the pixels of the sand's picture: two lists that share it
+    // differ only inside the picture's changed box, when one was made from the other's picture.
+    std::uint64_t SignatureAllButSand() const { return restSignature_; }
     // How many lists have been built: a painter that has drawn the list of build N and is asked to
     // draw N again draws nothing new.
     std::uint64_t Builds() const { return builds_; }
 
 private:
     void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
+    void AddSprite(const SpriteView& view, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown);
     const Shift* ShiftOf(const SceneObject& object) const;
     void SortWorld();
     void FindCells();
     void SortUi(std::vector<UiEntry>::iterator from);
     void AddRing(const Engine& engine);
     void Finish();
-    std::uint64_t Sign() const;
+    std::uint64_t SignAllButSand() const;
     static void NewVersion(Cells& cells);
     static void NoPicture(Cells& cells);  // the sand is drawn as sprites this frame
 
@@ -152,15 +156,18 @@ private:
     colorblind::PatternedPictures patterned_;
     std::vector<Sprite> sprites_, sorted_;
     std::vector<int> orders_;
+    std::vector<std::size_t> starts_;  // while sorting: where each order's sprites go next
     std::vector<UiEntry> ui_;
     int sequence_ = 0;
     Shifts shifts_;  // while building: sorted by object
     int fromLayer_ = 0;  // while collecting another scene's overlays: the lowest layer kept
     Cells cells_;
     std::vector<std::uint32_t> fresh_;  // this frame's cells picture, before it is compared
+    std::vector<std::pair<int, int>> cellOf_;  // while finding the cells: each grid sprite's column and row
     std::optional<Ring> ring_;
     std::array<UiImage, 8> ringBars_;  // the ring's panels: four sides of each band
     std::uint64_t signature_ = 0;
+    std::uint64_t restSignature_ = 0;
     bool changed_ = true;
     std::uint64_t builds_ = 0;
 };

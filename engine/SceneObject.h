@@ -428,6 +428,10 @@ public:
         return nullptr;
     }
     const ComponentList& Components() const { return components_; }
+    // Component i's type key and address, read from the object itself for the first few: a pass
+    // over thousands of grains then touches no component but the ones it uses.
+    const void* ComponentKey(std::size_t i) const { return i < kQuickComponents ? quickKeys_[i] : components_[i]->TypeKey(); }
+    const Component* ComponentAt(std::size_t i) const { return i < kQuickComponents ? quickComponents_[i] : components_[i].get(); }
 
     // Where the object stands in the scene's open overlays, 1 the bottom; 0 when it is none of them
     // (OverlayStack::LayerOf counts the objects above it too).

@@ -2,6 +2,8 @@
 // between frames: whatever changes in the scene must still change on screen, and leave nothing behind.
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "Scripts/Canvas.h"
 #include "backends/sdl/SdlOffscreen.h"
@@ -183,6 +185,66 @@ TEST_F(SdlRenderCache, ALabelRedrawsWhenItsTextOrColourChanges) {
     label.text.clear();
     view->Draw(GetEngine());
     EXPECT_EQ(Count(centre, 150, blue), 0);
+}
+
+// A frame that changes only some grains is painted only around them: what it leaves on the
+// surface must be, pixel for pixel, what painting the whole frame again gives, wherever the
+// change lies (under text, under a translucent panel, against the board's edges).
+TEST_F(SdlRenderCache, PaintingOnlyTheChangedSandGivesTheWholeFramesPixels) {
+    session->RunFrames(40);  // the holders fill
+    ASSERT_GT(LaySand(*board, PixelBoard::numRows, [](int r, int c) { return (c / 12 + r / 9) % 7; }), 0);
+    GetEngine().ForEachObject([](SceneObject& o) {
+        if (auto* l = o.GetComponent<TextLabel>(); l && l->text.empty()) l->text = "12,345";
+    });
+    if (SceneObject* popup = GetEngine().Find("ScoreIncHolder")) popup->SetAlpha(1.0f);
+    std::string error;
+    auto whole = OffscreenView::Create(1080, 1920, &error);
+    ASSERT_TRUE(whole) << error;
+    const auto grain = [&](int r, int c) { return board->CellGrid().Grains()[r][c]; };
+    const auto differing = [&] {
+        int n = 0;
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) n += view->PixelAt(x, y) != whole->PixelAt(x, y);
+        return n;
+    };
+    view->Draw(GetEngine());
+    const int rows = PixelBoard::numRows, cols = PixelBoard::numCols;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool sandOnly;
+    } steps[] = {
+        {"one grain recoloured", [&] { grain(20, 40)->GetComponent<SpriteView>()->color = Color(0.1f, 0.2f, 0.9f); }, true},
+        {"a column of grains gone, under the labels and the hint",
+         [&] {
+             for (int r = 0; r < rows; r += 3) grain(r, 42)->SetActive(false);
+         },
+         true},
+        {"grains at the four corners", [&] {
+             for (auto [r, c] : {std::pair{0, 0}, {0, cols - 1}, {rows - 1, 0}, {rows - 1, cols - 1}})
+                 grain(r, c)->GetComponent<SpriteView>()->color = Color(1.0f, 1.0f, 1.0f);
+         },
+         true},
+        {"a grain and a label together",
+         [&] {
+             grain(30, 10)->SetActive(false);
+             GetEngine().ForEachObject([](SceneObject& o) {
+                 if (auto* l = o.GetComponent<TextLabel>(); l && l->text == "12,345") l->text = "99";
+             });
+         },
+         false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        view->Draw(GetEngine());
+        whole->Renderer().Invalidate();
+        whole->Draw(GetEngine());
+        const auto box = view->Renderer().LastPainted();
+        const bool all = box.x0 == 0 && box.y0 == 0 && box.x1 == 1080 && box.y1 == 1920;
+        EXPECT_EQ(all, !step.sandOnly) << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
+        EXPECT_EQ(differing(), 0);
+    }
 }
 
 }  // namespace

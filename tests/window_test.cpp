@@ -21,11 +21,13 @@
 #include "app/CommandLine.h"
 #include "app/SessionInput.h"
 #include "app/WindowRun.h"
+#include "backends/sdl/SdlOffscreen.h"
 #include "backends/sdl/SdlWindow.h"
 #include "engine/Engine.h"
 #include "platform/Json.h"
 #include "services/SqlitePreferenceStore.h"
 #include "tests/TestSupport.h"
+#include "tests/sdl_support.h"
 
 namespace {
 
@@ -291,6 +293,46 @@ TEST_F(WindowPlay, WhileAShapeIsDraggedTheWaitBetweenFramesDrawsItWhereTheFinger
     engine.Input().Up(0, camera.WorldToScreen({2.5f, 0.5f}));
     Play(3);
     EXPECT_FALSE(engine.FollowingDrag());
+}
+
+// With no GPU the window paints its own pixels as the screenshot paints a picture: the same
+// pixels for the same scene, and a frame where only grains changed painted only around them.
+TEST_F(WindowPlay, WithNoGpuTheWindowShowsTheScreenshotsPixelsAndPaintsAChangedGrainAlone) {
+    IntoPlayAtNextStart(data.Path());
+    Open();
+    Play(40);
+    Engine& engine = game->Session().GetEngine();
+    ASSERT_GT(LaySand(Board(), 30, [](int r, int c) { return (c / 12 + r / 9) % 7; }), 0);
+    SdlWindow& window = game->Window();
+    window.Present(engine);
+    const SDL_Surface* pixels = window.SoftwarePixels();
+    ASSERT_NE(pixels, nullptr) << "the dummy display has no GPU renderer";
+    std::string error;
+    auto shot = OffscreenView::Create(pixels->w, pixels->h, &error);
+    ASSERT_TRUE(shot) << error;
+    const auto differing = [&] {
+        shot->Renderer().Invalidate();
+        shot->Draw(engine, window.GameWidth(), window.GameHeight());
+        int n = 0;
+        for (int y = 0; y < pixels->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels->pixels) +
+                                                                     static_cast<std::ptrdiff_t>(y) * pixels->pitch);
+            for (int x = 0; x < pixels->w; ++x) n += (row[x] & 0xFFFFFFu) != shot->PixelAt(x, y);
+        }
+        return n;
+    };
+    EXPECT_EQ(differing(), 0);
+
+    Board().CellGrid().Grains()[12][30]->GetComponent<SpriteView>()->color = Color(0.1f, 0.2f, 0.9f);
+    const long long presented = window.Presented();
+    window.Present(engine);
+    EXPECT_EQ(window.Presented(), presented + 1);
+    const auto box = window.Scene().LastPainted();
+    EXPECT_GT(box.x1, box.x0);
+    EXPECT_GT(box.y1, box.y0);
+    EXPECT_LT(static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0), static_cast<long long>(pixels->w) * pixels->h / 100);
+    EXPECT_EQ(differing(), 0);
+    game->Finish();
 }
 
 TEST_F(WindowPlay, EveryStartsGamesAreRecordedInTheDataFolderInShortLinesThatReplay) {

@@ -15,17 +15,17 @@ using namespace sdl_pixels;
 void SceneRenderer::PaintLayer(const Layer& layer) {
     SDL_RenderFlush(renderer_);
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    const int w = direct_->w, h = direct_->h;
+    const PixelRect& f = frameClip_;
     const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch); };
     for (std::size_t k = layer.segFirst; k < layer.segLast; ++k) {
         const Segment& s = segments_[k];
-        const int y0 = std::max(s.y0, 0), y1 = std::min(s.y1, h);
-        const int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, w);
+        const int y0 = std::max(s.y0, f.y0), y1 = std::min(s.y1, f.y1);
+        const int x0 = std::max(s.x0, f.x0), x1 = std::min(s.x1, f.x1);
         if (y1 <= y0 || x1 <= x0) continue;
         std::uint32_t* top = rowAt(y0);
         for (std::size_t r = s.first; r < s.last; ++r) {
             const Run& run = runs_[r];
-            const int a = std::max(run.x0, 0), b = std::min(run.x1, w);
+            const int a = std::max(run.x0, f.x0), b = std::min(run.x1, f.x1);
             if (b > a) FillPixels(top + a, b - a, 0xFF000000u | (run.rgba >> 8));
         }
         const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
@@ -35,10 +35,10 @@ void SceneRenderer::PaintLayer(const Layer& layer) {
 }
 
 void SceneRenderer::PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, direct_->w);
-    y1 = std::min(y1, direct_->h);
+    x0 = std::max(x0, frameClip_.x0);
+    y0 = std::max(y0, frameClip_.y0);
+    x1 = std::min(x1, frameClip_.x1);
+    y1 = std::min(y1, frameClip_.y1);
     if (x1 <= x0 || y1 <= y0) return;
     // Pixels an opaque grain will cover anyway are left alone: on a full board that is most of
     // the well, and the fill is what a frame spends most of its time on.
@@ -86,11 +86,7 @@ void SceneRenderer::PaintRect(int x0, int y0, int x1, int y1, std::uint32_t rgba
             FillPixels(row + x0, x1 - x0, argb);
             continue;
         }
-        for (int x = x0; x < x1; ++x) {
-            const std::uint32_t d = row[x];
-            row[x] = 0xFF000000u | ((sr + Div255(((d >> 16) & 0xFF) * keep)) << 16) | ((sg + Div255(((d >> 8) & 0xFF) * keep)) << 8) |
-                     (sb + Div255((d & 0xFF) * keep));
-        }
+        BlendFill(row + x0, x1 - x0, sr, sg, sb, keep);
     }
 }
 
@@ -102,28 +98,33 @@ void SceneRenderer::PaintMask(int x, int y, int w, int h, const std::uint8_t* ma
     const int x1 = std::min(x + w, clip_.x1), y1 = std::min(y + h, clip_.y1);
     if (x1 <= x0 || y1 <= y0) return;
     const std::uint32_t solid = 0xFF000000u | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
-    const auto blend = [&](std::uint32_t& px, std::uint32_t cover) {
-        const std::uint32_t a = color.a == 255 ? cover : Div255(cover * color.a);
-        const std::uint32_t d = px, keep = 255 - a;
-        px = 0xFF000000u | (Div255(color.r * a + ((d >> 16) & 0xFF) * keep) << 16) |
-             (Div255(color.g * a + ((d >> 8) & 0xFF) * keep) << 8) | Div255(color.b * a + (d & 0xFF) * keep);
-    };
     if (spans && w == maskW && h == maskH) {
-        // 1:1, as text mostly is: only the stretches that have ink.
+        // 1:1, as text mostly is: only the stretches that have ink. Long solid ones are filled;
+        // the rest, with the short gaps between them (no cover there: the pixels stay as they
+        // are), go to the blend in one piece, so that it can take four pixels at a time.
+        constexpr int kLongSolid = 16;
         for (int py = y0; py < y1; ++py) {
             const int sy = py - y;
             const std::uint8_t* src = mask + static_cast<std::ptrdiff_t>(sy) * maskW;
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(direct_->pixels) + static_cast<std::ptrdiff_t>(py) * direct_->pitch);
+            int from = 0, to = 0;  // the piece waiting for the blend, [from, to)
+            const auto blendPiece = [&] {
+                if (to > from) BlendCover(row + from, src + (from - x), to - from, solid & 0xFFFFFFu, color.a);
+                from = to = 0;
+            };
             for (std::uint32_t k = spans->rowFirst[static_cast<std::size_t>(sy)]; k < spans->rowFirst[static_cast<std::size_t>(sy) + 1]; ++k) {
                 const auto& sp = spans->spans[k];
                 const int a = std::max(x + sp.x0, x0), b = std::min(x + sp.x1, x1);
                 if (b <= a) continue;
-                if (sp.solid && color.a == 255) {
+                if (sp.solid && color.a == 255 && b - a >= kLongSolid) {
+                    blendPiece();
                     FillPixels(row + a, b - a, solid);
                     continue;
                 }
-                for (int px = a; px < b; ++px) blend(row[px], src[px - x]);
+                if (to <= from) from = a;
+                to = b;
             }
+            blendPiece();
         }
         return;
     }
@@ -218,12 +219,13 @@ void SceneRenderer::PaintRoundedRect(float x0, float y0, float x1, float y1, flo
     PaintRect(p.x0, p.y0 + lead, p.x0 + lead, p.y1 - trail, rgba);
     PaintRect(p.x1 - trail, p.y0 + lead, p.x1, p.y1 - trail, rgba);
     const std::vector<std::uint8_t>& disc = DiscMaskOf(size);
+    const Spans& discSpans = DiscSpansOf(size);
     // Each corner is one part of the disc: painted through a clip, the disc placed so that part
     // lands in the corner.
     const PixelRect saved = clip_;
     const auto corner = [&](int cx0, int cy0, int w, int h, int discX, int discY) {
         clip_ = {std::max(saved.x0, cx0), std::max(saved.y0, cy0), std::min(saved.x1, cx0 + w), std::min(saved.y1, cy0 + h)};
-        if (clip_.x1 > clip_.x0 && clip_.y1 > clip_.y0) PaintMask(discX, discY, size, size, disc.data(), size, size, color);
+        if (clip_.x1 > clip_.x0 && clip_.y1 > clip_.y0) PaintMask(discX, discY, size, size, disc.data(), size, size, color, &discSpans);
     };
     corner(p.x0, p.y0, lead, lead, p.x0, p.y0);
     corner(p.x1 - trail, p.y0, trail, lead, p.x1 - size, p.y0);
@@ -276,6 +278,16 @@ SceneRenderer::ScaledPicture* SceneRenderer::ScaledOf(const PictureRef& picture,
     }
     it->second.lastUsed = frame_;
     return &it->second;
+}
+
+const SceneRenderer::Spans& SceneRenderer::DiscSpansOf(int diameter) {
+    auto it = discSpans_.find(diameter);
+    if (it != discSpans_.end()) return it->second;
+    const std::vector<std::uint8_t>& mask = DiscMaskOf(diameter);
+    Spans spans;
+    const std::size_t d = static_cast<std::size_t>(diameter);
+    BuildSpans(spans, diameter, diameter, [&](int x, int y) { return mask[static_cast<std::size_t>(y) * d + static_cast<std::size_t>(x)]; });
+    return discSpans_.emplace(diameter, std::move(spans)).first->second;
 }
 
 const std::vector<std::uint8_t>& SceneRenderer::DiscMaskOf(int diameter) {

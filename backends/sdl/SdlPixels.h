@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "backends/sdl/SdlSceneRenderer.h"
 
@@ -69,6 +72,73 @@ inline int RoundPx(float v) { return static_cast<int>(v + 1048576.5f) - 1048576;
 inline std::uint32_t Div255(std::uint32_t x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
+}
+
+// n pixels of `row` under colour rgb (0x00RRGGBB) at the coverage cover[i] scaled by alpha (0 to
+// 255): each channel Div255(colour × a + pixel × (255 - a)), with a = cover (alpha 255) or
+// Div255(cover × alpha); the result opaque. Four pixels at a time where the processor has SSE2,
+// with the very same arithmetic in 16-bit lanes (no product of two bytes overflows one).
+inline void BlendCover(std::uint32_t* row, const std::uint8_t* cover, int n, std::uint32_t rgb, std::uint32_t alpha) {
+    const std::uint32_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour = _mm_set_epi16(0, static_cast<short>(cr), static_cast<short>(cg), static_cast<short>(cb), 0,
+                                         static_cast<short>(cr), static_cast<short>(cg), static_cast<short>(cb));
+    const __m128i scale = _mm_set1_epi16(static_cast<short>(alpha));
+    const auto div255 = [&](__m128i x) {
+        x = _mm_add_epi16(x, half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        int four;
+        std::memcpy(&four, cover + i, sizeof four);
+        __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+        if (alpha != 255) a = div255(_mm_mullo_epi16(a, scale));
+        const __m128i pairs = _mm_unpacklo_epi16(a, a);
+        const __m128i a01 = _mm_unpacklo_epi32(pairs, pairs), a23 = _mm_unpackhi_epi32(pairs, pairs);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = div255(_mm_add_epi16(_mm_mullo_epi16(colour, a01), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, a01))));
+        const __m128i hi = div255(_mm_add_epi16(_mm_mullo_epi16(colour, a23), _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, a23))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (cover[i] == 0) continue;
+        const std::uint32_t a = alpha == 255 ? cover[i] : Div255(cover[i] * alpha);
+        const std::uint32_t d = row[i], keep = 255 - a;
+        row[i] = 0xFF000000u | (Div255(cr * a + ((d >> 16) & 0xFF) * keep) << 16) | (Div255(cg * a + ((d >> 8) & 0xFF) * keep) << 8) |
+                 Div255(cb * a + (d & 0xFF) * keep);
+    }
+}
+
+// n pixels of `row` under a translucent fill: premultiplied channels sr, sg, sb (each Div255 of
+// the colour × its alpha) plus Div255(pixel × keep) each, the result opaque; SSE2 as above.
+inline void BlendFill(std::uint32_t* row, int n, std::uint32_t sr, std::uint32_t sg, std::uint32_t sb, std::uint32_t keep) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i source = _mm_set_epi16(0, static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 0,
+                                         static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb));
+    const __m128i k = _mm_set1_epi16(static_cast<short>(keep));
+    const auto div255 = [&](__m128i x) {
+        x = _mm_add_epi16(x, half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = _mm_add_epi16(source, div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k)));
+        const __m128i hi = _mm_add_epi16(source, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t d = row[i];
+        row[i] = 0xFF000000u | ((sr + Div255(((d >> 16) & 0xFF) * keep)) << 16) | ((sg + Div255(((d >> 8) & 0xFF) * keep)) << 8) |
+                 (sb + Div255((d & 0xFF) * keep));
+    }
 }
 
 // Straight 0xAABBGGRR to premultiplied 0xAARRGGBB, as four floats (for resampling).

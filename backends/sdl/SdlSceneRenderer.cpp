@@ -58,6 +58,12 @@ void SceneRenderer::SetDirectSurface(SDL_Surface* surface) {
     texts_.clear();
 }
 
+bool SceneRenderer::CanPaintDirectly(const SDL_Surface* surface) {
+    return surface && surface->pixels && surface->format && surface->format->BytesPerPixel == 4 &&
+           surface->format->Rmask == 0x00FF0000u && surface->format->Gmask == 0x0000FF00u && surface->format->Bmask == 0x000000FFu &&
+           !SDL_MUSTLOCK(surface);
+}
+
 const std::vector<SceneRenderer::WorldItem> SceneRenderer::kNoSprites;
 
 void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, ViewTransform view) {
@@ -66,13 +72,18 @@ void SceneRenderer::Draw(const Engine& engine, int gameWidth, int gameHeight, Vi
 
 void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, ViewTransform view) {
     // A memory surface keeps what it was painted: a list that shows just that, laid out the same,
-    // needs no painting at all.
-    if (direct_ && painted_ && list.Signature() == paintedSignature_ && gameWidth == paintedWidth_ && gameHeight == paintedHeight_ &&
-        view.originX == paintedView_.originX && view.originY == paintedView_.originY && view.scale == paintedView_.scale &&
-        batching_ == paintedBatching_)
-        return;
+    // needs no painting at all; one that differs from it only in the sand, inside the box of
+    // grains that changed, is painted only inside that box.
+    const bool sameLayout = direct_ && painted_ && gameWidth == paintedWidth_ && gameHeight == paintedHeight_ &&
+                            view.originX == paintedView_.originX && view.originY == paintedView_.originY &&
+                            view.scale == paintedView_.scale && batching_ == paintedBatching_;
+    if (sameLayout && list.Signature() == paintedSignature_) return;
+    const bool sandOnly = sameLayout && list.SignatureAllButSand() == paintedRest_ && list.HasCamera() && list.Board().present &&
+                          list.Board().previous == paintedCellsVersion_ && batching_ == Batching::Batched;
     painted_ = direct_ != nullptr;
     paintedSignature_ = list.Signature();
+    paintedRest_ = list.SignatureAllButSand();
+    paintedCellsVersion_ = list.Board().version;
     paintedWidth_ = gameWidth;
     paintedHeight_ = gameHeight;
     paintedView_ = view;
@@ -111,7 +122,9 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
     layers_.clear();
 
     if (direct_) {
-        clip_ = {0, 0, direct_->w, direct_->h};
+        frameClip_ = {0, 0, direct_->w, direct_->h};
+        if (sandOnly) frameClip_ = SandChange(list.Board(), proj);
+        clip_ = frameClip_;
         SDL_RenderFlush(renderer_);
         if (camera && batching_ == Batching::Batched) BuildRuns(proj);
         const int sx0 = static_cast<int>(screenRect.x), sy0 = static_cast<int>(screenRect.y);
@@ -145,7 +158,7 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
         if (direct_) {
             SDL_RenderFlush(renderer_);
             const Uint32 f = (Uint32{fc.r} << 24) | (Uint32{fc.g} << 16) | (Uint32{fc.b} << 8) | 255u;
-            clip_ = {0, 0, direct_->w, direct_->h};
+            clip_ = frameClip_;
             for (const SDL_FRect& b : bands)
                 if (b.w > 0 && b.h > 0)
                     PaintRect(static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(std::ceil(b.x + b.w)),
@@ -163,12 +176,39 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
     list_ = nullptr;
 }
 
+SceneRenderer::PixelRect SceneRenderer::SandChange(const DrawList::Cells& board, const Projection& proj) const {
+    // The changed cells in world units, a cell wider on every side (a grain sits on its cell to
+    // within a hundredth of one), then in output pixels with two more to spare: painting more than
+    // changed costs a little, painting less would leave a grain behind.
+    const float wx0 = board.originX + static_cast<float>(board.col0 + board.changedX0 - 1) * board.cellWidth;
+    const float wx1 = board.originX + static_cast<float>(board.col0 + board.changedX1 + 1) * board.cellWidth;
+    const float wy0 = board.originY + static_cast<float>(board.row0 + board.rows - board.changedY1 - 1) * board.cellHeight;
+    const float wy1 = board.originY + static_cast<float>(board.row0 + board.rows - board.changedY0 + 1) * board.cellHeight;
+    const auto px = [](float v, float lo, float hi) { return static_cast<int>(std::clamp(v, lo, hi)); };
+    const float w = static_cast<float>(direct_->w), h = static_cast<float>(direct_->h);
+    PixelRect r;
+    r.x0 = px(std::floor(proj.cx + (wx0 - proj.eye.x) * proj.ppu) - 2.0f, 0.0f, w);
+    r.x1 = px(std::ceil(proj.cx + (wx1 - proj.eye.x) * proj.ppu) + 2.0f, 0.0f, w);
+    r.y0 = px(std::floor(proj.cy - (wy1 - proj.eye.y) * proj.ppu) - 2.0f, 0.0f, h);
+    r.y1 = px(std::ceil(proj.cy - (wy0 - proj.eye.y) * proj.ppu) + 2.0f, 0.0f, h);
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return {0, 0, 0, 0};
+    return r;
+}
+
 void SceneRenderer::BuildRuns(const Projection& proj) {
     const std::vector<WorldItem>& world_ = *this->world_;
     // The plain rectangles of each layer (the grains) as whole-pixel runs: they sit on the cell grid
     // and do not overlap, so a row of one shade becomes one wider run, and the opaque runs of one
     // band of rows that touch end to end become a segment, painted as one row and copied down.
     const int h = direct_->h;
+    // A frame painted only in part passes over the sprites wholly outside the part before working
+    // out their pixels: the part in world units, a pixel wider all round than any rounding reaches.
+    const PixelRect& f = frameClip_;
+    const bool part = proj.ppu > 0.0f && (f.x0 > 0 || f.y0 > 0 || f.x1 < direct_->w || f.y1 < h);
+    const float left = proj.eye.x + (static_cast<float>(f.x0 - 1) - proj.cx) / proj.ppu;
+    const float right = proj.eye.x + (static_cast<float>(f.x1 + 1) - proj.cx) / proj.ppu;
+    const float top = proj.eye.y + (proj.cy - static_cast<float>(f.y0 - 1)) / proj.ppu;
+    const float bottom = proj.eye.y + (proj.cy - static_cast<float>(f.y1 + 1)) / proj.ppu;
     std::size_t i = 0;
     while (i < world_.size()) {
         if (world_[i].picture) {
@@ -181,13 +221,14 @@ void SceneRenderer::BuildRuns(const Projection& proj) {
         for (; i < world_.size() && !world_[i].picture && world_[i].drawOrder == drawOrder; ++i) {
             const WorldItem& it = world_[i];
             if (it.color.a == 0) continue;
+            if (part && (it.x1 < left || it.x0 > right || it.y1 < bottom || it.y0 > top)) continue;
             const int x0 = RoundPx(proj.cx + (it.x0 - proj.eye.x) * proj.ppu);
             const int x1 = RoundPx(proj.cx + (it.x1 - proj.eye.x) * proj.ppu);
             const int y0 = RoundPx(proj.cy - (it.y1 - proj.eye.y) * proj.ppu);
             const int y1 = RoundPx(proj.cy - (it.y0 - proj.eye.y) * proj.ppu);
             if (x1 <= x0 || y1 <= y0) continue;
             ++spriteCount_;
-            if (y1 <= 0 || y0 >= h || x1 <= 0 || x0 >= direct_->w) continue;  // off the picture
+            if (y1 <= frameClip_.y0 || y0 >= frameClip_.y1 || x1 <= frameClip_.x0 || x0 >= frameClip_.x1) continue;  // not painted
             const Uint32 key = (Uint32{it.color.r} << 24) | (Uint32{it.color.g} << 16) | (Uint32{it.color.b} << 8) | it.color.a;
             std::vector<Run>& into = (key & 0xFF) == 0xFF ? scratch_ : loose_;
             if (into.size() > (&into == &loose_ ? looseFirst : 0)) {
@@ -272,7 +313,9 @@ void SceneRenderer::DrawWorld(const Projection& proj) {
                              static_cast<int>(dst.h), Sdl(it.color));
                 continue;
             }
-            // A picture is one copy: the renderers' fastest path for an upright quad.
+            // A picture is one copy: the renderers' fastest path for an upright quad (none when
+            // it is wholly transparent).
+            if (it.color.a == 0) continue;
             if (SDL_Texture* texture = TextureOf(*it.picture)) {
                 SDL_SetTextureColorMod(texture, it.color.r, it.color.g, it.color.b);
                 SDL_SetTextureAlphaMod(texture, it.color.a);
@@ -390,12 +433,12 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
         const SDL_Rect clip{static_cast<int>(std::floor(px - hw)), static_cast<int>(std::floor(py - hh)),
                             static_cast<int>(std::lround(2.0f * hw * fill)), static_cast<int>(std::ceil(2.0f * hh)) + 1};
         if (direct_) {
-            clip_ = {0, 0, direct_->w, direct_->h};
+            clip_ = frameClip_;
             if (clipped) {
-                clip_.x0 = std::max(0, clip.x);
-                clip_.y0 = std::max(0, clip.y);
-                clip_.x1 = std::min(direct_->w, clip.x + clip.w);
-                clip_.y1 = std::min(direct_->h, clip.y + clip.h);
+                clip_.x0 = std::max(frameClip_.x0, clip.x);
+                clip_.y0 = std::max(frameClip_.y0, clip.y);
+                clip_.x1 = std::min(frameClip_.x1, clip.x + clip.w);
+                clip_.y1 = std::min(frameClip_.y1, clip.y + clip.h);
             }
             const SDL_Color c = ToSdl(it.color, it.alpha);
             if (it.picture) {
@@ -405,9 +448,10 @@ void SceneRenderer::DrawUi(int gameWidth, int gameHeight, ViewTransform view) {
             } else {
                 PaintRoundedRect(px - hw, py - hh, px + hw, py + hh, img.cornerRadius * std::min(it.scale.x, it.scale.y) * u, c);
             }
-            clip_ = {0, 0, direct_->w, direct_->h};
+            clip_ = frameClip_;
             continue;
         }
+        if (ToSdl(it.color, it.alpha).a == 0) continue;  // wholly transparent
         if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
         if (it.picture) {
             if (SDL_Texture* t = TextureOf(*it.picture)) {

@@ -7,12 +7,13 @@
 // a board of thousands of grains costs a handful of calls: plain grains go as one rectangle fill
 // per colour; pictures are one copy each (there are few). Text is rasterised by SDL2_ttf at the
 // output's real pixel size, so it stays sharp at any window size or pixel density.
-// Into a memory surface (the offscreen picture) it skips the renderer altogether and paints the
-// pixels itself: the background in one fill, grains as runs of one colour, pictures resampled once
+// Into a memory surface (the offscreen picture, or the window's own pixels when it has no GPU) it
+// skips the renderer altogether and paints the pixels itself: the background in one fill, grains as runs of one colour, pictures resampled once
 // per drawn size and kept, text and rounded corners as cached coverage masks tinted as they are
 // blended. SDL's software blitter would modulate and blend every such pixel through its slowest
 // generic path. A frame whose draw list shows what the surface already holds is not painted again;
-// any other frame is painted whole (only rasterised shapes are kept between frames).
+// one that differs from it only in some grains is painted only around them; any other frame is
+// painted whole (only rasterised shapes are kept between frames).
 // Limitations: no rotation; sprites of one draw order may reorder by picture (they are batched);
 // a text label's scale animation stretches its cached picture instead of re-rasterising it.
 // Dependencies: SDL2, SDL2_ttf (through FontSet), the engine's scene types.
@@ -62,14 +63,29 @@ public:
     // Replays a draw list built by the engine (engine/DrawList.h).
     void Draw(const DrawList& list, int gameWidth, int gameHeight, ViewTransform view);
     // For a software renderer drawing into a memory surface (32-bit ARGB): the frame is then painted
-    // straight into its pixels (see above). Set it before the first Draw.
+    // straight into its pixels (see above); null draws through the renderer again.
     void SetDirectSurface(struct SDL_Surface* surface);
+    // Whether a surface's pixels can be painted straight: 32 bits of 0x??RRGGBB, no lock needed.
+    static bool CanPaintDirectly(const struct SDL_Surface* surface);
     // The per-sprite mode exists only as the benchmark's comparison.
     void SetBatching(Batching batching) { batching_ = batching; }
 
-    // What the last frame cost: renderer calls for world sprites, and sprites drawn.
+    // What the last frame cost: renderer calls for world sprites, and sprites drawn (in a frame painted
+    // only in part, those that reach the part).
     int LastSpriteCalls() const { return spriteCalls_; }
     int LastSpriteCount() const { return spriteCount_; }
+
+    struct PixelRect {
+        int x0, y0, x1, y1;  // half-open, output pixels
+    };
+    // The part of the memory surface the last painted frame painted (all of it, or the box of sand
+    // that changed); a frame not painted again leaves it as it was.
+    PixelRect LastPainted() const { return frameClip_; }
+    // How many frames have been painted (a frame not painted again is not counted).
+    long long PaintedFrames() const { return frame_; }
+    // The memory surface no longer holds what was painted (something else drew on it): the next
+    // frame is painted whole.
+    void Invalidate() { painted_ = false; }
 
 private:
     using WorldItem = DrawList::Sprite;
@@ -106,9 +122,6 @@ private:
         std::vector<std::uint32_t> tinted;
         std::uint32_t tint = 0xFFFFFFFFu;
     };
-    struct PixelRect {
-        int x0, y0, x1, y1;  // half-open, output pixels
-    };
     struct Run {
         int x0, y0, x1, y1;  // half-open, output pixels
         std::uint32_t rgba;
@@ -131,6 +144,7 @@ private:
 
     void DrawCells(const Projection& proj);
     void BuildRuns(const Projection& proj);
+    PixelRect SandChange(const DrawList::Cells& board, const Projection& proj) const;
     void PaintLayer(const Layer& layer);
     void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
     void DrawWorld(const Projection& proj);
@@ -150,6 +164,7 @@ private:
     void PaintRoundedRect(float x0, float y0, float x1, float y1, float radius, SDL_Color color);
     ScaledPicture* ScaledOf(const PictureRef& picture, int w, int h);
     const std::vector<std::uint8_t>& DiscMaskOf(int diameter);
+    const Spans& DiscSpansOf(int diameter);
 
     SDL_Renderer* renderer_;
     FontSet& fonts_;
@@ -171,6 +186,8 @@ private:
     // What the memory surface holds: the list's signature and the layout it was painted with.
     bool painted_ = false;
     std::uint64_t paintedSignature_ = 0;
+    std::uint64_t paintedRest_ = 0;          // its signature of all but the sand's pixels
+    std::uint64_t paintedCellsVersion_ = 0;  // and the version of the sand's picture
     int paintedWidth_ = 0, paintedHeight_ = 0;
     ViewTransform paintedView_;
     Batching paintedBatching_ = Batching::Batched;
@@ -189,9 +206,11 @@ private:
     };
     std::map<std::tuple<std::string, int, bool, int>, TextTexture, TextKeyLess> texts_;  // text, pixel size, bold, align
 
+    PixelRect frameClip_{0, 0, 0, 0};  // what this frame paints of the memory surface
     PixelRect clip_{0, 0, 0, 0};
     std::map<std::tuple<const Picture*, int, int>, ScaledPicture> scaled_;  // picture, drawn width, height
     std::map<int, std::vector<std::uint8_t>> discMasks_;
+    std::map<int, Spans> discSpans_;
     std::vector<int> columns_;  // source column of each painted column, reused between calls
     std::vector<Run> runs_;       // this frame's opaque plain rectangles, in row order per layer
     std::vector<Run> loose_;      // and the translucent ones, blended one by one

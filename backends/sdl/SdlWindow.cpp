@@ -54,6 +54,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, const std::
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer_) return fail(Failure::Other, std::string("the window has no renderer: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    w->software_ = SDL_GetRendererInfo(w->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_GetRendererOutputSize(w->renderer_, &w->gameWidth_, &w->gameHeight_);
     if (w->gameWidth_ <= 0 || w->gameHeight_ <= 0) SDL_GetWindowSize(w->window_, &w->gameWidth_, &w->gameHeight_);
     // A window the desktop gave another shape than asked for still shows the game's own frame.
@@ -83,6 +85,8 @@ const char* SdlWindow::RendererName() const {
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
     return "?";
 }
+
+const SDL_Surface* SdlWindow::SoftwarePixels() const { return software_ ? SDL_GetWindowSurface(window_) : nullptr; }
 
 Vector2 SdlWindow::ToGame(float drawableX, float drawableY) const {
     const float s = view_.scale > 0.0f ? view_.scale : 1.0f;
@@ -241,6 +245,20 @@ void SdlWindow::Present(const DrawList& list) {
     // A frame that shows what the window already shows is not drawn again: a still screen costs
     // the engine's step and nothing more.
     if (!stale_ && &list == drawn_ && !list.Changed() && dw == drawnWidth_ && dh == drawnHeight_) return;
+    if (software_) {
+        // With no GPU the frame is painted straight into the window's own pixels, as the offscreen
+        // picture is: SDL's generic software blits of the scaled sand and of the panels cost ten
+        // times as much, and a frame that changes only some grains is painted only around them.
+        // A new surface (the window resized) is taken as it comes.
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!SceneRenderer::CanPaintDirectly(surface)) surface = nullptr;
+        if (surface != painting_) {
+            scene_->SetDirectSurface(surface);
+            painting_ = surface;
+        } else if (stale_) {
+            scene_->Invalidate();
+        }
+    }
     stale_ = false;
     drawn_ = &list;
     drawnWidth_ = dw;
@@ -248,7 +266,10 @@ void SdlWindow::Present(const DrawList& list) {
     ++presented_;
     view_ = FitScreen(gameWidth_, gameHeight_, dw, dh);
     scene_->Draw(list, gameWidth_, gameHeight_, view_);
-    if (held_) DrawPausedCard(dw, dh);
+    if (held_) {
+        DrawPausedCard(dw, dh);
+        if (painting_) scene_->Invalidate();  // the card lies over what was painted
+    }
     SDL_RenderPresent(renderer_);
 }
 

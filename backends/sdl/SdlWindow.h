@@ -73,6 +73,9 @@ public:
     // How many frames the window has drawn and shown.
     long long Presented() const { return presented_; }
     const char* RendererName() const;
+    // With no GPU (SDL's software renderer), the window's own pixels; null otherwise.
+    const struct SDL_Surface* SoftwarePixels() const;
+    const SceneRenderer& Scene() const { return *scene_; }
     std::string Title() const;
     // Takes the window off the screen at once (the app is closing).
     void Hide();
@@ -103,6 +106,8 @@ private:
     bool stale_ = true;  // what the window shows must be drawn again
     int drawnWidth_ = 0, drawnHeight_ = 0;
     long long presented_ = 0;
+    bool software_ = false;                 // SDL's software renderer: no GPU
+    struct SDL_Surface* painting_ = nullptr;  // the window's surface the scene paints straight into
     DrawList over_;                    // a played-back scene with the overlays over it
     const DrawList* drawn_ = nullptr;  // the list of the frame the window shows
     bool mouseDown_ = false;

@@ -31,7 +31,7 @@ set(GRAINLINE_WEB_EXPORTS
     _grainline_frame_rate _grainline_touch _grainline_press _grainline_flush _grainline_prefs
     _grainline_world_to_screen _grainline_draw _grainline_following _grainline_cell_pixels _grainline_draw_commands _grainline_draw_texts
     _grainline_picture_pixels _grainline_sound_resume _grainline_sound_state _grainline_button_at
-    _grainline_permission_pending _grainline_permission_answer _grainline_best_replay_path _grainline_watch_file
+    _grainline_permission_pending _grainline_permission_answer _grainline_best_replay_path _grainline_watch_file _grainline_shown
     _grainline_key _grainline_key_enter _grainline_key_leave _grainline_key_focus
     _malloc _free)
 string(REPLACE ";" "," GRAINLINE_WEB_EXPORTS "${GRAINLINE_WEB_EXPORTS}")

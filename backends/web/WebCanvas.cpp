@@ -13,7 +13,7 @@ float Channel(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f); 
 // How many numbers each command takes, its code included.
 int LengthOf(int op) {
     switch (op) {
-        case WebCanvas::kClear: return 15;
+        case WebCanvas::kClear: return 15 + 4 * WebCanvas::kDamageBoxes;
         case WebCanvas::kRect: return 9;
         case WebCanvas::kPicture: return 11;
         case WebCanvas::kPanel: return 11;
@@ -28,6 +28,7 @@ int LengthOf(int op) {
 struct Box {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    float Area() const { return Empty() ? 0.0f : (x1 - x0) * (y1 - y0); }
     void Add(const Box& b) {
         if (b.Empty()) return;
         if (Empty()) {
@@ -39,7 +40,64 @@ struct Box {
         x1 = std::max(x1, b.x1);
         y1 = std::max(y1, b.y1);
     }
+    Box Joined(const Box& b) const {
+        Box j = *this;
+        j.Add(b);
+        return j;
+    }
 };
+
+// The damage as a few boxes: a shape held under the finger and its preview on the board far below
+// change together, and the one box around both would take in all the sand between them. Each box
+// joins one it covers little more than, joined; past the most kept, the two whose joining adds the
+// least area are joined.
+class Boxes {
+public:
+    void Add(Box b) {
+        if (b.Empty()) return;
+        bounds_.Add(b);
+        for (std::size_t k = 0; k < count_;) {
+            if (Near(boxes_[k], b)) {
+                b.Add(boxes_[k]);
+                boxes_[k] = boxes_[--count_];
+                k = 0;  // the grown box may now reach another
+            } else {
+                ++k;
+            }
+        }
+        boxes_[count_++] = b;
+        if (count_ <= WebCanvas::kDamageBoxes) return;
+        std::size_t bestA = 0, bestB = 1;
+        float best = -1.0f;
+        for (std::size_t a = 0; a < count_; ++a)
+            for (std::size_t c = a + 1; c < count_; ++c) {
+                const float grows = boxes_[a].Joined(boxes_[c]).Area() - boxes_[a].Area() - boxes_[c].Area();
+                if (best < 0.0f || grows < best) best = grows, bestA = a, bestB = c;
+            }
+        boxes_[bestA].Add(boxes_[bestB]);
+        boxes_[bestB] = boxes_[--count_];
+    }
+    bool Empty() const { return count_ == 0; }
+    const Box& Bounds() const { return bounds_; }
+    std::size_t Count() const { return count_; }
+    const Box& operator[](std::size_t k) const { return boxes_[k]; }
+
+private:
+    // Joined, two boxes cover no more than the two apart (a row of grains, a box inside another).
+    static bool Near(const Box& a, const Box& b) { return a.Joined(b).Area() <= a.Area() + b.Area(); }
+
+    Box boxes_[WebCanvas::kDamageBoxes + 1];
+    std::size_t count_ = 0;
+    Box bounds_;
+};
+
+// A box on whole pixels as x y w h.
+void PutBox(const Box& b, float* out) {
+    out[0] = std::floor(b.x0);
+    out[1] = std::floor(b.y0);
+    out[2] = std::ceil(b.x1) - out[0];
+    out[3] = std::ceil(b.y1) - out[1];
+}
 
 // The canvas pixels the command at `c` may touch (with a margin for smoothed edges); a label
 // covers the canvas's whole width, its lines' height and more, since only the page measures it.
@@ -59,6 +117,27 @@ Box BoxOf(const float* c, const std::string& texts, float outWidth) {
         }
         default: return {};
     }
+}
+
+// The longest run of identical columns of `picture`, as its first and last column; {0, -1} for none
+// worth having. A picture stretched across and moved sideways (the column marking where a held
+// shape would drop) changes only near its edges, since inside that run every pixel stays the same.
+std::pair<int, int> EvenColumns(const Picture& picture) {
+    const int w = picture.width, h = picture.height;
+    if (w < 3 || h <= 0 || picture.pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return {0, -1};
+    const auto same = [&](int a, int b) {
+        for (int y = 0; y < h; ++y)
+            if (picture.pixels[static_cast<std::size_t>(y * w + a)] != picture.pixels[static_cast<std::size_t>(y * w + b)]) return false;
+        return true;
+    };
+    std::pair<int, int> best{0, -1};
+    for (int a = 0; a < w;) {
+        int b = a;
+        while (b + 1 < w && same(b, b + 1)) ++b;
+        if (b - a > best.second - best.first) best = {a, b};
+        a = b + 1;
+    }
+    return best.second - best.first >= 2 ? best : std::pair<int, int>{0, -1};
 }
 
 bool SameText(const float* a, const std::string& at, const float* b, const std::string& bt) {
@@ -83,6 +162,7 @@ int WebCanvas::IdOf(const PictureRef& picture) {
     const int id = nextId_++;
     pictures_[picture.get()] = {picture, id};
     byId_[id] = picture;
+    evenColumns_[id] = EvenColumns(*picture);
     commands_.insert(commands_.end(), {static_cast<float>(kDefine), static_cast<float>(id),
                                        static_cast<float>(picture->width), static_cast<float>(picture->height)});
     return id;
@@ -107,6 +187,7 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
         if (it->second.picture.expired()) {
             commands_.insert(commands_.end(), {static_cast<float>(kForget), static_cast<float>(it->second.id)});
             byId_.erase(it->second.id);
+            evenColumns_.erase(it->second.id);
             it = pictures_.erase(it);
         } else {
             ++it;
@@ -128,6 +209,7 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
     commands_.insert(commands_.end(), {Channel(background.r), Channel(background.g), Channel(background.b)});
     commands_.insert(commands_.end(), {ox, oy, gw * scale, gh * scale});
     commands_.insert(commands_.end(), {0.0f, 0.0f, -1.0f, -1.0f});  // the damage, set at the end
+    commands_.insert(commands_.end(), 4 * kDamageBoxes, 0.0f);
 
     if (list.HasCamera()) {
         const Vector3 eye = list.Eye();
@@ -221,18 +303,18 @@ void WebCanvas::Build(const DrawList& list, int gameWidth, int gameHeight, int o
         Colour(frame, 1.0f);
     }
 
-    float damage[4];
-    if (Damage(damage, ow)) std::copy(damage, damage + 4, commands_.begin() + static_cast<std::ptrdiff_t>(clearAt + 11));
+    float damage[4 + 4 * kDamageBoxes];
+    if (Damage(damage, ow)) std::copy(damage, damage + 4 + 4 * kDamageBoxes, commands_.begin() + static_cast<std::ptrdiff_t>(clearAt + 11));
     last_ = commands_;
     lastTexts_ = texts_;
 }
 
-bool WebCanvas::Damage(float out[4], float outWidth) const {
+bool WebCanvas::Damage(float* out, float outWidth) const {
     // Only a frame laid out as the last one (the same commands in the same order) can be drawn in
     // part: the pixels of every command that differs, where it was and where it is. The sand's
     // picture counts only where its pixels changed.
     if (last_.size() != commands_.size()) return false;
-    Box damage;
+    Boxes damage;
     for (std::size_t i = 0; i < commands_.size();) {
         const int op = static_cast<int>(commands_[i]);
         const int length = LengthOf(op);
@@ -253,6 +335,23 @@ bool WebCanvas::Damage(float out[4], float outWidth) const {
                 damage.Add({std::floor(now[1] + now[8] * sx) - 2.0f, std::floor(now[2] + now[9] * sy) - 2.0f,
                             std::ceil(now[1] + now[10] * sx) + 2.0f, std::ceil(now[2] + now[11] * sy) + 2.0f});
             }
+        } else if (op == kPicture && now[2] != was[2] && now[1] == was[1] && std::equal(now + 3, now + n, was + 3) && now[10] < 0.0f) {
+            // Moved sideways only: what lies inside the even columns at both places stays.
+            const Box a = BoxOf(now, texts_, outWidth), b = BoxOf(was, lastTexts_, outWidth);
+            const auto it = evenColumns_.find(static_cast<int>(now[1]));
+            const std::pair<int, int> run = it != evenColumns_.end() ? it->second : std::pair<int, int>{0, -1};
+            const auto picture = byId_.find(static_cast<int>(now[1]));
+            const float sx = picture != byId_.end() && picture->second->width > 0 ? now[4] / static_cast<float>(picture->second->width) : 0.0f;
+            // A pixel samples the columns on either side of its centre, and a little more for safety.
+            const float lo = std::max(now[2], was[2]) + (static_cast<float>(run.first) + 0.5f) * sx + 2.5f;
+            const float hi = std::min(now[2], was[2]) + (static_cast<float>(run.second) + 0.5f) * sx - 3.5f;
+            if (run.second > run.first && hi > lo) {
+                damage.Add({std::min(a.x0, b.x0), a.y0, std::floor(lo), a.y1});
+                damage.Add({std::ceil(hi), a.y0, std::max(a.x1, b.x1), a.y1});
+            } else {
+                damage.Add(a);
+                damage.Add(b);
+            }
         } else {
             const bool same = op == kText ? std::equal(now, now + 10, was) && now[12] == was[12] && SameText(now, texts_, was, lastTexts_)
                                           : std::equal(now, now + n, was);
@@ -263,13 +362,9 @@ bool WebCanvas::Damage(float out[4], float outWidth) const {
         }
         i += n;
     }
-    if (damage.Empty()) {
-        out[0] = out[1] = out[2] = out[3] = 0.0f;
-        return true;
-    }
-    out[0] = std::floor(damage.x0);
-    out[1] = std::floor(damage.y0);
-    out[2] = std::ceil(damage.x1) - out[0];
-    out[3] = std::ceil(damage.y1) - out[1];
+    std::fill(out, out + 4 + 4 * kDamageBoxes, 0.0f);
+    if (damage.Empty()) return true;
+    PutBox(damage.Bounds(), out);
+    for (std::size_t k = 0; k < damage.Count(); ++k) PutBox(damage[k], out + 4 + 4 * k);
     return true;
 }

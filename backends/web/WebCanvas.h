@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/DrawList.h"
@@ -23,8 +24,11 @@
 class WebCanvas {
 public:
     // The command codes, each followed by its fixed count of numbers (see page.js).
+    // A frame drawn in part is drawn inside at most this many boxes.
+    static constexpr int kDamageBoxes = 4;
     enum Op : int {
-        kClear = 0,    // frame r g b, screen r g b, screen x y w h, damage x y w h (w < 0: the whole canvas)
+        kClear = 0,    // frame r g b, screen r g b, screen x y w h, damage x y w h (w < 0: the whole canvas),
+                       // then kDamageBoxes boxes x y w h inside it, which the damage is (unused ones w = 0)
         kRect = 1,     // x0 y0 x1 y1, r g b a
         kPicture = 2,  // id, x y w h, r g b a, clip width (-1: none)
         kPanel = 3,    // x0 y0 x1 y1 (whole pixels), radius (a whole or half pixel), r g b a, clip width (-1: none)
@@ -54,7 +58,8 @@ private:
     int IdOf(const PictureRef& picture);
     // Where this frame's commands draw anything the last frame's did not: the box the page needs
     // to draw again, or false when it must draw the whole canvas.
-    bool Damage(float out[4], float outWidth) const;
+    // `out` takes the box around it all, then kDamageBoxes boxes.
+    bool Damage(float* out, float outWidth) const;
     void Colour(Color c, float alpha);
     void Colour(Rgba8 c);
 
@@ -65,5 +70,6 @@ private:
     std::string lastTexts_;
     std::map<const Picture*, Known> pictures_;
     std::map<int, PictureRef> byId_;
+    std::map<int, std::pair<int, int>> evenColumns_;  // by id: its longest run of identical columns
     int nextId_ = 1;
 };

@@ -3,7 +3,8 @@
 //
 // Storage: the data folder is a memory file system mounted at the data path and copied to
 // IndexedDB after each change (a copy is asked for; they are coalesced, and one that fails is
-// reported once by StorageError). Each change of the saved game is also copied at once to
+// reported once by StorageError): the files that changed, and of a recording only what was
+// appended to it (GrainlineFolder in grainline.js). Each change of the saved game is also copied at once to
 // localStorage, numbered, so that a start takes the newer copy (GrainlineSaves in grainline.js).
 // Preferences are entries in the page's localStorage; where that is refused (private windows,
 // node) they live in memory for the session.

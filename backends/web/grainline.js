@@ -46,6 +46,301 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // The data folder's lasting copy in IndexedDB, laid out as emscripten's IDBFS lays it out: a
+  // database named after the folder, one object store, each folder and file under its path, a file
+  // as {timestamp, mode, contents}, found through the store's timestamp index. A save copies what
+  // changed since the last, all in one transaction, so a page killed during a save finds the one
+  // before it.
+  //
+  // A recording (replays/*.jsonl) only ever grows by what the recorder appends, and copying it
+  // whole at each save would cost more the longer the game ran. It is kept in pieces instead, each
+  // save adding what was appended since the one before:
+  //   [path, id, n] -> {bytes, sum}   the n-th piece (sum: FNV-1a of the bytes); no timestamp, so
+  //                                   outside the index, where IDBFS never looks
+  //   path -> {timestamp, mode, contents: no bytes, recording: {id, length, pieces}}
+  // `id` names one writing of the file. Pieces are added under it only by the tab that wrote or read
+  // exactly what the entry names, into the same file it read; anything else (another tab's writing
+  // under the same name, a file made anew) is written whole under a new id in place of the old
+  // pieces, so one file never holds pieces of two. A read takes the pieces in order while each is
+  // whole; when one is missing or damaged it keeps what came before it, up to its last whole line,
+  // and the next save writes that whole again. A recording stored whole by an earlier page is read
+  // as it is and moved into pieces at the next save; a page from before the pieces reads a recording
+  // stored in pieces as empty, and leaves its pieces alone.
+  $GrainlineFolder__deps: ['$FS', '$MEMFS', '$IDBFS', '$PATH'],
+  $GrainlineFolder: {
+    PIECE: 256 << 10,  // the most bytes of one piece, when a recording is written whole
+    written: {},       // path -> {node, id, length, pieces}: each recording as stored, as far as this tab knows
+    stale: [],         // key ranges of pieces no entry names, removed at the next save
+    due: false,        // a read found a recording to write whole (stored whole, or damaged)
+
+    isRecording: function(mountpoint, path) {
+      return /^\/replays\/[^\/]+\.jsonl$/.test(path.slice(mountpoint.length));
+    },
+    // The bytes of a view as unsigned (a file written from the game's memory holds signed ones).
+    bytes: function(view) {
+      return view instanceof Uint8Array ? view : new Uint8Array(view.buffer, view.byteOffset, view.byteLength);
+    },
+    sum: function(bytes) {
+      var h = 0x811c9dc5;
+      for (var i = 0; i < bytes.length; ++i) h = Math.imul(h ^ bytes[i], 0x01000193);
+      return h >>> 0;
+    },
+    // Every piece of `path`, or those of one writing (`id`) from piece `from` on.
+    pieces: function(path, id, from) {
+      if (id === undefined) return IDBKeyRange.bound([path], [path, []]);
+      return IDBKeyRange.bound([path, id, from || 0], [path, id, []]);
+    },
+    once: function(callback) {
+      var called = false;
+      return function(err) {
+        if (called) return;
+        called = true;
+        callback(err);
+      };
+    },
+    transaction: function(mountpoint, mode, callback, body) {
+      IDBFS.getDB(mountpoint, function(err, db) {
+        if (err) return callback(err);
+        var done = GrainlineFolder.once(callback);
+        var tx;
+        try {
+          tx = db.transaction([IDBFS.DB_STORE_NAME], mode);
+        } catch (e) {
+          return done(e);
+        }
+        // A request that fails aborts the whole transaction (its error is not prevented): a save
+        // lands whole or not at all.
+        tx.onerror = function(e) { done(tx.error || e.target.error || new Error('IndexedDB failed')); };
+        tx.onabort = function() { done(tx.error || new Error('the transaction was aborted')); };
+        // Whatever goes wrong in a request's callback ends the transaction with it, unwritten.
+        var guard = function(f) {
+          return function(e) {
+            try {
+              f(e);
+            } catch (err) {
+              done(err);
+              try { tx.abort(); } catch (ignored) {}
+            }
+          };
+        };
+        var settle = function(landed) {
+          tx.oncomplete = function() {
+            try {
+              if (landed) landed();
+            } catch (e) {
+              return done(e);
+            }
+            done(null);
+          };
+        };
+        try {
+          body(tx.objectStore(IDBFS.DB_STORE_NAME), settle, guard);
+        } catch (e) {
+          done(e);
+          try { tx.abort(); } catch (ignored) {}
+        }
+      });
+    },
+
+    // Fills the folder in memory from the lasting copy.
+    load: function(mountpoint, callback) {
+      var F = GrainlineFolder;
+      F.transaction(mountpoint, 'readonly', callback, function(store, settle, guard) {
+        var keys = null, values = null;
+        store.getAllKeys().onsuccess = guard(function(e) { keys = e.target.result; });
+        store.getAll().onsuccess = guard(function(e) { values = e.target.result; });
+        settle(function() { F.place(mountpoint, keys, values); });
+      });
+    },
+    place: function(mountpoint, keys, values) {
+      var F = GrainlineFolder;
+      var entries = {}, pieces = {};
+      keys.forEach(function(key, i) {
+        var value = values[i];
+        if (typeof key === 'string') {
+          if (value && value.timestamp !== undefined) entries[key] = value;
+        } else if (Array.isArray(key) && key.length === 3 && typeof key[2] === 'number') {
+          var name = JSON.stringify([key[0], key[1]]);
+          (pieces[name] = pieces[name] || []).push({ n: key[2], value: value });
+        }
+      });
+      F.written = {};
+      F.stale = [];
+      F.due = false;
+      var named = {};
+      // Sorted, so that a folder comes before what it holds.
+      Object.keys(entries).sort().forEach(function(path) {
+        var entry = entries[path];
+        if (FS.isDir(entry.mode)) {
+          FS.mkdirTree(path, entry.mode);
+        } else if (FS.isFile(entry.mode)) {
+          var contents = entry.contents;
+          var rec = entry.recording;
+          var whole = true;
+          if (rec && typeof rec.id === 'string') {
+            var name = JSON.stringify([path, rec.id]);
+            named[name] = true;
+            var read = F.assemble(rec, pieces[name] || []);
+            contents = read.bytes;
+            whole = read.whole;
+            if (!whole) console.warn('Grainline: the stored recording ' + path + ' is damaged after ' + contents.length +
+                                     ' of its ' + rec.length + ' bytes; what comes before is kept');
+            if (read.extra) F.stale.push(F.pieces(path, rec.id, rec.pieces));
+          } else if (F.isRecording(mountpoint, path)) {
+            whole = false;  // stored whole by an earlier page: into pieces at the next save
+          }
+          if (!ArrayBuffer.isView(contents)) contents = new Uint8Array(0);
+          FS.mkdirTree(PATH.dirname(path));
+          FS.writeFile(path, contents, { canOwn: true });
+          if (rec && whole)
+            F.written[path] = { node: FS.lookupPath(path).node, id: rec.id, length: rec.length, pieces: rec.pieces };
+          else if (F.isRecording(mountpoint, path))
+            F.due = true;
+        } else {
+          return;
+        }
+        FS.chmod(path, entry.mode);
+        FS.utime(path, entry.timestamp, entry.timestamp);
+      });
+      Object.keys(pieces).forEach(function(name) {
+        if (named[name]) return;
+        var key = JSON.parse(name);
+        F.stale.push(F.pieces(key[0], key[1], 0));
+      });
+      if (F.stale.length) F.due = true;
+    },
+    // The bytes of a recording's pieces (`list`, sorted by number) while they are whole; when one is
+    // missing or damaged, those before it up to their last whole line.
+    assemble: function(rec, list) {
+      var F = GrainlineFolder;
+      var parts = [], total = 0, whole = Number.isSafeInteger(rec.pieces) && Number.isSafeInteger(rec.length);
+      for (var i = 0; whole && i < rec.pieces; ++i) {
+        var p = list[i];
+        var bytes = p && p.n === i && p.value && ArrayBuffer.isView(p.value.bytes) ? F.bytes(p.value.bytes) : null;
+        if (!bytes || F.sum(bytes) !== p.value.sum) {
+          whole = false;
+          break;
+        }
+        parts.push(bytes);
+        total += bytes.length;
+      }
+      if (total !== rec.length) whole = false;
+      var out = new Uint8Array(total);
+      var at = 0;
+      parts.forEach(function(b) { out.set(b, at); at += b.length; });
+      if (!whole) {
+        var end = total;
+        while (end > 0 && out[end - 1] !== 10) --end;
+        out = out.slice(0, end);
+      }
+      return { bytes: out, whole: whole, extra: list.length > rec.pieces };
+    },
+
+    // Copies what changed in the folder to the lasting copy.
+    save: function(mountpoint, callback) {
+      var F = GrainlineFolder;
+      var local;
+      try {
+        local = F.localSet(mountpoint);
+      } catch (e) {
+        return callback(e);
+      }
+      var written = {};  // what this save stores of each recording, known once it has landed
+      var stale = F.stale;
+      F.transaction(mountpoint, 'readwrite', callback, function(store, settle, guard) {
+        var remote = {};
+        store.index('timestamp').openKeyCursor().onsuccess = guard(function(e) {
+          var cursor = e.target.result;
+          if (cursor) {
+            remote[cursor.primaryKey] = cursor.key;
+            cursor.continue();
+            return;
+          }
+          Object.keys(local).sort().forEach(function(path) {
+            var l = local[path];
+            if (l.node) return F.saveRecording(store, path, l, written, guard);
+            var r = remote[path];
+            if (r && r.getTime && r.getTime() === l.timestamp.getTime()) return;
+            var entry = { timestamp: l.timestamp, mode: l.mode };
+            if (FS.isFile(l.mode)) entry.contents = MEMFS.getFileDataAsTypedArray(FS.lookupPath(path).node);
+            store.put(entry, path);
+          });
+          Object.keys(remote).forEach(function(path) {
+            if (local[path]) return;
+            store.delete(path);
+            store.delete(F.pieces(path));
+            written[path] = null;
+          });
+          stale.forEach(function(range) { store.delete(range); });
+        });
+        settle(function() {
+          Object.keys(written).forEach(function(path) {
+            if (written[path]) F.written[path] = written[path];
+            else delete F.written[path];
+          });
+          if (F.stale === stale) F.stale = [];
+          F.due = false;
+        });
+      });
+    },
+    localSet: function(mountpoint) {
+      var F = GrainlineFolder;
+      var out = {};
+      var check = [mountpoint];
+      while (check.length) {
+        var dir = check.pop();
+        FS.readdir(dir).forEach(function(name) {
+          if (name === '.' || name === '..') return;
+          var path = PATH.join2(dir, name);
+          var stat = FS.stat(path);
+          var entry = { timestamp: stat.mtime, mode: stat.mode };
+          if (FS.isDir(stat.mode)) check.push(path);
+          else if (FS.isFile(stat.mode) && F.isRecording(mountpoint, path)) entry.node = FS.lookupPath(path).node;
+          out[path] = entry;
+        });
+      }
+      return out;
+    },
+    // Adds what was appended to a recording since this tab stored or read it, or writes it whole.
+    saveRecording: function(store, path, l, written, guard) {
+      var F = GrainlineFolder;
+      var node = l.node;
+      var length = node.usedBytes;
+      var known = F.written[path];
+      var same = known && known.node === node;
+      if (same && length === known.length) return;  // nothing added since it was stored or read
+      var request = store.get(path);
+      request.onsuccess = guard(function() {
+        var stored = request.result && request.result.recording;
+        var id, pieces;
+        if (same && stored && stored.id === known.id && stored.length === known.length && stored.pieces === known.pieces &&
+            length >= known.length) {
+          id = known.id;
+          pieces = F.putPieces(store, path, id, known.pieces, node.contents, known.length, length);
+        } else if (same && stored && stored.id === known.id && stored.length > known.length && length <= stored.length) {
+          return;  // written on from what this tab read: what is stored holds all this tab has
+        } else {
+          id = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10);
+          store.delete(F.pieces(path));
+          pieces = F.putPieces(store, path, id, 0, node.contents, 0, length);
+        }
+        store.put({ timestamp: l.timestamp, mode: l.mode, contents: new Uint8Array(0),
+                    recording: { id: id, length: length, pieces: pieces } }, path);
+        written[path] = { node: node, id: id, length: length, pieces: pieces };
+      });
+    },
+    // Stores bytes [from, to) of `bytes` as pieces numbered from `n`; the number after the last.
+    putPieces: function(store, path, id, n, bytes, from, to) {
+      var F = GrainlineFolder;
+      for (var at = from; at < to; at += F.PIECE) {
+        // A copy of just these bytes: a view would take the whole file's buffer into the store.
+        var piece = F.bytes(bytes).slice(at, Math.min(to, at + F.PIECE));
+        store.put({ bytes: piece, sum: F.sum(piece) }, [path, id, n++]);
+      }
+      return n;
+    },
+  },
+
   // The saved game's lasting copies. The data folder is a memory file system copied to IndexedDB
   // after every change; that copy runs in the background, and a page unloaded, crashed or killed
   // in the meantime never finishes it. So every change of the saved game is also copied at once to
@@ -56,7 +351,7 @@ mergeInto(LibraryManager.library, {
   // taken for "no saved game". Only the tab holding the page's writer lock writes; the others read
   // what is stored and keep their changes in memory. A store that fails is reported once
   // (onProblem) and play goes on with the other one.
-  $GrainlineSaves__deps: ['$GrainlineHost', '$FS', '$IDBFS'],
+  $GrainlineSaves__deps: ['$GrainlineHost', '$GrainlineFolder', '$FS', '$IDBFS'],
   $GrainlineSaves__postset: "Module['grainlineSaves'] = GrainlineSaves;",
   $GrainlineSaves: {
     DIR: '/data',
@@ -176,7 +471,7 @@ mergeInto(LibraryManager.library, {
         return done();
       }
       FS.mount(IDBFS, {}, S.DIR);
-      FS.syncfs(true, function(err) {
+      GrainlineFolder.load(S.DIR, function(err) {
         if (err) {
           S.idb = 'failing';
           S.report('idb', 'The browser could not read the game\'s storage (IndexedDB: ' + S.why(err) +
@@ -220,11 +515,12 @@ mergeInto(LibraryManager.library, {
         try { localStorage.removeItem(S.OLD_COPY); } catch (e) {}
       }
       S.reportLost();
-      if (fromCopy) S.flush();
+      // A recording stored whole by an earlier page (or damaged) is written in pieces at once.
+      if (fromCopy || GrainlineFolder.due) S.flush();
     },
 
     // The data folder changed (the game wrote or deleted a file): a new copy of a changed saved game
-    // at once, then the whole folder to IndexedDB.
+    // at once, then what changed in the folder to IndexedDB.
     changed: function() {
       var S = GrainlineSaves;
       if (!S.opened || !S.writer) return;
@@ -243,7 +539,7 @@ mergeInto(LibraryManager.library, {
       if (!S.idbWritable) return;
       if (S.flushing) { S.flushAgain = true; return; }
       S.flushing = true;
-      FS.syncfs(false, function(err) {
+      GrainlineFolder.save(S.DIR, function(err) {
         S.flushing = false;
         GrainlineHost.storageError = err ? S.why(err) : null;
         if (err) {

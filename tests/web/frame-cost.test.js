@@ -1,9 +1,11 @@
 // What a frame costs the page on a phone-sized page (412 × 915 at a pixel ratio of 2.625) with a
 // board of 4,420 grains: the frame callback's own work over 600 frames while a finger drags a shape
 // over the board, the main thread's whole busy time per drawn frame from a chromium performance
-// trace (the callback, the canvas's flush at commit, garbage collection), and the main thread's
-// painting per second on the menu at rest and on a settled board. The figures are printed with the
-// module's size, never held to a number: a test that times itself fails on a busy machine.
+// trace (the callback, the canvas's flush at commit, garbage collection), with what that time is
+// spent in, for a finger moved through DevTools and for one moved from inside the page (no DevTools
+// message per move), and the main thread's painting per second on the menu at rest and on a
+// settled board. The figures are printed with the module's size, never held to a number: a test
+// that times itself fails on a busy machine.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -93,6 +95,31 @@ const PAINTING = new Set(['Paint', 'PrePaint', 'PaintImage', 'Layerize', 'Update
                           'CompositeLayers', 'RasterTask', 'Canvas2DLayerBridge::PrepareTransferableResource',
                           'CanvasResourceProvider::FlushCanvas', 'Canvas.FlushRecording', 'CanvasRenderingContext2D::FlushCanvas']);
 
+// What the main thread's time goes to, by the trace event it is spent in: each event's own time
+// (less the events inside it) counts for the innermost of these that holds it.
+const KINDS = [['animation-frame callback', /^FireAnimationFrame$/], ['timers', /^TimerFire$/], ['input events', /^EventDispatch$/],
+               ['canvas flush', /FinalizeFrame|FlushCanvas|FlushRecording/],
+               ['canvas hand-over', /ProduceCanvasResource|CanvasResourceDispatcher::DispatchFrame|PrepareTransferableResource/],
+               ['commit', /^Commit$/], ['style, layout, paint', /UpdateLifecycle|^PrePaint$|^Paint$|^Layerize$|StyleAndLayout|UpdateLayoutTree/],
+               ['garbage collection', /^(MinorGC|MajorGC|V8\.GC.*|BlinkGC.*)$/]];
+const kindOf = (name) => { for (const [kind, re] of KINDS) if (re.test(name)) return kind; return null; };
+function ownTimes(events) {
+  const sorted = events.slice().sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const open = [];
+  const own = new Map();
+  for (const e of sorted) {
+    while (open.length && open[open.length - 1].end <= e.ts) open.pop();
+    const parent = open[open.length - 1];
+    const item = { end: e.ts + e.dur, kind: kindOf(e.name) || (parent ? parent.kind : 'other (task running, messages)'), own: e.dur };
+    if (parent) parent.own -= e.dur;
+    open.push(item);
+    own.set(e, item);
+  }
+  const out = new Map();
+  for (const item of own.values()) out.set(item.kind, (out.get(item.kind) || 0) + item.own / 1000);
+  return out;
+}
+
 // Traces `ms` of the page and returns what the main thread did: its busy time, its painting and
 // the page's counters over the same span.
 async function traced(page, ms, during) {
@@ -119,15 +146,21 @@ async function traced(page, ms, during) {
   const intervals = [];
   for (let k = 0; k + 1 < starts.length; ++k) {
     const from = starts[k].at, to = starts[k + 1].at;
-    intervals.push({ callback: starts[k].callback, busy: coveredMs(tasks.filter((e) => e.ts >= from && e.ts < to)) });
+    intervals.push({ callback: starts[k].callback, from, to, busy: coveredMs(tasks.filter((e) => e.ts >= from && e.ts < to)) });
   }
   const drawnCount = after.drawn - before.drawn;
-  const drawing = intervals.sort((a, b) => b.callback - a.callback).slice(0, Math.max(1, Math.min(intervals.length, Math.round(drawnCount * intervals.length / Math.max(1, callbacks.length)))))
-    .map((i) => i.busy).sort((a, b) => a - b);
+  const drawnIntervals = intervals.sort((a, b) => b.callback - a.callback).slice(0, Math.max(1, Math.min(intervals.length, Math.round(drawnCount * intervals.length / Math.max(1, callbacks.length)))));
+  const drawing = drawnIntervals.map((i) => i.busy).sort((a, b) => a - b);
+  // Where the drawn frames' time went: each kind's mean per drawn frame over those intervals.
+  const inDrawn = events.filter((e) => drawnIntervals.some((i) => e.ts >= i.from && e.ts < i.to));
+  const kinds = [...ownTimes(inDrawn)].filter(([, v]) => v / drawnIntervals.length >= 0.005).sort((a, b) => b[1] - a[1])
+    .map(([k, v]) => k + ' ' + (v / Math.max(1, drawnIntervals.length)).toFixed(2)).join(', ');
+  const restKinds = [...ownTimes(events)].filter(([, v]) => v / seconds >= 0.005).sort((a, b) => b[1] - a[1])
+    .map(([k, v]) => k + ' ' + (v / seconds).toFixed(2)).join(', ');
   const byName = new Map();
   for (const e of painting) byName.set(e.name, (byName.get(e.name) || 0) + e.dur / 1000);
   const paintParts = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([n, v]) => n + ' ' + (v / seconds).toFixed(2)).join(', ');
-  return { seconds, paintParts, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
+  return { seconds, paintParts, kinds, restKinds, busyMs: coveredMs(tasks), busyMedianMs: drawing.length ? drawing[Math.floor(drawing.length / 2)] : 0,
            busyWorstMs: drawing.length ? drawing[drawing.length - 1] : 0, paintMs: coveredMs(painting), callbackMs: coveredMs(callbacks),
            frames: after.frames - before.frames, drawn: after.drawn - before.drawn, part: after.part - before.part, between: after.between - before.between,
            pagePaintMs: after.paintMs === null ? null : after.paintMs - before.paintMs };
@@ -172,8 +205,41 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
                ' ms per drawn frame (median ' + fixed(play.busyMedianMs) + ', worst ' + fixed(play.busyWorstMs) + ' from one animation frame to the next; ' + play.drawn + ' drawn (' + play.part + ' of them in part, ' + play.between + ' between engine frames), ' + play.frames + ' engine frames); animation-frame callbacks ' +
                fixed(play.callbackMs / Math.max(1, play.drawn)) + ' ms, browser painting ' + fixed(play.paintMs / Math.max(1, play.drawn)) +
                ' ms per drawn frame (' + play.paintParts + ' ms/s)');
+    lines.push('  where a drawn frame\'s time goes (ms): ' + play.kinds);
     await page.touchscreen.touchEnd();
     await page.close();
+
+    // The same sweep by a finger inside the page: touch events dispatched on the canvas from a page
+    // timer at 60 a second, as a phone sends them, with no DevTools message for each move.
+    const own = await openPhone(context, PLAYING + '{"frames": 30}\n', savedBoard());
+    await own.evaluate((sx, sy, ax, ay, bx) => {
+      const target = document.getElementById('screen');
+      const touch = (x, y) => new Touch({ identifier: 7, target, clientX: x, clientY: y, radiusX: 1, radiusY: 1, force: 1 });
+      const fire = (type, t) => target.dispatchEvent(new TouchEvent(type, { touches: type === 'touchend' ? [] : [t], targetTouches: type === 'touchend' ? [] : [t],
+                                                                            changedTouches: [t], cancelable: true, bubbles: true }));
+      fire('touchstart', touch(sx, sy));
+      const t0 = performance.now();
+      let i = 0;
+      window.testFinger = { moves: 0, stop: null };
+      const timer = setInterval(() => {
+        const t = (Math.sin((performance.now() - t0) / 1000) + 1) / 2;
+        fire('touchmove', touch(ax + (bx - ax) * t, i < 10 ? sy + (ay - sy) * i / 10 : ay));
+        ++i;
+        window.testFinger.moves++;
+      }, 16);
+      window.testFinger.stop = () => { clearInterval(timer); fire('touchend', touch(ax, ay)); };
+    }, sx, sy, ax, ay, bx);
+    await new Promise((r) => setTimeout(r, 1000));
+    const moves0 = await own.evaluate(() => window.testFinger.moves);
+    const inPage = await traced(own, 5000);
+    const moves = (await own.evaluate(() => window.testFinger.moves)) - moves0;
+    await own.evaluate(() => window.testFinger.stop());
+    lines.push('drag by a finger inside the page (' + moves + ' moves), traced ' + fixed(inPage.seconds, 1) + ' s: main thread busy ' +
+               fixed(inPage.busyMs / Math.max(1, inPage.drawn)) + ' ms per drawn frame (median ' + fixed(inPage.busyMedianMs) + ', worst ' +
+               fixed(inPage.busyWorstMs) + '; ' + inPage.drawn + ' drawn (' + inPage.part + ' in part, ' + inPage.between + ' between engine frames), ' +
+               inPage.frames + ' engine frames)');
+    lines.push('  where a drawn frame\'s time goes (ms): ' + inPage.kinds);
+    await own.close();
 
     // At rest: the menu, and a settled board with no finger down.
     const rest = [['menu', () => openPhone(context, '{"frames": 40}\n')],
@@ -186,10 +252,35 @@ test('a frame\'s cost on a phone page with 4,420 grains, at play and at rest (pr
                  ' ms/s, the page\'s own painting ' + (t.pagePaintMs === null ? 'n/a (not kept apart)' : fixed(t.pagePaintMs / t.seconds, 3) + ' ms/s') +
                  ', animation-frame callbacks ' + fixed(t.callbackMs / t.seconds, 2) + ' ms/s, main thread busy ' + fixed(t.busyMs / t.seconds, 1) +
                  ' ms/s; ' + t.drawn + ' drawn of ' + t.frames + ' engine frames (painting per second: ' + t.paintParts + ')');
+      lines.push('  where the main thread\'s time goes at rest (ms/s): ' + t.restKinds);
       await p.close();
     }
   } finally {
     await context.close();
     console.log(lines.map((l) => '# frame cost: ' + l).join('\n'));
+  }
+});
+
+// A page at rest shows nothing new, so it writes nothing to its document either: a write, even of
+// the value already there, makes the browser restyle and commit a frame.
+test('the menu and a settled board at rest leave the page\'s document untouched', { skip, timeout: 60000 }, async () => {
+  const context = await served.browser.createBrowserContext();
+  try {
+    for (const [script, save] of [['{"frames": 40}\n'], [PLAYING + '{"frames": 60}\n', savedBoard()]]) {
+      const page = await openPhone(context, script, save);
+      await new Promise((r) => setTimeout(r, 1500));  // the page's once-a-second checks have shown what they show
+      const writes = await page.evaluate(() => new Promise((resolve) => {
+        const seen = [];
+        const watch = new MutationObserver((records) => {
+          for (const r of records) seen.push(r.type + ' ' + (r.target.id || r.target.nodeName) + (r.attributeName ? ' ' + r.attributeName : ''));
+        });
+        watch.observe(document, { subtree: true, attributes: true, childList: true, characterData: true });
+        setTimeout(() => { watch.disconnect(); resolve(seen); }, 2500);
+      }));
+      assert.deepStrictEqual(writes, []);
+      await page.close();
+    }
+  } finally {
+    await context.close();
   }
 });

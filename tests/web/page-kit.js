@@ -4,6 +4,7 @@
 const assert = require('node:assert');
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 
 const chromium = process.env.GRAINLINE_CHROMIUM || '/usr/bin/chromium';
@@ -106,4 +107,43 @@ async function touchDrag(page, holder, x, y) {
   await page.touchscreen.touchEnd();
 }
 
-module.exports = { skipReason, launch, servedSite, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, tapPlay, touchDrag };
+// The page's renderer dies (CDP Page.crash): no pagehide, nothing in flight finishes.
+async function crash(page) {
+  const session = await page.createCDPSession();
+  const crashed = new Promise((resolve) => page.once('error', resolve));
+  session.send('Page.crash').catch(() => {});
+  await crashed;
+}
+
+// A browser on a profile folder of its own, which outlives the browser: `open` (re)launches it,
+// `kill` kills its processes with SIGKILL, as an out-of-memory kill or a flat battery would.
+async function withProfile(body) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grainline-profile-'));
+  let own = null;
+  const profile = {
+    async open() {
+      own = await launch({ userDataDir: dir });
+      return own.defaultBrowserContext();
+    },
+    async close() {
+      await own.close();
+      own = null;
+    },
+    async kill() {
+      const child = own.process();
+      own = null;
+      const gone = new Promise((resolve) => child.once('exit', resolve));
+      process.kill(-child.pid, 'SIGKILL');  // its whole process group: the browser and its renderers
+      await gone;
+    },
+  };
+  try {
+    await body(profile);
+  } finally {
+    if (own) await own.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+module.exports = { skipReason, launch, servedSite, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, tapPlay, touchDrag,
+                   crash, withProfile };

@@ -80,6 +80,8 @@
       const saves = module && module.grainlineSaves ? module.grainlineSaves.state() : null;
       return { ...saves, notices: shownNotices.slice(), otherTab: otherTabCard ? otherTabCard.text.textContent : null };
     },
+    // The module's file system and its saves, for the tests of the storage.
+    storageParts() { return module ? { FS: module.FS, saves: module.grainlineSaves } : null; },
     // What the sound has done: the audio context's state and how many voices it started.
     sound() { return module ? JSON.parse(module.UTF8ToString(module._grainline_sound_state())) : null; },
     // The canvas's pixel (device pixels, [r, g, b]) under a world point.
@@ -114,14 +116,17 @@
 
   // The replay tools over the menu and the game-over screen: the best game as a download, and a
   // replay opened from a file played back in the page.
+  // Checked once a second: only a change is written to the page, as writing even the same value
+  // makes the browser restyle and commit a frame of a page that shows nothing new.
   function replayTools() {
     const tools = document.getElementById('replay-tools');
     if (!tools || !module || !api.started) return;
-    let active = {};
-    try { active = JSON.parse(api.dump()).active; } catch (e) { return; }
+    const active = shown(['MainMenuCanvas', 'GameOverScreen', 'PlaybackScreen']);
     const open = (active.MainMenuCanvas || active.GameOverScreen) && !active.PlaybackScreen;
-    tools.hidden = !open;
-    document.getElementById('replay-download').disabled = !open || !module.UTF8ToString(module._grainline_best_replay_path());
+    if (tools.hidden !== !open) tools.hidden = !open;
+    const download = document.getElementById('replay-download');
+    const none = !open || !module.UTF8ToString(module._grainline_best_replay_path());
+    if (download.disabled !== none) download.disabled = none;
   }
   function setUpReplayTools() {
     const say = document.getElementById('replay-said');
@@ -152,6 +157,13 @@
 
   let module = null;
   let canvas = null;
+  // Whether a player sees each named scene object, as the dump's "active" says, without the dump.
+  function shown(names) {
+    const flags = module.ccall('grainline_shown', 'string', ['string'], [names.join(',')]);
+    const out = {};
+    names.forEach((n, k) => { out[n] = flags[k] === '1'; });
+    return out;
+  }
   let paused = false;
   const holds = new Set();  // why the game is paused: 'hidden', 'sideways', 'handed-over'
   // The note in index.html shows on the same condition.
@@ -352,8 +364,14 @@
     if (cells.version === version) return;
     const pixels = module._grainline_cell_pixels();
     if (pixels) {
-      const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, pixels, cols * rows * 4).slice();
-      const image = new ImageData(bytes, cols, rows);
+      // Read where the module keeps them, through one ImageData kept while they stay in place (the
+      // module's memory, once grown, is another buffer).
+      let image = cells.image;
+      if (!image || cells.pixels !== pixels || image.data.buffer !== module.HEAPU8.buffer) {
+        image = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pixels, cols * rows * 4), cols, rows);
+        cells.image = image;
+        cells.pixels = pixels;
+      }
       // Only the box that changed when the page holds the picture the change was made from.
       if (cells.version >= 0 && cells.version === previous) {
         if (x1 > x0 && y1 > y0) cells.context.putImageData(image, 0, 0, x0, y0, x1 - x0, y1 - y0);
@@ -399,16 +417,6 @@
     return c;
   }
 
-  function withClip(x, y, w, h, clipW, draw) {
-    if (clipW < 0) { draw(); return; }
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(Math.floor(x), Math.floor(y), clipW, Math.ceil(h) + 1);
-    ctx.clip();
-    draw();
-    ctx.restore();
-  }
-
   // The window's face first (it holds Latin and Chinese in one), then whatever the device has.
   const fontOf = (px, bold) => (bold ? 'bold ' : '') + px + 'px "Noto Sans CJK SC", "Noto Sans SC", "Noto Sans", sans-serif';
   const metrics = new Map();  // font -> { ascent, descent } in pixels
@@ -425,6 +433,32 @@
     return m;
   }
 
+  // The fill colour as the canvas holds it: a new one is set only when it changes, since the
+  // canvas parses each colour it is given.
+  let fillKey = -1;
+  function fill(r, g, b, a) {
+    const key = ((r * 256 + g) * 256 + b) * 256 + a;
+    if (key !== fillKey) {
+      ctx.fillStyle = rgba(r, g, b, a);
+      fillKey = key;
+    }
+  }
+  // The canvas's text settings, set only when they change.
+  let fontNow = '', alignNow = '';
+
+  // A frame drawn in part is drawn only inside its damage boxes: `boxes` holds them as x0 y0 x1 y1,
+  // and a command whose pixels lie outside all of them (by the module's own measure of what a
+  // command touches, a margin of 2 pixels) is not carried out.
+  const boxes = new Float64Array(4 * 8);
+  let boxCount = 0;
+  function touches(x0, y0, x1, y1) {
+    for (let k = 0; k < boxCount; ++k) {
+      const b = 4 * k;
+      if (x0 < boxes[b + 2] && boxes[b] < x1 && y0 < boxes[b + 3] && boxes[b + 1] < y1) return true;
+    }
+    return false;
+  }
+
   // Draws the frame, unless it shows just what the canvas shows and `force` is not set; whether it drew.
   function paint(force) {
     // Desynchronized: the canvas is handed to the display without a copy at each commit.
@@ -433,74 +467,127 @@
     if (count < 0) return false;
     const f = new Float32Array(module.HEAPU8.buffer, module._grainline_draw_commands(), count);
     const texts = module._grainline_draw_texts();
+    const heap = module.HEAPU8;
     ctx.imageSmoothingEnabled = true;
+    ctx.globalAlpha = 1;
+    fillKey = -1;  // the canvas may have been resized, which resets it
+    fontNow = alignNow = '';
+    boxCount = 0;
     let clipped = false;
     let i = 0;
     while (i < count) {
       switch (f[i]) {
-        case 0:  // clear: letterbox, then the game's screen; only inside the damage when there is one
+        case 0: {  // clear: letterbox, then the game's screen; only inside the damage when there is one
+          const sx = f[i + 7], sy = f[i + 8], sw = f[i + 9], sh = f[i + 10];
           if (!force && f[i + 13] >= 0) {
             ctx.save();
             ctx.beginPath();
-            ctx.rect(f[i + 11], f[i + 12], f[i + 13], f[i + 14]);
+            for (let k = 0; k < 4; ++k) {
+              const b = i + 15 + 4 * k;
+              if (f[b + 2] <= 0 || f[b + 3] <= 0) continue;
+              ctx.rect(f[b], f[b + 1], f[b + 2], f[b + 3]);
+              boxes.set([f[b], f[b + 1], f[b] + f[b + 2], f[b + 1] + f[b + 3]], 4 * boxCount++);
+            }
+            if (boxCount === 0) {  // the box around it all, from a module that gives no others
+              ctx.rect(f[i + 11], f[i + 12], f[i + 13], f[i + 14]);
+              boxes.set([f[i + 11], f[i + 12], f[i + 11] + f[i + 13], f[i + 12] + f[i + 14]], 0);
+              boxCount = 1;
+            }
             ctx.clip();
             clipped = true;
             api.partFrames++;
           }
-          ctx.globalAlpha = 1;
-          ctx.fillStyle = rgba(f[i + 1], f[i + 2], f[i + 3], 255);
-          ctx.fillRect(0, 0, canvas.width, canvas.height);
-          ctx.fillStyle = rgba(f[i + 4], f[i + 5], f[i + 6], 255);
-          ctx.fillRect(f[i + 7], f[i + 8], f[i + 9], f[i + 10]);
-          i += 15;
+          // The letterbox's colour shows only at the screen's edges and outside it.
+          const inside = clipped && f[i + 11] >= Math.ceil(sx) + 1 && f[i + 12] >= Math.ceil(sy) + 1 &&
+                         f[i + 11] + f[i + 13] <= Math.floor(sx + sw) - 1 && f[i + 12] + f[i + 14] <= Math.floor(sy + sh) - 1;
+          if (!inside) {
+            fill(f[i + 1], f[i + 2], f[i + 3], 255);
+            ctx.fillRect(0, 0, canvas.width, canvas.height);
+          }
+          fill(f[i + 4], f[i + 5], f[i + 6], 255);
+          ctx.fillRect(sx, sy, sw, sh);
+          i += 31;
           break;
-        case 1:  // a plain rectangle (a grain)
-          ctx.fillStyle = rgba(f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
-          ctx.fillRect(f[i + 1], f[i + 2], f[i + 3] - f[i + 1], f[i + 4] - f[i + 2]);
+        }
+        case 1: {  // a plain rectangle (a grain)
+          const x0 = f[i + 1], y0 = f[i + 2], x1 = f[i + 3], y1 = f[i + 4];
+          if (!clipped || touches(x0 - 2, y0 - 2, x1 + 2, y1 + 2)) {
+            fill(f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
+            ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+          }
           i += 9;
           break;
+        }
         case 2: {  // a picture
+          const x = f[i + 2], y = f[i + 3], w = f[i + 4], h = f[i + 5], a = f[i + 9], clipW = f[i + 10];
           const p = pictures.get(f[i + 1]);
-          const [x, y, w, h, a, clipW] = [f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 9], f[i + 10]];
-          if (p && a > 0) {
+          if (p && a > 0 && (!clipped || touches(x - 2, y - 2, x + w + 2, y + h + 2))) {
             const src = tinted(p, f[i + 6], f[i + 7], f[i + 8]);
-            withClip(x, y, w, h, clipW, () => {
-              ctx.globalAlpha = a / 255;
-              ctx.drawImage(src, x, y, w, h);
-              ctx.globalAlpha = 1;
-            });
+            if (clipW >= 0) {
+              ctx.save();
+              ctx.beginPath();
+              ctx.rect(Math.floor(x), Math.floor(y), clipW, Math.ceil(h) + 1);
+              ctx.clip();
+            }
+            ctx.globalAlpha = a / 255;
+            ctx.drawImage(src, x, y, w, h);
+            ctx.globalAlpha = 1;
+            if (clipW >= 0) {
+              ctx.restore();
+              fillKey = -1;
+              fontNow = alignNow = '';
+            }
           }
           i += 11;
           break;
         }
         case 3: {  // a panel with rounded corners, on whole pixels (a pill's radius is half its height)
-          const [x0, y0, x1, y1, radius, clipW] = [f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 10]];
-          withClip(x0, y0, x1 - x0, y1 - y0, clipW, () => {
-            ctx.fillStyle = rgba(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
+          const x0 = f[i + 1], y0 = f[i + 2], x1 = f[i + 3], y1 = f[i + 4], radius = f[i + 5], clipW = f[i + 10];
+          if (!clipped || touches(x0 - 2, y0 - 2, x1 + 2, y1 + 2)) {
+            if (clipW >= 0) {
+              ctx.save();
+              ctx.beginPath();
+              ctx.rect(Math.floor(x0), Math.floor(y0), clipW, Math.ceil(y1 - y0) + 1);
+              ctx.clip();
+            }
+            fill(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
             ctx.beginPath();
             if (radius > 0 && ctx.roundRect) ctx.roundRect(x0, y0, x1 - x0, y1 - y0, Math.min(radius, (x1 - x0) / 2, (y1 - y0) / 2));
             else ctx.rect(x0, y0, x1 - x0, y1 - y0);
             ctx.fill();
-          });
+            if (clipW >= 0) {
+              ctx.restore();
+              fillKey = -1;
+              fontNow = alignNow = '';
+            }
+          }
           i += 11;
           break;
         }
         case 4: {  // a label: the browser draws the glyphs
-          const [x, y, size, bold, align] = [f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5]];
-          const text = module.UTF8ToString(texts + f[i + 10], f[i + 11]);
-          const scale = f[i + 12];
-          const px = size * scale;
-          ctx.font = fontOf(px, bold);
-          ctx.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
-          ctx.textBaseline = 'alphabetic';
-          ctx.fillStyle = rgba(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
-          // Placed as the window places its text: the block of lines, each as tall as the face's
-          // ascent and descent, centred on the label's point.
-          const lines = text.split('\n');
-          const m = faceMetrics(ctx.font);
-          const lineHeight = m.ascent + m.descent;
-          const top = y - (lines.length * lineHeight) / 2;
-          lines.forEach((line, n) => ctx.fillText(line, x, top + n * lineHeight + m.ascent));
+          const x = f[i + 1], y = f[i + 2], size = f[i + 3], bold = f[i + 4], align = f[i + 5], scale = f[i + 12];
+          // What the module takes a label to touch: the canvas's width, its lines' height and more.
+          const start = texts + f[i + 10], length = f[i + 11];
+          let lines = 1;
+          for (let k = start; k < start + length; ++k) if (heap[k] === 10) ++lines;
+          const half = 0.5 * lines * size * scale * 1.5 + size * scale;
+          if (!clipped || touches(0, y - half, canvas.width, y + half)) {
+            const text = module.UTF8ToString(start, length);
+            const px = size * scale;
+            const font = fontOf(px, bold);
+            if (font !== fontNow) { ctx.font = font; fontNow = font; }
+            const textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+            if (textAlign !== alignNow) { ctx.textAlign = textAlign; alignNow = textAlign; }
+            ctx.textBaseline = 'alphabetic';
+            fill(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
+            // Placed as the window places its text: the block of lines, each as tall as the face's
+            // ascent and descent, centred on the label's point.
+            const m = faceMetrics(font);
+            const lineHeight = m.ascent + m.descent;
+            const top = y - (lines * lineHeight) / 2;
+            if (lines === 1) ctx.fillText(text, x, top + m.ascent);
+            else text.split('\n').forEach((line, n) => ctx.fillText(line, x, top + n * lineHeight + m.ascent));
+          }
           i += 13;
           break;
         }
@@ -512,14 +599,17 @@
           pictures.delete(f[i + 1]);
           i += 2;
           break;
-        case 7:  // the sand: its picture of a pixel per cell, scaled up whole
+        case 7: {  // the sand: its picture of a pixel per cell, scaled up whole
           updateCells(f[i + 5], f[i + 6], f[i + 7], f[i + 8], f[i + 9], f[i + 10], f[i + 11], f[i + 12]);
-          ctx.globalAlpha = 1;
-          ctx.imageSmoothingEnabled = false;
-          ctx.drawImage(cells.canvas, f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
-          ctx.imageSmoothingEnabled = true;
+          const x = f[i + 1], y = f[i + 2], w = f[i + 3], h = f[i + 4];
+          if (!clipped || touches(x - 2, y - 2, x + w + 2, y + h + 2)) {
+            ctx.imageSmoothingEnabled = false;
+            ctx.drawImage(cells.canvas, x, y, w, h);
+            ctx.imageSmoothingEnabled = true;
+          }
           i += 13;
           break;
+        }
         default:
           console.error('Grainline: unknown drawing command ' + f[i]);
           i = count;
@@ -780,8 +870,8 @@
   let wakeAsking = false;
   function inGame() {
     if (!module || !api.started) return false;
-    const active = JSON.parse(api.dump()).active;
-    return !!active.PixelBoard && !active.GameOverScreen && !active.MainMenuCanvas;
+    const active = shown(['PixelBoard', 'GameOverScreen', 'MainMenuCanvas']);
+    return active.PixelBoard && !active.GameOverScreen && !active.MainMenuCanvas;
   }
   function keepAwake() {
     if (!api.started) return;
