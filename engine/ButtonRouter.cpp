@@ -8,8 +8,9 @@
 
 #include "engine/Engine.h"
 #include "engine/TouchQueue.h"
-#include "engine/UiLayout.h"
 #include "engine/Button.h"
+#include "engine/DrawList.h"
+#include "engine/UiLayout.h"
 
 namespace {
 
@@ -23,52 +24,12 @@ T* Find(const SceneObject& o) {
     return nullptr;
 }
 
-// Where `o` lies for a tap, as the drawn frame lays it out: the canvas it is drawn on (the nearest
-// with one, itself included), its position counted from that canvas's centre and its scale from the
-// root down, summed from the root as the renderer's walk does. False when `o` is not drawn at all:
-// an object on its way is hidden or being destroyed.
-bool Walk(const SceneObject& o, Vector2& pos, Vector2& scale, const UiCanvas*& canvas) {
-    if (!o.ActiveSelf() || o.IsDestroyed()) return false;
-    if (const SceneObject* parent = o.Parent()) {
-        if (!Walk(*parent, pos, scale, canvas)) return false;
-    } else {
-        pos = {};
-        scale = {1.0f, 1.0f};
-        canvas = nullptr;
-    }
-    pos = pos + o.LocalPosition().xy();
-    scale = {scale.x * o.LocalScale().x, scale.y * o.LocalScale().y};
-    if (auto* c = Find<UiCanvas>(o)) {
-        canvas = c;
-        pos = {};  // layout positions count from the canvas's own centre
-    }
-    return true;
-}
-bool Placement(const SceneObject& o, Vector2& pos, Vector2& scale, const UiCanvas*& canvas) {
-    return Walk(o, pos, scale, canvas) && canvas != nullptr;
-}
-
-// Where `o`'s image lies on the game screen, laid out as drawn: its centre and half extent in
-// pixels. Nothing for objects without an image, outside a canvas, or not drawn.
-std::optional<ButtonRouter::Box> ImageBox(const SceneObject& o, const Screen& screen) {
-    const auto* image = Find<UiImage>(o);
-    Vector2 pos, scale;
-    const UiCanvas* canvas = nullptr;
-    if (!image || !Placement(o, pos, scale, canvas)) return std::nullopt;
-    const CanvasFit fit = CanvasFit::Of(canvas->referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
-    const Vector2 half = fit.HalfExtent(image->size, scale);
-    return ButtonRouter::Box{fit.ToScreen(pos), {std::fabs(half.x), std::fabs(half.y)}};
-}
-
-// Whether any of `o`'s image lies on the screen. A screen that rests parked below the screen keeps
-// its buttons active, yet no finger can reach them, and neither can a press by name. Objects
-// without an image, or outside a canvas, count as on screen.
-bool OnScreen(const SceneObject& o, const Screen& screen) {
-    const auto box = ImageBox(o, screen);
-    if (!box) return true;
-    const float w = static_cast<float>(screen.Width()), h = static_cast<float>(screen.Height());
-    const Vector2 c = box->centre, half = box->half;
-    return c.x + half.x >= 0.0f && c.x - half.x <= w && c.y + half.y >= 0.0f && c.y - half.y <= h;
+// Where an image of the interface lies on the game screen, fitted as every painter fits it: its
+// centre and half extent in pixels.
+ButtonRouter::Box BoxOfItem(const DrawList::UiEntry& item, const Screen& screen) {
+    const CanvasFit fit = CanvasFit::Of(item.referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
+    const Vector2 half = fit.HalfExtent(item.image->size, item.scale);
+    return ButtonRouter::Box{fit.ToScreen(item.position), {std::fabs(half.x), std::fabs(half.y)}};
 }
 
 }  // namespace
@@ -88,16 +49,15 @@ Button* ButtonRouter::ButtonAt(Vector2 screen) const {
     const Screen& s = engine_.GetScreen();
     // While screens cover the board, a tap reaches only the one on top: nothing under it is
     // pressed through it.
-    const OverlayStack& overlays = engine_.Overlays();
-    const int top = overlays.TopLayer();
+    const int top = engine_.Overlays().TopLayer();
     Button* hit = nullptr;
-    for (Button* button : Listed()) {
-        if (!button->onPress) continue;
-        if (top > 0 && OverlayStack::LayerOf(button->Object()) != top) continue;
-        const auto box = ImageBox(button->Object(), s);
-        if (!box) continue;
-        // Later in the scene draws on top, so the last hit is the one the player sees.
-        if (std::fabs(screen.x - box->centre.x) <= box->half.x && std::fabs(screen.y - box->centre.y) <= box->half.y) hit = button;
+    // A button's face takes the tap whether or not it shows (a hidden or faded image still does).
+    for (const DrawList::UiEntry* face : engine_.ButtonFaces()) {
+        if (!face->button->onPress) continue;
+        if (top > 0 && face->layer != top) continue;
+        const Box box = BoxOfItem(*face, s);
+        // Later in drawing order is drawn on top, so the last hit is the one the player sees.
+        if (std::fabs(screen.x - box.centre.x) <= box.half.x && std::fabs(screen.y - box.centre.y) <= box.half.y) hit = face->button;
     }
     return hit;
 }
@@ -109,11 +69,20 @@ Button* ButtonRouter::FindShown(std::string_view handler) const {
 }
 
 std::optional<ButtonRouter::Box> ButtonRouter::BoxOf(const Button& button) const {
-    return ImageBox(button.Object(), engine_.GetScreen());
+    for (const DrawList::UiEntry* face : engine_.ButtonFaces())
+        if (face->button == &button) return BoxOfItem(*face, engine_.GetScreen());
+    return std::nullopt;
 }
 
 bool ButtonRouter::Reachable(const Button& button) const {
-    return button.Shown() && button.onPress && OnScreen(button.Object(), engine_.GetScreen());
+    if (!button.Shown() || !button.onPress) return false;
+    // A screen that rests parked below the screen keeps its buttons active, yet no finger can reach
+    // them, and neither can a press by name. A button without a face on a canvas counts as on screen.
+    const auto box = BoxOf(button);
+    if (!box) return true;
+    const float w = static_cast<float>(engine_.GetScreen().Width()), h = static_cast<float>(engine_.GetScreen().Height());
+    const Vector2 c = box->centre, half = box->half;
+    return c.x + half.x >= 0.0f && c.x - half.x <= w && c.y + half.y >= 0.0f && c.y - half.y <= h;
 }
 
 std::vector<Button*> ButtonRouter::All() const { return Listed(); }

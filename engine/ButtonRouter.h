@@ -1,7 +1,7 @@
 // The one place where on-screen buttons are found and pressed, whoever presses them: a tap on the
 // window, a finger in a scripted session, a scripted `press` by handler name, the bot.
 //
-// A tap presses the topmost shown button whose image covers the point where the finger went down,
+// A tap presses the topmost shown button whose face covers the point where the finger went down,
 // when the finger comes up over that same button (sliding off cancels, as on a phone); a cancelled
 // finger presses nothing. While overlays are open (engine/Overlays.h) only the top one's buttons
 // take taps. A press by handler name goes to the first shown button bound to it, in
@@ -9,6 +9,11 @@
 // the start of a frame, after the touch list is built and before any behaviour runs: taps first,
 // then presses by name in the order they were asked for. A button under a finger does not take the
 // touch away from the game: the touch list still holds it.
+//
+// The router lays nothing out itself: where a button lies and what covers it come from the
+// interface the frame's draw list is made of (Engine::Interface(), DrawList::CollectInterface), so
+// a finger taps what the player sees, where it is drawn. A press earlier in the same frame that
+// changes the screen is seen by the lookups after it: the interface is made again once it changed.
 #pragma once
 
 #include <map>
@@ -27,15 +32,17 @@ class ButtonRouter {
 public:
     explicit ButtonRouter(const Engine& engine) : engine_(engine) {}
 
-    // The topmost shown button whose image covers a point of the game screen (pixels, y down);
-    // nullptr if none does. Positions come from the same layout as the drawn frame.
+    // The topmost shown button whose face covers a point of the game screen (pixels, y down);
+    // nullptr if none does. It reads the interface as the frame's draw list lays it out and orders
+    // it (Engine::Interface()): a button's face is its object's first image, which takes taps
+    // whether it is shown or hidden, opaque or faded out; the last in drawing order is on top.
     Button* ButtonAt(Vector2 screen) const;
     // The first shown button bound to `handler`, in scene order, that lies on the screen (not on a
     // screen parked off it); nullptr if none is.
     Button* FindShown(std::string_view handler) const;
-    // Where `button`'s image lies on the game screen (pixels, y down), laid out as drawn: a finger
+    // Where `button`'s face lies on the game screen (pixels, y down), laid out as drawn: a finger
     // anywhere in it taps the button unless a button drawn later covers that point. Nothing for a
-    // button with no image, outside a canvas or not drawn.
+    // button with no image, outside a canvas or not in the scene's live tree.
     struct Box {
         Vector2 centre;
         Vector2 half;  // half the width and height, never negative

@@ -65,7 +65,6 @@ void DrawList::Build(const Engine& engine, Shifts shifts) {
     std::sort(shifts_.begin(), shifts_.end(), [](const Shift& a, const Shift& b) { return std::less<const SceneObject*>{}(a.object, b.object); });
     sprites_.clear();
     ui_.clear();
-    sequence_ = 0;
     colorBlindLook_ = engine.ColorBlindLook();
     if (builds_ % 60 == 0) patterned_.Sweep();
     const Camera* camera = engine.MainCamera();
@@ -74,12 +73,13 @@ void DrawList::Build(const Engine& engine, Shifts shifts) {
     eye_ = camera ? camera->Object().WorldPosition() : Vector3{};
     orthographicSize_ = camera ? camera->orthographicSize : 1.0f;
 
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
-    if (hasCamera_) SortWorld();
-    else sprites_.clear();  // no camera, no world
+    if (hasCamera_) {  // no camera, no world
+        for (const auto& root : engine.Roots())
+            if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f);
+        SortWorld();
+    }
+    CollectUi(engine, 0, colorBlindLook_, 0);
     shifts_.clear();
-    SortUi(ui_.begin());
     FindCells();
     AddRing(engine);
     Finish();
@@ -95,29 +95,132 @@ void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLa
     sprites_ = under.sprites_;
     cells_ = under.cells_;
     ui_ = under.ui_;
-    const std::size_t first = ui_.size();
-    sequence_ = 0;
     if (builds_ % 60 == 0) patterned_.Sweep();
-    const bool look = colorBlindLook_;
-    colorBlindLook_ = engine.ColorBlindLook();
-    fromLayer_ = std::max(fromLayer, 1);
-    for (const auto& root : engine.Roots())
-        if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f, nullptr, 0);
-    fromLayer_ = 0;
-    colorBlindLook_ = look;
     // The controls come after everything under them, whatever layers the played scene uses.
-    SortUi(ui_.begin() + static_cast<std::ptrdiff_t>(first));
+    CollectUi(engine, ui_.size(), engine.ColorBlindLook(), std::max(fromLayer, 1));
     AddRing(engine);
     Finish();
 }
 
-void DrawList::SortUi(std::vector<UiEntry>::iterator from) {
+void DrawList::CollectUi(const Engine& engine, std::size_t first, bool colorBlindLook, int fromLayer) {
+    CollectInterface(engine, ui_, shifts_, fromLayer);
+    const auto from = ui_.begin() + static_cast<std::ptrdiff_t>(first);
+    ui_.erase(std::remove_if(from, ui_.end(), [](const UiEntry& e) { return !e.drawn; }), ui_.end());
+    for (auto it = ui_.begin() + static_cast<std::ptrdiff_t>(first); it != ui_.end(); ++it) {
+        if (!it->image) continue;
+        const colorblind::Look look = colorblind::LookOf(*it->image, colorBlindLook, patterned_);
+        it->picture = look.picture;
+        it->color = look.color;
+    }
+}
+
+struct DrawList::InterfaceWalk {
+    std::vector<UiEntry>& out;
+    const Shifts& shifts;  // sorted by object
+    int fromLayer;
+    int sequence = 0;
+};
+
+void DrawList::CollectInterface(const Engine& engine, std::vector<UiEntry>& out, const Shifts& shifts, int fromLayer) {
+    const void* const canvasKey = TypeKeyOf<UiCanvas>();
+    const auto hasCanvas = [canvasKey](const SceneObject& o) {
+        for (const auto& c : o.Components())
+            if (c->TypeKey() == canvasKey) return true;
+        return false;
+    };
+    InterfaceWalk walk{out, shifts, fromLayer};
+    const std::size_t first = out.size();
+    // Each canvas's subtree as the whole scene's walk would reach it: what lies above a canvas
+    // counts only by its scale, its fade and the overlay it opens (a canvas lays its subtree out
+    // from its own centre), and a canvas inside another is reached through that one.
+    constexpr std::size_t kDepth = 16;
+    const SceneObject* chain[kDepth];
+    for (const SceneObject* canvas : engine.Canvases()) {
+        // Whatever is read here is marked, live or not: showing it again changes the interface.
+        canvas->inInterface_ = true;
+        if (!canvas->ActiveSelf() || canvas->IsDestroyed()) continue;
+        std::size_t depth = 0;
+        bool live = true, deep = false;
+        for (const SceneObject* o = canvas->Parent(); o && live; o = o->Parent()) {
+            o->inInterface_ = true;
+            live = o->ActiveSelf() && !o->IsDestroyed() && !hasCanvas(*o);
+            if (depth < kDepth) chain[depth++] = o;
+            else deep = true;
+        }
+        if (!live) continue;
+        std::vector<const SceneObject*> longChain;
+        if (deep) {
+            for (const SceneObject* o = canvas->Parent(); o; o = o->Parent()) longChain.push_back(o);
+            depth = longChain.size();
+        }
+        const auto at = [&](std::size_t i) { return deep ? longChain[i] : chain[i]; };
+        Vector2 scale{1.0f, 1.0f};
+        float alpha = 1.0f;
+        bool faded = false;
+        int layer = 0;
+        for (std::size_t i = depth; i-- > 0;) {  // from the root down, as the scene's walk multiplies
+            const SceneObject& o = *at(i);
+            layer = std::max(layer, o.OverlayLayer());
+            scale = {scale.x * o.LocalScale().x, scale.y * o.LocalScale().y};
+            alpha *= o.Alpha();
+            faded = faded || alpha <= 0.0f;
+        }
+        VisitInterface(walk, *canvas, {}, scale, alpha, faded, nullptr, layer);
+    }
     // Scene order breaks ties, so a plain sort is stable and needs no scratch memory.
-    std::sort(from, ui_.end(), [](const UiEntry& a, const UiEntry& b) {
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const UiEntry& a, const UiEntry& b) {
         if (a.canvasOrder != b.canvasOrder) return a.canvasOrder < b.canvasOrder;
         if (a.drawOrder != b.drawOrder) return a.drawOrder < b.drawOrder;
         return a.sequence < b.sequence;
     });
+}
+
+void DrawList::VisitInterface(InterfaceWalk& walk, const SceneObject& object, Vector2 position, Vector2 scale, float alpha, bool faded,
+                              const UiCanvas* canvas, int layer) {
+    object.inInterface_ = true;
+    position = position + object.LocalPosition().xy();
+    if (const Shift* shift = FindShift(walk.shifts, object)) position = position + shift->by;
+    layer = std::max(layer, object.OverlayLayer());
+    const Vector2 ls = object.LocalScale();
+    scale = {scale.x * ls.x, scale.y * ls.y};
+    alpha *= object.Alpha();
+    faded = faded || alpha <= 0.0f;  // faded out, children included
+
+    static const void* const kImage = TypeKeyOf<UiImage>();
+    static const void* const kLabel = TypeKeyOf<TextLabel>();
+    static const void* const kCanvas = TypeKeyOf<UiCanvas>();
+    static const void* const kButton = TypeKeyOf<Button>();
+    Button* button = nullptr;
+    for (const auto& c : object.Components()) {
+        if (c->TypeKey() == kCanvas) {
+            canvas = static_cast<const UiCanvas*>(c.get());
+            position = {};  // layout positions count from the canvas's own centre
+        } else if (c->TypeKey() == kButton && !button) {
+            button = static_cast<Button*>(c.get());
+        }
+    }
+    if (canvas && layer >= walk.fromLayer) {
+        for (const auto& c : object.Components()) {
+            if (c->TypeKey() == kImage) {
+                const auto& img = *static_cast<const UiImage*>(c.get());
+                walk.out.push_back({UiSortKey(layer, canvas->sortOrder), img.drawOrder, walk.sequence++, &img, nullptr, position, scale, alpha,
+                                    canvas->referenceSize, &img.picture, img.color, button, layer, !faded && img.shown});
+                button = nullptr;  // the first image is the button's face
+            } else if (c->TypeKey() == kLabel) {
+                const auto& label = *static_cast<const TextLabel*>(c.get());
+                walk.out.push_back({UiSortKey(layer, canvas->sortOrder), label.drawOrder, walk.sequence++, nullptr, &label, position, scale,
+                                    alpha, canvas->referenceSize, nullptr, kWhite, nullptr, layer,
+                                    !faded && label.shown && !label.text.empty()});
+            }
+        }
+    }
+    for (const auto& child : object.Children()) {
+        child->inInterface_ = true;  // read, shown or hidden: showing it changes the interface
+        if (child->IsDestroyed()) continue;
+        const Shift* forced = child->ActiveSelf() ? nullptr : FindShift(walk.shifts, *child);  // an inactive one shown this frame
+        if (child->ActiveSelf() || (forced && forced->shown == Shift::Shown::Shown))
+            VisitInterface(walk, *child, position, scale, alpha, faded, canvas, layer);
+    }
 }
 
 void DrawList::AddRing(const Engine& engine) {
@@ -157,8 +260,8 @@ void DrawList::AddRing(const Engine& engine) {
             image.size = size;
             image.color = band.color;
             image.cornerRadius = 0.0f;
-            ui_.push_back({ui_.empty() ? 0 : ui_.back().canvasOrder, 0, sequence_++, &image, nullptr, ring.centre + at, {1.0f, 1.0f},
-                           1.0f, ring.referenceSize, nullptr, band.color});
+            ui_.push_back({ui_.empty() ? 0 : ui_.back().canvasOrder, 0, static_cast<int>(ui_.size()), &image, nullptr, ring.centre + at,
+                           {1.0f, 1.0f}, 1.0f, ring.referenceSize, nullptr, band.color, nullptr, ui_.empty() ? 0 : ui_.back().layer, true});
         }
     }
 }
@@ -172,53 +275,28 @@ void DrawList::Finish() {
     signature_ = s.h;
 }
 
-void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer) {
+void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha) {
     position = position + object.LocalPosition();
-    const Shift* shift = ShiftOf(object);
+    const Shift* shift = FindShift(shifts_, object);
     if (shift) {
         position.x += shift->by.x;
         position.y += shift->by.y;
     }
     const Shift::Shown shown = shift ? shift->shown : Shift::Shown::AsItIs;
-    layer = std::max(layer, object.OverlayLayer());
     const Vector2 ls = object.LocalScale();
     scale = {scale.x * ls.x, scale.y * ls.y};
     alpha *= object.Alpha();
 
     static const void* const kSprite = TypeKeyOf<SpriteView>();
-    static const void* const kImage = TypeKeyOf<UiImage>();
-    static const void* const kLabel = TypeKeyOf<TextLabel>();
     static const void* const kCanvas = TypeKeyOf<UiCanvas>();
 
     // The type keys come from the object itself; a component is read only when it is drawn.
     const std::size_t count = object.Components().size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (object.ComponentKey(i) == kCanvas) {
-            canvas = static_cast<const UiCanvas*>(object.ComponentAt(i));
-            position = {};  // layout positions count from the canvas's own centre
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (object.ComponentKey(i) == kCanvas) return;  // a canvas's subtree is the interface's (CollectInterface)
     if (alpha <= 0.0f) return;  // faded out, children included
-    for (std::size_t i = 0; i < count; ++i) {
-        const Component* c = object.ComponentAt(i);
-        const void* key = object.ComponentKey(i);
-        if (layer < fromLayer_) break;  // collecting another scene's overlays, and this lies under them
-        if (key == kSprite && !canvas) {
-            if (fromLayer_ > 0) continue;  // overlays bring no world of their own
-            AddSprite(*static_cast<const SpriteView*>(c), position, scale, alpha, shown);
-        } else if (key == kImage && canvas) {
-            const auto& img = *static_cast<const UiImage*>(c);
-            if (!img.shown) continue;
-            const colorblind::Look look = colorblind::LookOf(img, colorBlindLook_, patterned_);
-            ui_.push_back({UiSortKey(layer, canvas->sortOrder), img.drawOrder, sequence_++, &img, nullptr, position.xy(), scale, alpha,
-                           canvas->referenceSize, look.picture, look.color});
-        } else if (key == kLabel && canvas) {
-            const auto& label = *static_cast<const TextLabel*>(c);
-            if (!label.shown || label.text.empty()) continue;
-            ui_.push_back({UiSortKey(layer, canvas->sortOrder), label.drawOrder, sequence_++, nullptr, &label, position.xy(), scale, alpha,
-                           canvas->referenceSize, nullptr, kWhite});
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (object.ComponentKey(i) == kSprite) AddSprite(*static_cast<const SpriteView*>(object.ComponentAt(i)), position, scale, alpha, shown);
     // A board's thousands of grains are scattered over the heap: asking early for the next few
     // objects (all of what the pass reads of them) and, a little later, for their first component
     // hides most of the wait for them.
@@ -236,14 +314,13 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
         const SceneObject& child = *children[i];
         if (child.IsDestroyed()) continue;
         if (!child.ActiveSelf()) {
-            const Shift* forced = ShiftOf(child);  // an inactive one shown this frame
-            if (forced && forced->shown == Shift::Shown::Shown) Collect(child, position, scale, alpha, canvas, layer);
+            const Shift* forced = FindShift(shifts_, child);  // an inactive one shown this frame
+            if (forced && forced->shown == Shift::Shown::Shown) Collect(child, position, scale, alpha);
             continue;
         }
         // A world object of one sprite and no children (a grain, as most objects are) is drawn
         // here, as Collect would draw it, without a call of its own.
-        if (!canvas && fromLayer_ == 0 && shifts_.empty() && child.Children().empty() && child.Components().size() == 1 &&
-            child.ComponentKey(0) == kSprite) {
+        if (shifts_.empty() && child.Children().empty() && child.Components().size() == 1 && child.ComponentKey(0) == kSprite) {
             const Vector2 cs = child.LocalScale();
             const float a = alpha * child.Alpha();
             if (a > 0.0f)
@@ -251,7 +328,7 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
                           {scale.x * cs.x, scale.y * cs.y}, a, Shift::Shown::AsItIs);
             continue;
         }
-        Collect(child, position, scale, alpha, canvas, layer);
+        Collect(child, position, scale, alpha);
     }
 }
 
@@ -265,12 +342,12 @@ void DrawList::AddSprite(const SpriteView& v, Vector3 position, Vector2 scale, f
                         ToRgba8(look.color, alpha), false});
 }
 
-const DrawList::Shift* DrawList::ShiftOf(const SceneObject& object) const {
-    if (shifts_.empty()) return nullptr;
-    const auto it = std::lower_bound(shifts_.begin(), shifts_.end(), &object, [](const Shift& entry, const SceneObject* o) {
+const DrawList::Shift* DrawList::FindShift(const Shifts& shifts, const SceneObject& object) {
+    if (shifts.empty()) return nullptr;
+    const auto it = std::lower_bound(shifts.begin(), shifts.end(), &object, [](const Shift& entry, const SceneObject* o) {
         return std::less<const SceneObject*>{}(entry.object, o);
     });
-    return it != shifts_.end() && it->object == &object ? &*it : nullptr;
+    return it != shifts.end() && it->object == &object ? &*it : nullptr;
 }
 
 void DrawList::SortWorld() {

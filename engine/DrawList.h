@@ -6,7 +6,9 @@
 // What it holds, all in scene units so that each backend fits it to its own output:
 //   - world sprites through the main camera, in draw order (scene order within one), in world units;
 //   - the UI canvases' images and labels in sort order (`UiSortKey`, then draw order, then scene
-//     order), in their canvas's layout units;
+//     order), in their canvas's layout units, each image with the button it is the face of. This
+//     part is collected by one function, CollectInterface, which the button hit test reads too
+//     (through Engine::Interface()), so a finger taps what is drawn where it is drawn;
 //   - the board's sand as one picture (`Cells`): the plain sprites of the largest run of one draw
 //     order that sit on one cell grid, a pixel per cell, kept from frame to frame and changed only
 //     where a grain came, went or changed colour. A painter that draws the picture skips those
@@ -31,6 +33,7 @@
 #include "engine/ColorBlindLook.h"
 #include "engine/SceneObject.h"
 
+class Button;
 class Engine;
 
 // A colour as bytes, 0 to 255 each (a channel rounds half up).
@@ -60,6 +63,12 @@ public:
         Vector2 referenceSize;
         const PictureRef* picture;  // the image's picture or its patterned copy; null for a panel
         Color color;
+        // The button whose face this image is (its object's first image), or null.
+        Button* button;
+        int layer;  // the open overlay it lies in (OverlayStack::LayerOf), 0 for none
+        // Whether it shows at all. A draw list holds only items that do; the interface the hit test
+        // reads also holds the rest: a hidden image or one faded out still takes a tap on its button.
+        bool drawn;
     };
     // The sand of one cell grid as one picture, a pixel per cell.
     struct Cells {
@@ -102,6 +111,13 @@ public:
     // over it the interface of `engine` lying in overlay layers from `fromLayer` up (the controls of
     // a screen that shows a played-back game under them).
     void BuildOver(const DrawList& under, const Engine& engine, int fromLayer);
+    // The interface of `engine`'s scene, appended to `out` in drawing order: every image and label
+    // on its canvases (Engine::Canvases()), laid out in its canvas's units, shown or not (`drawn`),
+    // those in overlay layers below `fromLayer` left out, objects in `shifts` moved by their shift.
+    // The look is left to the caller: `picture` is the image's own, `color` its own (white for a
+    // label). Every object it lays out is marked, so that moving it tells the engine
+    // (Engine::Interface()). It walks the canvases alone, not the world.
+    static void CollectInterface(const Engine& engine, std::vector<UiEntry>& out, const Shifts& shifts = {}, int fromLayer = 0);
 
     // The focus ring as drawn: its box (the focused button's, in layout units of the canvas it is
     // drawn on, origin at the screen's centre, y up) and that canvas's reference size.
@@ -136,12 +152,18 @@ public:
     std::uint64_t Builds() const { return builds_; }
 
 private:
-    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha, const UiCanvas* canvas, int layer);
+    struct InterfaceWalk;
+    static void VisitInterface(InterfaceWalk& walk, const SceneObject& object, Vector2 position, Vector2 scale, float alpha, bool faded,
+                               const UiCanvas* canvas, int layer);
+    void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha);
     void AddSprite(const SpriteView& view, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown);
-    const Shift* ShiftOf(const SceneObject& object) const;
+    // This frame's interface, from `engine`, after what `ui_` holds from `first` on: only what is
+    // drawn, with the look of `colorBlindLook`.
+    void CollectUi(const Engine& engine, std::size_t first, bool colorBlindLook, int fromLayer);
+    // The shift of `object` in `shifts` (sorted by object), or null.
+    static const Shift* FindShift(const Shifts& shifts, const SceneObject& object);
     void SortWorld();
     void FindCells();
-    void SortUi(std::vector<UiEntry>::iterator from);
     void AddRing(const Engine& engine);
     void Finish();
     std::uint64_t SignAllButSand() const;
@@ -158,9 +180,7 @@ private:
     std::vector<int> orders_;
     std::vector<std::size_t> starts_;  // while sorting: where each order's sprites go next
     std::vector<UiEntry> ui_;
-    int sequence_ = 0;
     Shifts shifts_;  // while building: sorted by object
-    int fromLayer_ = 0;  // while collecting another scene's overlays: the lowest layer kept
     Cells cells_;
     std::vector<std::uint32_t> fresh_;  // this frame's cells picture, before it is compared
     std::vector<std::pair<int, int>> cellOf_;  // while finding the cells: each grid sprite's column and row

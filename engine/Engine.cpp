@@ -23,9 +23,12 @@ Engine::~Engine() {
 }
 
 bool Engine::IsPart(Component& c) {
-    // Audio sources stop their voices as they are freed, and buttons change what the router sees.
-    return c.AsBehaviour() || c.TypeKey() == TypeKeyOf<AudioSource>() || c.TypeKey() == TypeKeyOf<Button>();
+    // Audio sources stop their voices as they are freed; buttons and canvases change what the
+    // router and the interface's list of canvases see.
+    return c.AsBehaviour() || c.TypeKey() == TypeKeyOf<AudioSource>() || c.TypeKey() == TypeKeyOf<Button>() ||
+           c.TypeKey() == TypeKeyOf<UiCanvas>();
 }
+
 
 void Engine::SetServices(const Services& services) {
     services_ = services;
@@ -71,6 +74,7 @@ void Engine::ClearScene() {
 
 SceneObject& Engine::Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
     NoteActivityChanged();
+    if (parent && parent->inInterface_) NoteInterfaceChanged();  // a new child of a laid-out object
     SceneObject& ref = *object;
     if (parent) {
         object->parent_ = parent;
@@ -96,7 +100,7 @@ std::unique_ptr<SceneObject> Engine::CloneTree(const SceneObject& original) {
     copy->components_.reserve(original.components_.size());
     for (const auto& c : original.components_) {
         if (auto cc = c->CloneComponent()) {
-            if (cc->TypeKey() == TypeKeyOf<Button>()) NoteButtonsChanged();
+            NoteComponentCameOrWent(*cc);
             if (IsPart(*cc)) ++copy->partsHere_;
             cc->object_ = copy.get();
             copy->Keep(std::move(cc));
@@ -126,6 +130,7 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
         return;
     }
     object.destroyPending_ = true;
+    if (object.inInterface_) NoteInterfaceChanged();
     destroyQueue_.push_back(&object);
 }
 
@@ -162,6 +167,7 @@ Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
         SceneObject* o = forgetStack_.back();
         forgetStack_.pop_back();
         o->removed_ = true;
+        if (o->inInterface_) NoteInterfaceChanged();
         // A grain has neither parts nor a running clip: its components need not be looked at.
         if (o->partsHere_ > 0 || o->registeredAnimations_ > 0) {
             for (auto& c : o->components_) {
@@ -177,8 +183,8 @@ Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
                         a->registryIndex_ = -1;
                         --o->registeredAnimations_;
                     }
-                } else if (c->TypeKey() == TypeKeyOf<Button>()) {
-                    NoteButtonsChanged();
+                } else {
+                    NoteComponentCameOrWent(*c);
                 }
             }
         }
@@ -537,6 +543,40 @@ const DrawList& Engine::BuildDrawList() const {
     }
     drawList_.Build(*this, std::move(shifts));
     return drawList_;
+}
+
+const std::vector<const SceneObject*>& Engine::Canvases() const {
+    if (canvasesAt_ != buttonChanges_) {
+        canvases_.clear();
+        ForEachObject([&](SceneObject& o) {
+            for (const auto& c : o.Components())
+                if (c->TypeKey() == TypeKeyOf<UiCanvas>()) {
+                    canvases_.push_back(&o);
+                    break;
+                }
+        });
+        canvasesAt_ = buttonChanges_;
+    }
+    return canvases_;
+}
+
+const std::vector<DrawList::UiEntry>& Engine::Interface() const {
+    // Both counts only grow, so their sum changes whenever one of them does.
+    const std::uint64_t at = interfaceChanges_ + overlays_.Changes();
+    if (at != interfaceAt_) {
+        interface_.clear();
+        DrawList::CollectInterface(*this, interface_);
+        faces_.clear();
+        for (const DrawList::UiEntry& item : interface_)
+            if (item.button) faces_.push_back(&item);
+        interfaceAt_ = at;
+    }
+    return interface_;
+}
+
+const std::vector<const DrawList::UiEntry*>& Engine::ButtonFaces() const {
+    Interface();
+    return faces_;
 }
 
 void Engine::RunFrame(double realStep) {

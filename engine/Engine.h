@@ -143,11 +143,40 @@ public:
     OverlayStack& Overlays() override { return overlays_; }
     const OverlayStack& Overlays() const override { return overlays_; }
 
+    // The interface of the scene as it stands, as every frame's draw list lays it out
+    // (DrawList::CollectInterface, without shifts and without the colour-blind look), hidden and
+    // faded items included: what the button hit test reads. Made again only when the interface
+    // changed since it was last made: an object the walk read (SceneObject::inInterface_) moved,
+    // scaled, faded, was shown, hidden or destroyed or had a child added; a button, canvas, image
+    // or label came or went; an overlay opened or closed. So a tap costs no walk while the interface
+    // stands still, whether or not any frame is drawn (a headless run draws none). The components'
+    // own fields are not watched: the hit test reads an image's size from the image, while the
+    // order of the items (draw orders, a canvas's sort order) and a canvas's reference size are as
+    // they were when the list was made; the game sets those only as it builds the scene.
+    const std::vector<DrawList::UiEntry>& Interface() const;
+    // The items of Interface() that are buttons' faces, in the same order.
+    const std::vector<const DrawList::UiEntry*>& ButtonFaces() const;
+    // The objects that carry a UI canvas, in scene order, looked for again only when a canvas or a
+    // button has come or gone since: the scene holds thousands of grains and a few canvases.
+    const std::vector<const SceneObject*>& Canvases() const;
+
     // Engine side, used by components.
-    // Counts every time a button comes into the scene or leaves it, so that the button router
-    // knows when the list it keeps is out of date.
-    void NoteButtonsChanged() { ++buttonChanges_; }
+    // Counts every time a button or a canvas comes into the scene or leaves it, so that the lists
+    // kept of them (the button router's, Canvases()) are made again; it changes the interface too.
+    void NoteButtonsChanged() {
+        ++buttonChanges_;
+        ++interfaceChanges_;
+    }
     long long ButtonChanges() const { return buttonChanges_; }
+    // Counts every change of what the interface holds or where (see Interface()).
+    void NoteInterfaceChanged() { ++interfaceChanges_; }
+    // A component attached to an object or leaving the scene with it: a button or a canvas is
+    // NoteButtonsChanged, an image or a label NoteInterfaceChanged, anything else nothing.
+    void NoteComponentCameOrWent(const Component& c) {
+        const void* key = c.TypeKey();
+        if (key == TypeKeyOf<Button>() || key == TypeKeyOf<UiCanvas>()) NoteButtonsChanged();
+        else if (key == TypeKeyOf<UiImage>() || key == TypeKeyOf<TextLabel>()) NoteInterfaceChanged();
+    }
     void RegisterBehaviour(Behaviour& b);
     void RegisterAnimation(Animation& a);
     // Ends (at the next routine phase) every routine owned by this object.
@@ -213,6 +242,13 @@ private:
     SceneBuilder builder_;
     Renderer renderer_;
     mutable DrawList drawList_;  // what a painter last asked for; not part of the game's state
+    // Interface(): the list, and the count of changes when it was made (-1: never).
+    mutable std::vector<DrawList::UiEntry> interface_;
+    mutable std::vector<const DrawList::UiEntry*> faces_;
+    mutable std::uint64_t interfaceAt_ = ~std::uint64_t{0};
+    // Canvases(): the list, and the count of button and canvas changes when it was made.
+    mutable std::vector<const SceneObject*> canvases_;
+    mutable long long canvasesAt_ = -1;
     std::optional<DragFollow> drag_;  // set by the game's steps of a drag; drawing only
     TouchQueue touches_;
     ButtonRouter buttons_{*this};
@@ -232,7 +268,8 @@ private:
     std::vector<SceneObject*> leaving_;      // scratch of FlushDestroys: the objects it removes
     AddressSet leavingSet_;
     Camera* mainCamera_ = nullptr;
-    long long buttonChanges_ = 0;
+    long long buttonChanges_ = 0;      // buttons or canvases that came or went
+    std::uint64_t interfaceChanges_ = 0;
     bool colorBlindLook_ = false;
     std::map<std::string, int> launchValues_;
     double fixedAccumulator_ = 0.0;

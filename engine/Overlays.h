@@ -31,6 +31,7 @@ public:
         if (std::find(open_.begin(), open_.end(), &screen) == open_.end()) return;
         std::erase(open_, &screen);
         screen.overlayLayer_ = 0;
+        ++changes_;
         Renumber();
     }
     void Set(SceneObject& screen, bool open) { open ? Open(screen) : Close(screen); }
@@ -66,6 +67,7 @@ public:
         for (SceneObject* o : open_) o->overlayLayer_ = 0;
         open_.clear();
         refusals_.clear();
+        ++changes_;
         changed.Emit();
     }
     template <class Gone>
@@ -77,13 +79,21 @@ public:
 
     // After every change of the stack.
     Signal<> changed;
+    // Counts the changes of any open screen's layer (a screen opened again on top changes none):
+    // what was laid out by layer stays so while it stands.
+    std::uint64_t Changes() const { return changes_; }
 
 private:
     void Renumber() {
-        for (std::size_t i = 0; i < open_.size(); ++i) open_[i]->overlayLayer_ = static_cast<std::uint8_t>(std::min<std::size_t>(i + 1, 255));
+        for (std::size_t i = 0; i < open_.size(); ++i) {
+            const auto layer = static_cast<std::uint8_t>(std::min<std::size_t>(i + 1, 255));
+            if (open_[i]->overlayLayer_ != layer) ++changes_;
+            open_[i]->overlayLayer_ = layer;
+        }
         changed.Emit();
     }
 
     std::vector<SceneObject*> open_;
     std::vector<PressRefusal> refusals_;
+    std::uint64_t changes_ = 0;
 };

@@ -27,6 +27,7 @@ bool SceneObject::ActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     EngineOf(*this).NoteActivityChanged();
+    if (inInterface_) InterfaceEdited();
     if (EngineOf(*this).Building()) {
         activeSelf_ = active;
         return;
@@ -99,7 +100,7 @@ Vector3 SceneObject::WorldPosition() const {
 
 void SceneObject::SetWorldPosition(Vector3 p) {
     const Vector3 base = parent_ ? parent_->WorldPosition() : Vector3{};
-    localPosition_ = p - base;
+    SetLocalPosition(p - base);
 }
 
 Vector2 SceneObject::WorldScale() const {
@@ -118,9 +119,11 @@ void SceneObject::CountParts(int delta) {
     for (SceneObject* o = this; o; o = o->parent_) o->partsInTree_ += delta;
 }
 
+void SceneObject::InterfaceEdited() { EngineOf(*this).NoteInterfaceChanged(); }
+
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
-    if (c->TypeKey() == TypeKeyOf<Button>()) EngineOf(*this).NoteButtonsChanged();
+    EngineOf(*this).NoteComponentCameOrWent(*c);
     const bool behaviour = c->AsBehaviour() != nullptr;
     if (Engine::IsPart(*c)) {
         ++partsHere_;

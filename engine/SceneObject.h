@@ -396,14 +396,23 @@ public:
     SceneObject* FindChild(std::string_view name) const;
 
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        if (inInterface_) [[unlikely]] InterfaceEdited();
+    }
     Vector3 WorldPosition() const;
     void SetWorldPosition(Vector3 p);
     Vector2 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vector2 s) { localScale_ = s; }
+    void SetLocalScale(Vector2 s) {
+        localScale_ = s;
+        if (inInterface_) [[unlikely]] InterfaceEdited();
+    }
     Vector2 WorldScale() const;
-    float Alpha() const { return alpha_; }           // fades the object and its children
-    void SetAlpha(float a) { alpha_ = a; }
+    float Alpha() const { return alpha_; }  // fades the object and its children
+    void SetAlpha(float a) {
+        alpha_ = a;
+        if (inInterface_) [[unlikely]] InterfaceEdited();
+    }
     float WorldAlpha() const;
 
     bool IsDestroyed() const { return destroyPending_; }
@@ -440,6 +449,7 @@ public:
 private:
     friend class Engine;
     friend class OverlayStack;
+    friend class DrawList;  // marks what it lays out on a canvas (inInterface_)
     void Attach(std::unique_ptr<Component> c);
     // Adds `c` to the list (and to the quick lookup) without bringing it alive.
     void Keep(std::unique_ptr<Component> c);
@@ -447,6 +457,8 @@ private:
     void HierarchyDeactivated();
     // Adds `delta` to the part counts of this subtree and of every subtree above it.
     void CountParts(int delta);
+    // Tells the engine that an object of the interface moved, scaled or faded (see inInterface_).
+    [[gnu::cold]] void InterfaceEdited();
 
     // What the frame's passes read of every grain comes first, in one cache line where the object
     // starts on one.
@@ -458,6 +470,11 @@ private:
     bool hasTimedDestroy_ = false;
     bool routineOwner_ = false;  // has owned a routine at some time
     std::uint8_t overlayLayer_ = 0;  // where it stands in the scene's OverlayStack (1 the bottom); 0 not in it
+    // Read by an interface walk (DrawList::CollectInterface: a canvas, what lies above it, what
+    // lies under it, shown or hidden): from then on its moves, fades, showing, hiding, destroying
+    // and new children tell the engine, so that the interface it keeps for the button hit test is
+    // made again only when it changed. The board's grains never are, and pay one test of this byte.
+    mutable bool inInterface_ = false;
     int ownedRoutines_ = 0;
     // The parts that must hear of the object leaving the scene, or go with it at once: behaviours,
     // audio sources, buttons and a routine owner's mark. A subtree without any (a board's grains)

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "engine/Button.h"
 #include "engine/DrawList.h"
+#include "engine/UiLayout.h"
 #include "tests/TestSupport.h"
 #include "tests/sdl_support.h"
 
@@ -133,6 +136,84 @@ TEST_F(DrawListTest, AFrameShowingWhatTheLastShowedIsKnownAndAnyChangeIsSeen) {
     SceneObject& camera = session->GetEngine().MainCamera()->Object();
     camera.SetLocalPosition(camera.LocalPosition() + Vector3{0.01f, 0.0f, 0.0f});
     EXPECT_TRUE(Build().Changed());
+}
+
+// The hit test reads the interface the frame is drawn from. A button changed by hand between two
+// frames (moved, its parent scaled, faded out, its image hidden; each in turn, with no frame run
+// before it is looked for) is tapped right up to the edges of the box the draw list gives its face and not half a
+// pixel beyond them. A faded or hidden face is not drawn, yet still takes the tap, as it always has.
+TEST_F(DrawListTest, AButtonIsTappedInsideTheBoxTheListDrawsItsFaceInAndNotOutside) {
+    session.reset();
+    session = StartSession(dir.Path(), 1, false);  // on the main menu
+    ASSERT_TRUE(session);
+    session->RunFrames(40);
+    Engine& engine = session->GetEngine();
+    Button* button = engine.Buttons().FindShown("PlayButtonPressed");
+    ASSERT_NE(button, nullptr);
+    int presses = 0;
+    button->onPress = [&presses] { ++presses; };
+    SceneObject& o = button->Object();
+    UiImage* image = o.GetComponent<UiImage>();
+    ASSERT_NE(image, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, true},
+        {"moved", [&] { o.SetLocalPosition(o.LocalPosition() + Vector3{-150.0f, 400.0f, 0.0f}); }, true},
+        {"its parent scaled", [&] { o.Parent()->SetLocalScale({0.5f, 0.75f}); }, true},
+        {"faded out", [&] { o.SetAlpha(0.0f); }, false},
+        {"its image hidden", [&] {
+             o.SetAlpha(1.0f);
+             image->shown = false;
+         }, false},
+    };
+    const Screen& screen = engine.GetScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const DrawList& list = Build();
+        const DrawList::UiEntry* face = nullptr;
+        for (const DrawList::UiEntry& e : list.Ui())
+            if (e.button == button) face = &e;
+        if (c.drawn) {
+            ASSERT_NE(face, nullptr) << "the face is drawn";
+        } else {
+            EXPECT_EQ(face, nullptr) << "the face is not drawn";
+            for (const DrawList::UiEntry& e : engine.Interface())
+                if (e.button == button) face = &e;
+            ASSERT_NE(face, nullptr);
+            EXPECT_FALSE(face->drawn);
+        }
+        // Where a painter puts it on the game screen.
+        const CanvasFit fit = CanvasFit::Of(face->referenceSize, static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
+        const Vector2 centre = fit.ToScreen(face->position);
+        const Vector2 half = fit.HalfExtent(face->image->size, face->scale);
+        const auto box = engine.Buttons().BoxOf(*button);
+        ASSERT_TRUE(box);
+        EXPECT_FLOAT_EQ(box->centre.x, centre.x);
+        EXPECT_FLOAT_EQ(box->centre.y, centre.y);
+        EXPECT_FLOAT_EQ(box->half.x, std::fabs(half.x));
+        EXPECT_FLOAT_EQ(box->half.y, std::fabs(half.y));
+        for (const float side : {-1.0f, 1.0f}) {
+            const float inX = std::fabs(half.x) - 0.05f, inY = std::fabs(half.y) - 0.05f;
+            const float outX = std::fabs(half.x) + 0.5f, outY = std::fabs(half.y) + 0.5f;
+            EXPECT_EQ(engine.Buttons().ButtonAt({centre.x + side * inX, centre.y}), button);
+            EXPECT_EQ(engine.Buttons().ButtonAt({centre.x, centre.y + side * inY}), button);
+            EXPECT_NE(engine.Buttons().ButtonAt({centre.x + side * outX, centre.y}), button);
+            EXPECT_NE(engine.Buttons().ButtonAt({centre.x, centre.y + side * outY}), button);
+        }
+        // And a finger there presses it, through the touch input and a frame.
+        const int before = presses;
+        const Vector2 edge{centre.x - std::fabs(half.x) + 0.05f, centre.y};
+        session->Touches().Down(4, edge);
+        session->RunFrames(1);
+        session->Touches().Up(4, edge);
+        session->RunFrames(1);
+        EXPECT_EQ(presses, before + 1);
+    }
 }
 
 }  // namespace

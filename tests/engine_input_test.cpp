@@ -121,6 +121,54 @@ TEST_F(ButtonScene, PressesByHandlerGoToAShownButtonOrSayWhyNot) {
     EXPECT_EQ(Presses(), (std::vector<std::string>{"D"}));
 }
 
+// Where two faces overlap, the one drawn on top takes the tap, whatever their order in the scene.
+TEST_F(ButtonScene, WhereTwoButtonsOverlapTheOneDrawnOnTopIsPressed) {
+    engine->Find("B")->GetComponent<UiImage>()->drawOrder = -1;  // B drawn under A now
+    engine->Input().Down(1, {300, 600});                          // where A and B overlap
+    Frame();
+    engine->Input().Up(1, {300, 600});
+    Frame();
+    EXPECT_EQ(Presses(), (std::vector<std::string>{"A"}));
+    const DrawList& list = engine->BuildDrawList();
+    std::vector<std::string> drawn;
+    for (const DrawList::UiEntry& e : list.Ui())
+        if (e.button) drawn.push_back(e.button->handler);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"B", "A", "D"})) << "drawn bottom first";
+}
+
+// A press carried out in the input phase can change the screen under the fingers that come up
+// after it in the same frame: they find the buttons where they are now, not where the last frame
+// left them.
+TEST_F(ButtonScene, AFingerUpAfterAPressInTheSameFrameFindsTheButtonsWhereThatPressLeftThem) {
+    SceneObject& d = *engine->Find("D");
+    engine->Find("A")->GetComponent<Button>()->onPress = [&d] {
+        g_record.push_back("press A");
+        d.SetLocalPosition(Vector2{0, 800});  // D now lies at x 220..320, y 475..525
+    };
+    struct Case {
+        const char* what;
+        Vector2 up;
+        std::vector<std::string> pressed;
+    };
+    const Case cases[] = {
+        {"up where D is now", {270, 500}, {"A", "D"}},
+        {"up where D was", {270, 900}, {"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.SetLocalPosition(Vector2{0, 0});
+        Frame();
+        g_record.clear();
+        engine->Input().Down(1, {180, 600});  // on A
+        engine->Input().Down(2, {270, 900});  // on D
+        Frame();
+        engine->Input().Up(1, {180, 600});
+        engine->Input().Up(2, c.up);
+        Frame();
+        EXPECT_EQ(Presses(), c.pressed);
+    }
+}
+
 TEST(SceneTaps, ATapOnTheGameOverRestartButtonReloadsTheSceneAsItsPressDoes) {
     TempDir dir;
     auto session = StartSession(dir.Path());
