@@ -160,14 +160,22 @@ void Canvas::ContinueFromMilestoneScreen(SceneObject* screen) {
     // A second tap while the screen slides away would pay its gems twice and ask for a second ad.
     if (slide && slide->CurrentState() == "SlideOut") return;
     PlayClick();
-    Time().SetTimeScale(1.0f);
     Cover(screen, false);
+    // One clear can pass a milestone and a colour at once, and both cards open. The game stays
+    // stopped under the one still up: only the last Continue lets play, and any ad, go on.
+    const bool lastCard = !MilestoneCardOpen();
+    if (lastCard) Time().SetTimeScale(1.0f);
     if (slide) slide->SetTrigger("SlideOut");
-    if (auto* ads = Required(AdsManager, "AdsManager")) ads->ShowInterstitial(false);
+    if (auto* ads = Required(AdsManager, "AdsManager"); ads && lastCard) ads->ShowInterstitial(false);
     auto* board = Required(PixelBoard, "PixelBoard");
     if (board) board->UpdateProgressBarMilestones();
     if (auto* gems = Required(GemHolder, "GemHolder")) gems->IncrementGems(rules::kMilestoneGems);
-    if (board) board->milestoneScreenOn = false;
+    if (board && lastCard) board->milestoneScreenOn = false;
+}
+
+bool Canvas::MilestoneCardOpen() {
+    const OverlayStack& overlays = GetScene().Overlays();
+    return (ColorUnlockScreen && overlays.IsOpen(*ColorUnlockScreen)) || (ScoreReachedScreen && overlays.IsOpen(*ScoreReachedScreen));
 }
 
 void Canvas::BuyBomb() {

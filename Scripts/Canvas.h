@@ -113,6 +113,7 @@ private:
     Routine EnableContinueButtonAfter6Seconds();
     void PlayClick();
     void ContinueFromMilestoneScreen(SceneObject* screen);
+    bool MilestoneCardOpen();
     // Opens or closes `screen` as one of the overlays that cover the board (engine/Overlays.h).
     void Cover(SceneObject* screen, bool open);
     // Shows or hides each of `objects`, naming any the scene left unset.

@@ -15,6 +15,9 @@
 
 void PixelBoard::GameOverCheck() {
     if (!gameOverFlag || (Required(GameOverScreen, "GameOverScreen") && GameOverScreen->ActiveInHierarchy())) return;
+    // Nothing of it opens under a milestone or colour card, where its buttons could not be tapped:
+    // it begins, or goes on, once the last card is closed.
+    if (milestoneScreenOn) return;
     const float now = static_cast<float>(Time().RealTime());
 
     if (!gameOverStartTimerFlag) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Scripts/MilestoneProgressBar.h"
+#include "engine/Overlays.h"
+#include "services/LocalAdService.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "platform/DateTime.h"
 #include "tests/save_fixture.h"
@@ -198,6 +200,67 @@ TEST_F(Milestones, TheBarLabelsFollowTheTargets) {
     board->UpdateProgressBarMilestones();
     EXPECT_EQ(bar->PrevMilestoneText->text, "1M");
     EXPECT_EQ(bar->NextMilestoneText->text, "1.1M");
+}
+
+// One clear that passes 25,000 and 50,000 at once, played out on a loaded board: six one-row bands
+// clear one after another (combo 1 to 6), then a region of 48 full rows clears at combo 7, from
+// 23,785 to 52,345 points. Both cards open; the game must stay stopped until the last is closed.
+struct BothCards : GameFixture {
+    void SetUp() override {
+        std::string cells;
+        for (int r = 0; r < 54; ++r)
+            for (int c = 0; c < PixelBoard::numCols; ++c) {
+                const int colour = r < 6 ? r % 2 : 2;
+                cells += (cells.empty() ? "" : ",") + std::string("{\"row\":") + std::to_string(r) + ",\"col\":" + std::to_string(c) +
+                         ",\"state\":\"Occupied\",\"colorNum\":" + std::to_string(colour) + "}";
+            }
+        WriteSave("{\"score\":22000,\"playerLife\":2,\"fourthColorUnlocked\":false,\"fifthColorUnlocked\":false,"
+                  "\"sixthColorUnlocked\":false,\"seventhColorUnlocked\":false,\"nextScoreTargetG\":25000,\"cells\":[" +
+                  cells + "]}");
+        Start();
+        session->Ads().SetFill(true, true);
+        for (int n = 0; n < 600 && !(Open(board->ColorUnlockScreen) && Open(board->ScoreReachedScreen)); ++n) Frames(1);
+        ASSERT_TRUE(Open(board->ColorUnlockScreen) && Open(board->ScoreReachedScreen));
+        ASSERT_EQ(board->GetCurrentScore(), 52345);
+        ASSERT_EQ(PixelBoardAccess::comboCount(*board), 7);
+    }
+    bool Open(SceneObject* card) { return card && GetScene().Overlays().IsOpen(*card); }
+    double GameTime() { return session->GetEngine().GameClock().GameTime(); }
+    int Gems() { return session->Prefs().GetInt("Gems"); }
+};
+
+TEST_F(BothCards, TheGameStaysStoppedUntilTheLastCardIsClosed) {
+    ASSERT_EQ(GetScene().Overlays().Top(), board->ScoreReachedScreen) << "the milestone card opens over the colour card";
+    const int gemsBefore = Gems();
+    canvas->ScoreReachedScreenContinueButton();
+    Frames(60);
+    EXPECT_TRUE(Open(board->ColorUnlockScreen));
+    const double stoppedAt = GameTime();
+    Frames(30);
+    EXPECT_EQ(GameTime(), stoppedAt) << "game time runs under the colour card";
+    EXPECT_EQ(GetScene().Time().TimeScale(), 0.0f);
+    EXPECT_TRUE(board->milestoneScreenOn);
+    EXPECT_TRUE(PixelBoardAccess::BlockControlsFlag(*board));
+
+    // A game over that comes meanwhile opens nothing under the card, whose Continue is all a tap reaches.
+    for (int n = 0; n < 40 && !session->Ads().IsRewardedAvailable(); ++n) Frames(1);
+    ASSERT_TRUE(session->Ads().IsRewardedAvailable());
+    PixelBoardAccess::gameOverFlag(*board) = true;
+    Frames(200);
+    EXPECT_FALSE(IsShown(GetScene(), "ReviveScreen")) << "the revive offer opened under the colour card";
+    EXPECT_FALSE(IsShown(GetScene(), "GameOverScreen"));
+    EXPECT_EQ(PixelBoardAccess::playerLife(*board), 2);
+
+    canvas->ColorUnlockScreenContinueButton();
+    EXPECT_EQ(Gems(), gemsBefore + 2 * rules::kMilestoneGems) << "each card pays once";
+    Frames(1);
+    EXPECT_EQ(GetScene().Time().TimeScale(), 1.0f);
+    EXPECT_FALSE(board->milestoneScreenOn);
+    EXPECT_FALSE(GetScene().Overlays().Covers());
+    EXPECT_TRUE(IsShown(GetScene(), "ReviveScreen")) << "the offer opens once the board is uncovered";
+    EXPECT_EQ(PixelBoardAccess::playerLife(*board), 1);
+    Frames(30);
+    EXPECT_GT(GameTime(), stoppedAt);
 }
 
 TEST(MenuMilestone, ShortLabels) {
