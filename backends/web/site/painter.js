@@ -85,6 +85,21 @@ self.grainlinePainter = function (canvas) {
   // The canvas's text settings, set only when they change.
   let fontNow = '', alignNow = '';
 
+  // A picture or panel cut off at `width` pixels from its left edge (a bar filling up): drawn
+  // inside a clip of its whole-pixel box. Restoring the canvas puts back the fill and text settings
+  // it held before the clip, so the ones remembered here are forgotten.
+  function beginCut(x, y, width, height) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(Math.floor(x), Math.floor(y), width, Math.ceil(height) + 1);
+    ctx.clip();
+  }
+  function endCut() {
+    ctx.restore();
+    fillKey = -1;
+    fontNow = alignNow = '';
+  }
+
   // A frame drawn in part is drawn only inside its damage boxes: `boxes` holds them as x0 y0 x1 y1,
   // and a command whose pixels lie outside all of them (by the module's own measure of what a
   // command touches, a margin of 2 pixels) is not carried out.
@@ -163,20 +178,11 @@ self.grainlinePainter = function (canvas) {
           const p = pictures.get(f[i + 1]);
           if (p && a > 0 && (!clipped || touches(x - 2, y - 2, x + w + 2, y + h + 2))) {
             const src = tinted(p, f[i + 6], f[i + 7], f[i + 8]);
-            if (clipW >= 0) {
-              ctx.save();
-              ctx.beginPath();
-              ctx.rect(Math.floor(x), Math.floor(y), clipW, Math.ceil(h) + 1);
-              ctx.clip();
-            }
+            if (clipW >= 0) beginCut(x, y, clipW, h);
             ctx.globalAlpha = a / 255;
             ctx.drawImage(src, x, y, w, h);
             ctx.globalAlpha = 1;
-            if (clipW >= 0) {
-              ctx.restore();
-              fillKey = -1;
-              fontNow = alignNow = '';
-            }
+            if (clipW >= 0) endCut();
           }
           i += 11;
           break;
@@ -184,22 +190,13 @@ self.grainlinePainter = function (canvas) {
         case 3: {  // a panel with rounded corners, on whole pixels (a pill's radius is half its height)
           const x0 = f[i + 1], y0 = f[i + 2], x1 = f[i + 3], y1 = f[i + 4], radius = f[i + 5], clipW = f[i + 10];
           if (!clipped || touches(x0 - 2, y0 - 2, x1 + 2, y1 + 2)) {
-            if (clipW >= 0) {
-              ctx.save();
-              ctx.beginPath();
-              ctx.rect(Math.floor(x0), Math.floor(y0), clipW, Math.ceil(y1 - y0) + 1);
-              ctx.clip();
-            }
+            if (clipW >= 0) beginCut(x0, y0, clipW, y1 - y0);
             fill(f[i + 6], f[i + 7], f[i + 8], f[i + 9]);
             ctx.beginPath();
             if (radius > 0 && ctx.roundRect) ctx.roundRect(x0, y0, x1 - x0, y1 - y0, Math.min(radius, (x1 - x0) / 2, (y1 - y0) / 2));
             else ctx.rect(x0, y0, x1 - x0, y1 - y0);
             ctx.fill();
-            if (clipW >= 0) {
-              ctx.restore();
-              fillKey = -1;
-              fontNow = alignNow = '';
-            }
+            if (clipW >= 0) endCut();
           }
           i += 11;
           break;
