@@ -74,6 +74,22 @@ inline std::uint32_t Div255(std::uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
+#if defined(__SSE2__)
+namespace simd {
+// Div255 in each of eight 16-bit lanes.
+inline __m128i Div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+// The channels r, g, b of two pixels in 16-bit lanes, in the order a pixel's bytes unpack to
+// (blue lowest), alpha 0.
+inline __m128i TwoPixels(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    const auto R = static_cast<short>(r), G = static_cast<short>(g), B = static_cast<short>(b);
+    return _mm_set_epi16(0, R, G, B, 0, R, G, B);
+}
+}  // namespace simd
+#endif
+
 // n pixels of `row` under colour rgb (0x00RRGGBB) at the coverage cover[i] scaled by alpha (0 to
 // 255): each channel Div255(colour × a + pixel × (255 - a)), with a = cover (alpha 255) or
 // Div255(cover × alpha); the result opaque. Four pixels at a time where the processor has SSE2,
@@ -82,25 +98,20 @@ inline void BlendCover(std::uint32_t* row, const std::uint8_t* cover, int n, std
     const std::uint32_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i colour = _mm_set_epi16(0, static_cast<short>(cr), static_cast<short>(cg), static_cast<short>(cb), 0,
-                                         static_cast<short>(cr), static_cast<short>(cg), static_cast<short>(cb));
+    const __m128i colour = simd::TwoPixels(cr, cg, cb);
     const __m128i scale = _mm_set1_epi16(static_cast<short>(alpha));
-    const auto div255 = [&](__m128i x) {
-        x = _mm_add_epi16(x, half);
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
     for (; i + 4 <= n; i += 4) {
         int four;
         std::memcpy(&four, cover + i, sizeof four);
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-        if (alpha != 255) a = div255(_mm_mullo_epi16(a, scale));
+        if (alpha != 255) a = simd::Div255(_mm_mullo_epi16(a, scale));
         const __m128i pairs = _mm_unpacklo_epi16(a, a);
         const __m128i a01 = _mm_unpacklo_epi32(pairs, pairs), a23 = _mm_unpackhi_epi32(pairs, pairs);
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i lo = div255(_mm_add_epi16(_mm_mullo_epi16(colour, a01), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, a01))));
-        const __m128i hi = div255(_mm_add_epi16(_mm_mullo_epi16(colour, a23), _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, a23))));
+        const __m128i lo = simd::Div255(_mm_add_epi16(_mm_mullo_epi16(colour, a01), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, a01))));
+        const __m128i hi = simd::Div255(_mm_add_epi16(_mm_mullo_epi16(colour, a23), _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, a23))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
 #endif
@@ -118,19 +129,14 @@ inline void BlendCover(std::uint32_t* row, const std::uint8_t* cover, int n, std
 inline void BlendFill(std::uint32_t* row, int n, std::uint32_t sr, std::uint32_t sg, std::uint32_t sb, std::uint32_t keep) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i source = _mm_set_epi16(0, static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 0,
-                                         static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb));
+    const __m128i source = simd::TwoPixels(sr, sg, sb);
     const __m128i k = _mm_set1_epi16(static_cast<short>(keep));
-    const auto div255 = [&](__m128i x) {
-        x = _mm_add_epi16(x, half);
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
     for (; i + 4 <= n; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i lo = _mm_add_epi16(source, div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k)));
-        const __m128i hi = _mm_add_epi16(source, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k)));
+        const __m128i lo = _mm_add_epi16(source, simd::Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k)));
+        const __m128i hi = _mm_add_epi16(source, simd::Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
 #endif
