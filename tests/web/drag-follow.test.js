@@ -10,9 +10,7 @@ const fs = require('fs');
 const path = require('path');
 const kit = require('./page-kit.js');
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const skip = kit.skipReason(site);
+const { site, skip } = kit.builtSite();
 const served = kit.servedSite(site, skip);
 
 const PHONE_20_9 = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: false };

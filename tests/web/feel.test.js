@@ -12,10 +12,7 @@ const { KEPT, MADE, finishSite } = require('../../backends/web/site.js');
 const kit = require('./page-kit.js');
 const { PHONE, PLAYING, dump, untilIdle } = kit;
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
-const skip = kit.skipReason(site);
+const { site, shots, skip } = kit.builtSite();
 
 const served = kit.servedSite(site, skip, () => fs.mkdirSync(shots, { recursive: true }));
 const shot = (page, name) => page.screenshot({ path: path.join(shots, name + '.png') });

@@ -14,9 +14,7 @@ const path = require('path');
 const kit = require('./page-kit.js');
 const { PLAYING, dump } = kit;
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const skip = kit.skipReason(site);
+const { webBuild, site, skip } = kit.builtSite();
 
 const PHONE_20_9 = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: false };
 const ROWS = 52;  // of 85 grains each: 4,420

@@ -8,10 +8,7 @@ const path = require('path');
 const kit = require('./page-kit.js');
 const { dump, untilIdle } = kit;
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
-const skip = kit.skipReason(site);
+const { site, shots, skip } = kit.builtSite();
 const served = kit.servedSite(site, skip, () => fs.mkdirSync(shots, { recursive: true }));
 
 const MENU = '{"pref": {"key": "TutorialPassed", "int": 1}}\n{"pref": {"key": "TutorialSeen", "int": 1}}\n{"frames": 60}\n';

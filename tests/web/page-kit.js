@@ -66,6 +66,15 @@ async function tapButton(page, handler) {
   await untilIdle(page, 10);
 }
 
+// Where a test file finds the built site: `webBuild` (GRAINLINE_WEB_BUILD), its `site` and
+// `screenshots` folders (null without a build), and why its tests cannot run (`skip`, or false).
+function builtSite() {
+  const webBuild = process.env.GRAINLINE_WEB_BUILD || null;
+  const site = webBuild ? path.join(webBuild, 'site') : null;
+  const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
+  return { webBuild, site, shots, skip: skipReason(site) };
+}
+
 // For a test file: serves `site` and starts a browser before its tests (after `prepare`, when
 // given), and stops both after them. The object returned holds `base` (the site's address) and
 // `browser` once they are up; nothing starts when `skip` says the tests cannot run.
@@ -145,5 +154,5 @@ async function withProfile(body) {
   }
 }
 
-module.exports = { skipReason, launch, servedSite, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, tapPlay, touchDrag,
+module.exports = { skipReason, builtSite, launch, servedSite, PHONE, PLAYING, grains, dump, openPage, untilIdle, tapButton, tapPlay, touchDrag,
                    crash, withProfile };

@@ -10,9 +10,7 @@ const path = require('path');
 const kit = require('./page-kit.js');
 const { PLAYING } = kit;
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const skip = kit.skipReason(site);
+const { site, skip } = kit.builtSite();
 const served = kit.servedSite(site, skip);
 
 // Rows 0 to 39 full, in stripes of three colours six columns wide.

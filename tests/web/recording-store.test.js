@@ -12,9 +12,7 @@ const path = require('path');
 const kit = require('./page-kit.js');
 const { PLAYING, untilIdle, crash, withProfile } = kit;
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const skip = kit.skipReason(site);
+const { site, skip } = kit.builtSite();
 const served = kit.servedSite(site, skip, () => fs.writeFileSync(path.join(site, 'test-recording-playing.jsonl'), PLAYING));
 
 const PLAY = 'index.html?seed=3&script=test-recording-playing.jsonl&record=1';

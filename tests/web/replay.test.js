@@ -10,10 +10,7 @@ const path = require('path');
 const kit = require('./page-kit.js');
 const { dump, untilIdle } = kit;
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const shots = webBuild ? path.join(webBuild, 'screenshots') : null;
-const skip = kit.skipReason(site);
+const { site, shots, skip } = kit.builtSite();
 const served = kit.servedSite(site, skip, () => fs.mkdirSync(shots, { recursive: true }));
 const press = (page, handler) => page.evaluate((h) => window.grainline.press(h), handler);
 const label = async (page, name) => (await dump(page)).labels[name];

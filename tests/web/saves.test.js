@@ -11,9 +11,7 @@ const path = require('path');
 const kit = require('./page-kit.js');
 const { PLAYING, grains, dump, untilIdle, tapButton, tapPlay, touchDrag, crash, withProfile } = kit;
 
-const webBuild = process.env.GRAINLINE_WEB_BUILD;
-const site = webBuild ? path.join(webBuild, 'site') : null;
-const skip = kit.skipReason(site);
+const { site, skip } = kit.builtSite();
 
 // A visit that plays at once (tutorial passed, Play pressed), and the plain game.
 const PLAY = 'index.html?seed=3&script=test-saves-playing.jsonl';
