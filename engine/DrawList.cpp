@@ -43,6 +43,8 @@ float RoundNear(float v) {
 
 // The one count that every list's sand pictures take their versions from.
 std::atomic<std::uint64_t> g_lastCellsVersion{0};
+// and the one their worlds take theirs from.
+std::atomic<std::uint64_t> g_lastWorldVersion{0};
 
 }  // namespace
 
@@ -73,6 +75,7 @@ void DrawList::Build(const Engine& engine, Shifts shifts) {
     eye_ = camera ? camera->Object().WorldPosition() : Vector3{};
     orthographicSize_ = camera ? camera->orthographicSize : 1.0f;
 
+    worldVersion_ = ++g_lastWorldVersion;
     if (hasCamera_) {  // no camera, no world
         for (const auto& root : engine.Roots())
             if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f);
@@ -94,6 +97,7 @@ void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLa
     colorBlindLook_ = under.colorBlindLook_;
     sprites_ = under.sprites_;
     cells_ = under.cells_;
+    worldVersion_ = under.worldVersion_;
     ui_ = under.ui_;
     if (builds_ % 60 == 0) patterned_.Sweep();
     // The controls come after everything under them, whatever layers the played scene uses.

@@ -150,6 +150,10 @@ public:
     // How many lists have been built: a painter that has drawn the list of build N and is asked to
     // draw N again draws nothing new.
     std::uint64_t Builds() const { return builds_; }
+    // Which world this list holds: a new number whenever its sprites or its sand's picture may
+    // differ from the last build's, drawn from one count for all lists (as the picture's version),
+    // so that a painter may keep what it worked out from a list's world while this stays.
+    std::uint64_t WorldVersion() const { return worldVersion_; }
 
 private:
     struct InterfaceWalk;
@@ -190,4 +194,5 @@ private:
     std::uint64_t restSignature_ = 0;
     bool changed_ = true;
     std::uint64_t builds_ = 0;
+    std::uint64_t worldVersion_ = 0;
 };
