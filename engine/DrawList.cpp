@@ -337,12 +337,13 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
 }
 
 void DrawList::AddSprite(const SpriteView& v, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown) {
-    if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.shown)) return;
-    if (!v.picture && !v.solidWhenEmpty) return;
-    const float hw = 0.5f * v.size.x * scale.x;
-    const float hh = 0.5f * v.size.y * scale.y;
+    if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.Shown())) return;
+    if (!v.GetPicture() && !v.SolidWhenEmpty()) return;
+    const Vector2 size = v.Size();
+    const float hw = 0.5f * size.x * scale.x;
+    const float hh = 0.5f * size.y * scale.y;
     const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
-    sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
+    sprites_.push_back({v.DrawOrder(), look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
                         ToRgba8(look.color, alpha), false});
 }
 

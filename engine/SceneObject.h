@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Routine.h"
@@ -96,19 +97,66 @@ public:
     }
 };
 
-// A world-space picture drawn through the main camera.
+// A world-space picture drawn through the main camera. Its fields are set through its setters, so
+// that a view the last draw list read tells the engine it changed (see SceneObject::WorldEdited).
 class SpriteView : public ComponentOf<SpriteView> {
 public:
-    PictureRef picture;           // nullptr draws a plain rectangle in `color`, unless solidWhenEmpty is off
-    Color color = kWhite;         // tint
-    bool shown = true;
-    bool solidWhenEmpty = true;   // off: a view without a picture draws nothing (an emptied holder)
-    int drawOrder = 0;            // higher draws later (on top)
-    Vector2 size{0.05f, 0.05f};   // world units, before the object's scale
+    // nullptr draws a plain rectangle in the colour, unless SolidWhenEmpty() is off.
+    const PictureRef& GetPicture() const { return picture_; }
+    void SetPicture(PictureRef picture) {
+        picture_ = std::move(picture);
+        Edited();
+    }
+    Color GetColor() const { return color_; }  // tint
+    void SetColor(Color color) {
+        color_ = color;
+        Edited();
+    }
+    bool Shown() const { return shown_; }
+    void SetShown(bool shown) {
+        shown_ = shown;
+        Edited();
+    }
+    // Off: a view without a picture draws nothing (an emptied holder).
+    bool SolidWhenEmpty() const { return solidWhenEmpty_; }
+    void SetSolidWhenEmpty(bool solid) {
+        solidWhenEmpty_ = solid;
+        Edited();
+    }
+    int DrawOrder() const { return drawOrder_; }  // higher draws later (on top)
+    void SetDrawOrder(int order) {
+        drawOrder_ = order;
+        Edited();
+    }
+    Vector2 Size() const { return size_; }  // world units, before the object's scale
+    void SetSize(Vector2 size) {
+        size_ = size;
+        Edited();
+    }
     // The colour-blind look (engine/ColorBlindLook.h): while the scene draws it, a view with a
-    // pattern (0 to 6; -1 none) is drawn in `patternColor` with that pattern's cells marked.
-    int pattern = -1;
-    Color patternColor = kWhite;
+    // pattern (0 to 6; -1 none) is drawn in its pattern colour with that pattern's cells marked.
+    int Pattern() const { return pattern_; }
+    void SetPattern(int pattern) {
+        pattern_ = pattern;
+        Edited();
+    }
+    Color PatternColor() const { return patternColor_; }
+    void SetPatternColor(Color color) {
+        patternColor_ = color;
+        Edited();
+    }
+
+private:
+    void Edited() const;  // below, once SceneObject is known
+
+    PictureRef picture_;
+    Color color_ = kWhite;
+    bool shown_ = true;
+    bool solidWhenEmpty_ = true;
+    int drawOrder_ = 0;
+    Vector2 size_{0.05f, 0.05f};
+    int pattern_ = -1;
+    Color patternColor_ = kWhite;
 };
 
 // A picture on the UI canvas; `fillAmount` 0 to 1 cuts it from the left (progress bars).
@@ -541,3 +589,4 @@ private:
     bool deep_ = false;
 };
 
+inline void SpriteView::Edited() const {}

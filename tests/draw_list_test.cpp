@@ -55,7 +55,7 @@ TEST_F(DrawListTest, TheSandIsOnePictureOfAPixelPerGrainChangedOnlyWhereAGrainWe
     for (const auto& rc : {std::pair{0, 0}, {0, 84}, {17, 40}, {29, 84}, {29, 0}}) {
         const SceneObject* grain = grains[static_cast<std::size_t>(rc.first)][static_cast<std::size_t>(rc.second)];
         ASSERT_NE(grain, nullptr);
-        const Rgba8 c = ToRgba8(grain->GetComponent<SpriteView>()->color, 1.0f);
+        const Rgba8 c = ToRgba8(grain->GetComponent<SpriteView>()->GetColor(), 1.0f);
         const std::uint32_t want = c.r | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16) | 0xFF000000u;
         EXPECT_EQ(PixelOf(cells, rc.first, rc.second), want) << rc.first << "," << rc.second;
     }
