@@ -2,7 +2,7 @@
 // the shade of a marked cell, and the patterned copy of a picture.
 //
 // While the scene draws its colour-blind look (Scene::ColorBlindLook), a view that names a pattern
-// is drawn in its `patternColor` with that pattern's cells marked in a contrasting shade. The
+// is drawn in its pattern colour with that pattern's cells marked in a contrasting shade. The
 // pattern is tiled over the grid of cells: for a plain view (a grain) the grid of its own size
 // anchored at the world's origin, so the grains of one colour read as one texture wherever they
 // lie, and a falling block shows the texture it will rest in; for a picture, its `cellPixels`

@@ -19,6 +19,8 @@
 //     draws it as it draws any panel;
 //   - a signature of everything drawn, so that a painter can tell a frame that shows exactly what
 //     the last one showed (`Changed()`) and not draw it again.
+// The world's part (sprites and sand) is kept from the last build while nothing the world's walk
+// read has changed since (Engine::WorldChanges, SceneObject::marks_): a still board is not walked.
 // The colour-blind look is applied here, through the one set of patterns in engine/ColorBlindLook.h.
 #pragma once
 
@@ -95,7 +97,8 @@ public:
         float Y1() const { return originY + static_cast<float>(row0 + rows) * cellHeight; }
     };
 
-    // Collects the scene of `engine` as it stands.
+    // Collects the scene of `engine` as it stands: the interface always, the world only when it
+    // changed since this list last walked it.
     // Objects in `shifts` are drawn moved by their shift, with their children (a dragged shape
     // drawn where the finger is now, between two steps), and their own sprites shown or hidden
     // when `shown` says so (an object hidden as inactive is then collected too, its children as
@@ -150,9 +153,10 @@ public:
     // How many lists have been built: a painter that has drawn the list of build N and is asked to
     // draw N again draws nothing new.
     std::uint64_t Builds() const { return builds_; }
-    // Which world this list holds: a new number whenever its sprites or its sand's picture may
-    // differ from the last build's, drawn from one count for all lists (as the picture's version),
-    // so that a painter may keep what it worked out from a list's world while this stays.
+    // Which world this list holds: a new number whenever the world was walked again (its sprites
+    // or its sand's picture may differ from the last build's), the same while the build kept it,
+    // drawn from one count for all lists (as the picture's version): the same number is the same
+    // sprites and picture, so a painter may keep what it worked out from a list's world while this stays.
     std::uint64_t WorldVersion() const { return worldVersion_; }
 
 private:

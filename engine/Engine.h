@@ -60,8 +60,8 @@ public:
     // Runs one frame that lasted `realStep` seconds of real time.
     void RunFrame(double realStep);
     void SetRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
-    // The draw list of the scene as it stands (engine/DrawList.h), built anew by this call: a
-    // painter builds it once for each frame it draws and replays it.
+    // The draw list of the scene as it stands (engine/DrawList.h), built by this call (its world
+    // kept while unchanged): a painter builds it once for each frame it draws and replays it.
     // Between two steps, what a finger drags (FollowDrag) is drawn where the finger is now.
     const DrawList& BuildDrawList() const;
     // The list as last built.
