@@ -1,6 +1,7 @@
-// The world's part of the draw list is kept while nothing it read has changed: a whole game played
-// headless, checked after every frame against a list built afresh, and a second list built from
-// the same engine now and then, which must never show a world older than the engine's.
+// The world's part of the draw list is kept while nothing it read has changed: whole games played
+// headless, the engine's list checked after every frame against one that walks the world every
+// time, and a second list built from the same engine now and then, which must never show a world
+// older than the engine's; and each kind of edit on its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,7 +142,7 @@ private:
 
 // The bot's games: drags, falls, clears with their vanishing grains, game overs, revives watched
 // to their end and restarts, in both looks.
-TEST(KeptWorld, ABotsGamesDrawAsAListBuiltAfreshEveryFrame) {
+TEST(KeptWorld, ABotsGamesDrawAsAListThatWalksEveryFrame) {
     TempDir dir;
     SessionConfig config;
     config.dataDir = dir.Path();
@@ -166,7 +167,7 @@ TEST(KeptWorld, ABotsGamesDrawAsAListBuiltAfreshEveryFrame) {
 }
 
 // A bomb bought with gems, aimed, thrown, falling and blasting a hole that settles.
-TEST(KeptWorld, ABombBoughtWithGemsDrawsAsAListBuiltAfreshEveryFrame) {
+TEST(KeptWorld, ABombBoughtWithGemsDrawsAsAListThatWalksEveryFrame) {
     TempDir dir;
     SessionConfig config;
     config.dataDir = dir.Path();
@@ -198,6 +199,9 @@ TEST(KeptWorld, ABombBoughtWithGemsDrawsAsAListBuiltAfreshEveryFrame) {
     runner.Run(read.script);
     EXPECT_EQ(runner.ErrorCount(), 0) << errors.str();
     EXPECT_EQ(session->GetEngine().Prefs().GetInt("Gems"), 120) << "the bomb was bought";
+    bool blasted = false;
+    for (const LogEntry& e : session->GetEngine().Logs().Entries()) blasted |= e.text.rfind("Detonation on", 0) == 0;
+    EXPECT_TRUE(blasted) << "the bomb went off";
     EXPECT_EQ(watch.failures, 0);
     EXPECT_GT(watch.keptFrames, 10);
 }
