@@ -1,5 +1,6 @@
 // The offscreen picture keeps rasterised text, resampled and tinted pictures and the grain layout
 // between frames: whatever changes in the scene must still change on screen, and leave nothing behind.
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -244,6 +245,55 @@ TEST_F(SdlRenderCache, PaintingOnlyTheChangedSandGivesTheWholeFramesPixels) {
         const bool all = box.x0 == 0 && box.y0 == 0 && box.x1 == 1080 && box.y1 == 1920;
         EXPECT_EQ(all, !step.sandOnly) << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
         EXPECT_EQ(differing(), 0);
+    }
+}
+
+// A frame of an unchanged world painted whole again (the window uncovered, a label counting up
+// over a still board) reuses the grains' runs and rows it worked out before: its pixels are a
+// fresh painter's, and a changed world is worked out again.
+TEST_F(SdlRenderCache, AWholeFrameOfAnUnchangedWorldReusesItsRunsAndGivesAFreshPaintersPixels) {
+    session->RunFrames(40);
+    ASSERT_GT(LaySand(*board, PixelBoard::numRows, [](int r, int c) { return (c / 12 + r / 9) % 7; }), 0);
+    GetEngine().ForEachObject([](SceneObject& o) {
+        if (auto* l = o.GetComponent<TextLabel>(); l && l->text.empty()) l->text = "12,345";
+    });
+    const auto labels = [&](const std::string& text) {
+        GetEngine().ForEachObject([&](SceneObject& o) {
+            if (auto* l = o.GetComponent<TextLabel>(); l && !l->text.empty() && std::isdigit(static_cast<unsigned char>(l->text[0]))) l->text = text;
+        });
+    };
+    const auto grain = [&](int r, int c) { return board->CellGrid().Grains()[r][c]; };
+    view->Draw(GetEngine());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool runsKept;
+    } steps[] = {
+        {"the labels change", [&] { labels("987"); }, true},
+        {"the surface was drawn over", [&] { view->Renderer().Invalidate(); }, true},
+        {"a grain gone (painted in part)", [&] { grain(40, 20)->SetActive(false); }, false},
+        {"drawn over after that", [&] { view->Renderer().Invalidate(); }, false},
+        {"and again, with the labels", [&] {
+             view->Renderer().Invalidate();
+             labels("5");
+         },
+         true},
+        {"the camera moved", [&] { GetEngine().MainCamera()->Object().SetLocalPosition(GetEngine().MainCamera()->Object().LocalPosition() + Vector3{0.01f, 0.0f, 0.0f}); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const long long before = view->Renderer().RunsWorkedOut();
+        view->Draw(GetEngine());
+        EXPECT_EQ(view->Renderer().RunsWorkedOut() == before, step.runsKept);
+        std::string error;
+        auto fresh = OffscreenView::Create(1080, 1920, &error);
+        ASSERT_TRUE(fresh) << error;
+        fresh->Draw(GetEngine());
+        int differing = 0;
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) differing += view->PixelAt(x, y) != fresh->PixelAt(x, y);
+        EXPECT_EQ(differing, 0);
     }
 }
 

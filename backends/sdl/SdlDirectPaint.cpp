@@ -17,19 +17,32 @@ void SceneRenderer::PaintLayer(const Layer& layer) {
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
     const PixelRect& f = frameClip_;
     const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch); };
+    // A segment's row is made of its runs once for the runs it was worked out with, then kept:
+    // while they are kept, each of its rows is one copy.
+    if (segmentRowAt_.size() != segments_.size()) {
+        segmentRowAt_.assign(segments_.size(), kNoRow);
+        if (segments_.empty()) segmentRows_.clear();
+    }
     for (std::size_t k = layer.segFirst; k < layer.segLast; ++k) {
         const Segment& s = segments_[k];
         const int y0 = std::max(s.y0, f.y0), y1 = std::min(s.y1, f.y1);
         const int x0 = std::max(s.x0, f.x0), x1 = std::min(s.x1, f.x1);
         if (y1 <= y0 || x1 <= x0) continue;
+        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+        if (segmentRowAt_[k] != kNoRow) {
+            const std::uint32_t* row = segmentRows_.data() + segmentRowAt_[k];
+            for (int y = y0; y < y1; ++y) std::memcpy(rowAt(y) + x0, row, bytes);
+            continue;
+        }
         std::uint32_t* top = rowAt(y0);
         for (std::size_t r = s.first; r < s.last; ++r) {
             const Run& run = runs_[r];
             const int a = std::max(run.x0, f.x0), b = std::min(run.x1, f.x1);
             if (b > a) FillPixels(top + a, b - a, 0xFF000000u | (run.rgba >> 8));
         }
-        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
         for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowAt(y) + x0, top + x0, bytes);
+        segmentRowAt_[k] = segmentRows_.size();
+        segmentRows_.insert(segmentRows_.end(), top + x0, top + x1);
     }
     for (std::size_t k = layer.looseFirst; k < layer.looseLast; ++k) PaintRect(loose_[k].x0, loose_[k].y0, loose_[k].x1, loose_[k].y1, loose_[k].rgba);
 }
@@ -42,23 +55,32 @@ void SceneRenderer::PaintBackground(int x0, int y0, int x1, int y1, std::uint32_
     if (x1 <= x0 || y1 <= y0) return;
     // Pixels an opaque grain will cover anyway are left alone: on a full board that is most of
     // the well, and the fill is what a frame spends most of its time on.
-    if (rowSpans_.size() != static_cast<std::size_t>(direct_->h)) rowSpans_.assign(static_cast<std::size_t>(direct_->h), {});
-    for (int y = y0; y < y1; ++y) rowSpans_[static_cast<std::size_t>(y)].clear();
-    for (const Segment& s : segments_) {
-        const int sy0 = std::max(s.y0, y0), sy1 = std::min(s.y1, y1);
-        const int sx0 = std::max(s.x0, x0), sx1 = std::min(s.x1, x1);
-        if (sx1 <= sx0) continue;
-        for (int y = sy0; y < sy1; ++y) rowSpans_[static_cast<std::size_t>(y)].emplace_back(sx0, sx1);
+    // Found again only when the runs or the box are new.
+    const PixelRect box{x0, y0, x1, y1};
+    if (!rowSpansKept_ || box != rowSpansFor_) {
+        if (rowSpans_.size() != static_cast<std::size_t>(direct_->h)) rowSpans_.assign(static_cast<std::size_t>(direct_->h), {});
+        for (int y = y0; y < y1; ++y) rowSpans_[static_cast<std::size_t>(y)].clear();
+        for (const Segment& s : segments_) {
+            const int sy0 = std::max(s.y0, y0), sy1 = std::min(s.y1, y1);
+            const int sx0 = std::max(s.x0, x0), sx1 = std::min(s.x1, x1);
+            if (sx1 <= sx0) continue;
+            for (int y = sy0; y < sy1; ++y) rowSpans_[static_cast<std::size_t>(y)].emplace_back(sx0, sx1);
+        }
+        for (int y = y0; y < y1; ++y) {
+            auto& spans = rowSpans_[static_cast<std::size_t>(y)];
+            if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
+        }
+        rowSpansFor_ = box;
+        rowSpansKept_ = true;
     }
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
-        auto& spans = rowSpans_[static_cast<std::size_t>(y)];
+        const auto& spans = rowSpans_[static_cast<std::size_t>(y)];
         if (spans.empty()) {
             FillPixels(row + x0, x1 - x0, argb);
             continue;
         }
-        if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
         int x = x0;
         for (const auto& [a, b] : spans) {
             if (a > x) FillPixels(row + x, a - x, argb);
