@@ -297,4 +297,47 @@ TEST_F(SdlRenderCache, AWholeFrameOfAnUnchangedWorldReusesItsRunsAndGivesAFreshP
     }
 }
 
+// Grains a later opaque layer covers (the board's well under a full board) are not painted at
+// all; what shows is exactly what painting every one of them gives.
+TEST_F(SdlRenderCache, LeavingCoveredGrainsUnpaintedGivesThePixelsOfPaintingThemAll) {
+    session->RunFrames(40);
+    std::string error;
+    auto all = OffscreenView::Create(1080, 1920, &error);
+    ASSERT_TRUE(all) << error;
+    all->Renderer().SetSkipCovered(false);
+    const auto grain = [&](int r, int c) { return board->CellGrid().Grains()[r][c]; };
+    const struct {
+        const char* what;
+        std::function<void()> lay;
+    } boards[] = {
+        {"a full board", [&] { LaySand(*board, PixelBoard::numRows, [](int r, int c) { return (c / 12 + r / 9) % 7; }); }},
+        {"holes in it, and a grain half faded",
+         [&] {
+             for (int r = 0; r < PixelBoard::numRows; r += 7)
+                 for (int c = r % 5; c < PixelBoard::numCols; c += 9) grain(r, c)->SetActive(false);
+             grain(50, 50)->SetAlpha(0.5f);
+         }},
+        {"a grain scaled off the grid, and the camera a little aside",
+         [&] {
+             grain(60, 30)->SetLocalScale({1.4f, 0.7f});
+             SceneObject& camera = GetEngine().MainCamera()->Object();
+             camera.SetLocalPosition(camera.LocalPosition() + Vector3{0.0137f, -0.0071f, 0.0f});
+         }},
+        {"the lower half emptied", [&] {
+             for (int r = 0; r < PixelBoard::numRows / 2; ++r)
+                 for (int c = 0; c < PixelBoard::numCols; ++c) grain(r, c)->SetActive(false);
+         }},
+    };
+    for (const auto& step : boards) {
+        SCOPED_TRACE(step.what);
+        step.lay();
+        view->Draw(GetEngine());
+        all->Draw(GetEngine());
+        int differing = 0;
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) differing += view->PixelAt(x, y) != all->PixelAt(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 }  // namespace

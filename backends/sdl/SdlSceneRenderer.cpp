@@ -131,6 +131,8 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
             rowSpansKept_ = false;
             segmentRows_.clear();
             segmentRowAt_.clear();
+            pieces_.clear();
+            pieceFirst_.clear();
             if (runs) {
                 BuildRuns(proj);
                 ++runsWorkedOut_;

@@ -69,6 +69,11 @@ public:
     static bool CanPaintDirectly(const struct SDL_Surface* surface);
     // The per-sprite mode exists only as the benchmark's comparison.
     void SetBatching(Batching batching) { batching_ = batching; }
+    // Off, every opaque grain is painted even where a later one covers it (for the tests' comparison).
+    void SetSkipCovered(bool skip) {
+        skipCovered_ = skip;
+        painted_ = false;
+    }
 
     // What the last frame cost: renderer calls for world sprites, and sprites drawn (in a frame painted
     // only in part, those that reach the part).
@@ -151,6 +156,7 @@ private:
     void BuildRuns(const Projection& proj);
     PixelRect SandChange(const DrawList::Cells& board, const Projection& proj) const;
     void PaintLayer(const Layer& layer);
+    void FindShownPieces();
     void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
     void DrawWorld(const Projection& proj);
     void DrawUi(int gameWidth, int gameHeight, ViewTransform view);
@@ -175,6 +181,7 @@ private:
     FontSet& fonts_;
     struct SDL_Surface* direct_ = nullptr;
     Batching batching_ = Batching::Batched;
+    bool skipCovered_ = true;
     long long frame_ = 0;
     int spriteCalls_ = 0;
     int spriteCount_ = 0;
@@ -240,8 +247,13 @@ private:
     long long runsWorkedOut_ = 0;
     PixelRect rowSpansFor_{0, 0, 0, 0};  // the background box rowSpans_ were found for, with the runs
     bool rowSpansKept_ = false;
-    // Each kept segment's painted row, at segmentRowAt_[segment] in segmentRows_ (kNoRow: not yet).
+    // Each kept segment's row, the part of it on the surface, at segmentRowAt_[segment] in
+    // segmentRows_ (kNoRow: not made yet).
     static constexpr std::size_t kNoRow = ~std::size_t{0};
     std::vector<std::uint32_t> segmentRows_;
     std::vector<std::size_t> segmentRowAt_;
+    // What of each segment shows: the rectangles no opaque segment of a later layer covers,
+    // pieces_[pieceFirst_[k], pieceFirst_[k + 1]) for segment k (FindShownPieces).
+    std::vector<PixelRect> pieces_;
+    std::vector<std::size_t> pieceFirst_;
 };
