@@ -62,12 +62,12 @@ void PixelBoard::SpawnRandomShapeOnInput() {
         if (shapeHolderIndex >= 0 && shapesHolder[static_cast<std::size_t>(shapeHolderIndex)]) {
             const SpriteView& holder = *shapesHolder[static_cast<std::size_t>(shapeHolderIndex)];
             if (marker) {
-                marker->color = holder.color;
-                marker->patternColor = holder.patternColor;
-                marker->pattern = colorblind::kPlain;
+                marker->SetColor(holder.GetColor());
+                marker->SetPatternColor(holder.PatternColor());
+                marker->SetPattern(colorblind::kPlain);
                 shapeProjection->SetActive(true);
             }
-            const int colorNum = GetColorNum(holder.color);
+            const int colorNum = GetColorNum(holder.GetColor());
             const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapeNumInHolder[static_cast<std::size_t>(shapeHolderIndex)]);
             if (!mask) {
                 Log().Info("No shape in holder");
@@ -87,8 +87,8 @@ void PixelBoard::SpawnRandomShapeOnInput() {
     }
 
     SpriteView* holder = shapeHolderIndex >= 0 ? shapesHolder[static_cast<std::size_t>(shapeHolderIndex)] : nullptr;
-    if (holder && holder->picture && input->IsTouchDown()) {
-        holder->drawOrder += 1;  // every step, so the dragged picture stays above its neighbours
+    if (holder && holder->GetPicture() && input->IsTouchDown()) {
+        holder->SetDrawOrder(holder->DrawOrder() + 1);  // every step, so the dragged picture stays above its neighbours
     } else {
         if (Required(shapeProjection, "shapeProjection")) shapeProjection->SetActive(false);
         DestroyTempTetromino();
@@ -96,11 +96,11 @@ void PixelBoard::SpawnRandomShapeOnInput() {
 
     if (!holder) return;
     const bool inOwnSquare = input->IsInsideShapeHolderIndex(shapeHolderIndex, p);
-    if (holder->picture) {
+    if (holder->GetPicture()) {
         holder->Object().SetWorldPosition(Vector3(w.x, w.y + kHolderLift, 0.0f));
         const bool heldShown = HeldPictureShownAt(*input, shapeHolderIndex, p, w);
-        if (heldShown != holder->shown) {
-            holder->shown = heldShown;
+        if (heldShown != holder->Shown()) {
+            holder->SetShown(heldShown);
             SetTempTetrominoActive(!heldShown);
         }
     }
@@ -117,7 +117,7 @@ void PixelBoard::SpawnRandomShapeOnInput() {
         DestroyTempTetromino();
         ResetShapeHolderPositions();
         if (Required(shapeProjection, "shapeProjection")) shapeProjection->SetActive(false);
-        const int colorNum = GetColorNum(holder->color);
+        const int colorNum = GetColorNum(holder->GetColor());
         const std::size_t index = static_cast<std::size_t>(shapeHolderIndex);
         if (const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapeNumInHolder[index])) {
             CreateTetromino(*mask, w.x, colorNum);
@@ -125,7 +125,7 @@ void PixelBoard::SpawnRandomShapeOnInput() {
             Log().Info("No shape in holder");
         }
         shapeNumInHolder[index] = -1;
-        holder->picture = nullptr;
+        holder->SetPicture(nullptr);
         shapeHolderIndex = -1;
     }
 }
@@ -209,7 +209,7 @@ void PixelBoard::FollowDragOnDisplay() {
     auto* input = Required(PlayerInputManager, "PlayerInputManager");
     const std::optional<int> finger = input ? input->TrackedFinger() : std::nullopt;
     SpriteView* holder = shapeHolderIndex >= 0 ? shapesHolder[static_cast<std::size_t>(shapeHolderIndex)] : nullptr;
-    if (!finger || !holder || !holder->picture || BlockControlsFlag) return;
+    if (!finger || !holder || !holder->GetPicture() || BlockControlsFlag) return;
     DragFollow follow;
     follow.fingerId = *finger;
     const SceneObject* held = &holder->Object();
@@ -228,7 +228,7 @@ void PixelBoard::FollowDragOnDisplay() {
         preview.shift = [this](Vector2 finger) { return Vector2(PreviewShiftFor(finger.x), 0.0f); };
         preview.shown = [this, input, holder, index = shapeHolderIndex](Vector2 screen, Vector2 world) {
             const bool heldShown = HeldPictureShownAt(*input, index, screen, world);
-            return heldShown != holder->shown ? !heldShown : tempTetrominoActiveFlag;
+            return heldShown != holder->Shown() ? !heldShown : tempTetrominoActiveFlag;
         };
         follow.groups.push_back(std::move(preview));
     }

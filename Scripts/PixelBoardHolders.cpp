@@ -22,7 +22,7 @@ void PixelBoard::ShapeHoldersInit() {
 
 void PixelBoard::RefillShapeholders() {
     for (const SpriteView* holder : shapesHolder)
-        if (!holder || holder->picture) return;
+        if (!holder || holder->GetPicture()) return;
     if (isFillingShapeHolder) return;
     isFillingShapeHolder = true;
     StartRoutine(FillShapeHolders());
@@ -47,9 +47,9 @@ Routine PixelBoard::FillShapeHolders() {
 
 void PixelBoard::CreateTetrominoRandom(SpriteView* spriteRenderer, int randomShapeIndex) {
     if (!spriteRenderer) return;
-    spriteRenderer->picture = randomShapeIndex >= 0 && randomShapeIndex < static_cast<int>(shapeSprites.size())
-                                  ? shapeSprites[static_cast<std::size_t>(randomShapeIndex)]
-                                  : nullptr;
+    spriteRenderer->SetPicture(randomShapeIndex >= 0 && randomShapeIndex < static_cast<int>(shapeSprites.size())
+                                   ? shapeSprites[static_cast<std::size_t>(randomShapeIndex)]
+                                   : nullptr);
     int k = 0;
     // The tutorial teaches with one colour so that the first clear cannot be missed.
     if (Prefs().GetInt(prefkeys::kTutorialPassed) != 0) k = GetScene().Random().Range(0, rules::ColoursInPlay(score));
@@ -65,9 +65,9 @@ Color PixelBoard::ColorBlindColor(int colorNum) const {
 
 void PixelBoard::PaintHolder(SpriteView& holder, int colorNum) const {
     // The drawn colour stays the palette's own, which is what GetColorNum maps back to a number.
-    holder.color = pixelColors[static_cast<std::size_t>(colorNum)];
-    holder.patternColor = ColorBlindColor(colorNum);
-    holder.pattern = colorNum;
+    holder.SetColor(pixelColors[static_cast<std::size_t>(colorNum)]);
+    holder.SetPatternColor(ColorBlindColor(colorNum));
+    holder.SetPattern(colorNum);
 }
 
 int PixelBoard::GetColorNum(Color color) const {
@@ -88,7 +88,7 @@ void PixelBoard::ResetShapeHolderPositions() {
         SpriteView* holder = shapesHolder[i];
         if (!holder) continue;
         holder->Object().SetWorldPosition(Vector3(shapesHolderPositions[i].x, shapesHolderPositions[i].y, 0.0f));
-        holder->shown = true;
-        holder->drawOrder = 5;
+        holder->SetShown(true);
+        holder->SetDrawOrder(5);
     }
 }

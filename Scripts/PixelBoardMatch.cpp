@@ -82,7 +82,7 @@ Routine PixelBoard::CheckForMatchingRows() {
     UpdateScoreOnUI();
 
     const auto* lastView = ComponentOn<SpriteView>(lastGrain);
-    const Color lastColour = lastView ? lastView->color : kWhite;
+    const Color lastColour = lastView ? lastView->GetColor() : kWhite;
 
     FinishPlayingTutorial();
 
@@ -119,7 +119,7 @@ std::unique_ptr<PixelBoard::Grid<bool>> PixelBoard::IsConnectedEdgeToEdge() {
     if (!region) return nullptr;
     if (auto* walls = Required(WallAnim, "WallAnim")) {
         const auto* view = ComponentOn<SpriteView>(pixelsArr[startRow][0]);
-        walls->StartMatchEffect(view ? view->color : kWhite, view ? view->patternColor : kWhite);
+        walls->StartMatchEffect(view ? view->GetColor() : kWhite, view ? view->PatternColor() : kWhite);
     }
     return region;
 }

@@ -6,8 +6,8 @@ void WallAnim::StartMatchEffect(Color color, Color colorBlindColor) {
     for (SceneObject* wall : {Required(LeftWall, "LeftWall"), Required(RightWall, "RightWall")}) {
         auto* v = wall ? wall->GetComponent<SpriteView>() : nullptr;
         if (!v) continue;
-        v->color = color;
-        v->patternColor = colorBlindColor;
+        v->SetColor(color);
+        v->SetPatternColor(colorBlindColor);
     }
     if (!animator) animator = Object().GetComponent<Animation>();  // a clear may come before our start
     if (animator) animator->SetTrigger("MatchEffect");

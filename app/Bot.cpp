@@ -129,10 +129,10 @@ std::optional<Move> ChooseMove(PixelBoard& board) {
     std::optional<Move> best;
     for (int h = 0; h < 3; ++h) {
         const SpriteView* view = board.shapesHolder[static_cast<std::size_t>(h)];
-        if (!view || !view->picture) continue;
+        if (!view || !view->GetPicture()) continue;
         const Tetromino::Mask* mask = Tetromino::ByShapeNumber(shapes[static_cast<std::size_t>(h)]);
         if (!mask) continue;
-        const int color = board.GetColorNum(view->color);
+        const int color = board.GetColorNum(view->GetColor());
         const MaskBottom bottom = BottomOf(*mask);
         const int width = bottom.cols;
         for (int left = 0; left + width <= kCols; ++left) {
@@ -153,7 +153,7 @@ float ReleaseX(PixelBoard& board, const Move& m) {
 bool HolderHasShape(PixelBoard& board) {
     const auto& shapes = PixelBoardAccess::shapeNumInHolder(board);
     for (std::size_t h = 0; h < 3; ++h)
-        if (board.shapesHolder[h] && board.shapesHolder[h]->picture && shapes[h] >= 0) return true;
+        if (board.shapesHolder[h] && board.shapesHolder[h]->GetPicture() && shapes[h] >= 0) return true;
     return false;
 }
 

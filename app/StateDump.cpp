@@ -95,12 +95,12 @@ JsonValue HoldersDump(PixelBoard& board) {
         const SpriteView* view = board.shapesHolder[i];
         const Vector3 p = view && view->HasObject() ? view->Object().WorldPosition() : Vector3{};
         h.Set("shape", JsonValue(shapes[i]));
-        h.Set("colorNum", JsonValue(view ? board.GetColorNum(view->color) : -1));
-        h.Set("hasPicture", JsonValue(view && view->picture != nullptr));
-        h.Set("shown", JsonValue(view && view->shown));
+        h.Set("colorNum", JsonValue(view ? board.GetColorNum(view->GetColor()) : -1));
+        h.Set("hasPicture", JsonValue(view && view->GetPicture() != nullptr));
+        h.Set("shown", JsonValue(view && view->Shown()));
         h.Set("x", FloatValue(p.x));
         h.Set("y", FloatValue(p.y));
-        h.Set("order", JsonValue(view ? view->drawOrder : 0));
+        h.Set("order", JsonValue(view ? view->DrawOrder() : 0));
         out.Push(std::move(h));
     }
     return out;

@@ -78,15 +78,15 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     fixture.session->GetEngine().SetColorBlindLook(colorBlindLook);
     auto* board = fixture.session->GetEngine().Find("PixelBoard")->GetComponent<PixelBoard>();
     SpriteView* changing = board->CellGrid().Grains()[20][40]->GetComponent<SpriteView>();
-    const Color was = changing->color, patternWas = changing->patternColor;
+    const Color was = changing->GetColor(), patternWas = changing->PatternColor();
     int frames = 0;
     long long paintedPixels = 0;
     for (auto _ : state) {
         if (frame == Frame::Whole) fixture.view->Renderer().Invalidate();
         if (frame == Frame::OneGrain) {
             const bool other = ++frames % 2 != 0;
-            changing->color = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : was;
-            changing->patternColor = other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : patternWas;
+            changing->SetColor(other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : was);
+            changing->SetPatternColor(other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : patternWas);
         }
         const long long before = fixture.view->Renderer().PaintedFrames();
         fixture.view->Draw(fixture.session->GetEngine());
@@ -96,8 +96,8 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
             paintedPixels += static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
         }
     }
-    changing->color = was;
-    changing->patternColor = patternWas;
+    changing->SetColor(was);
+    changing->SetPatternColor(patternWas);
     state.counters["grains"] = fixture.grains;
     state.counters["calls"] = fixture.view->Renderer().LastSpriteCalls();
     // The share of the surface a frame paints, on average.

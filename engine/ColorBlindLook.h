@@ -136,9 +136,10 @@ struct Look {
     Color color;
 };
 inline Look LookOf(const SpriteView& view, Vector2 centre, bool on, PatternedPictures& store) {
-    if (!on || view.pattern < 0) return {view.picture ? &view.picture : nullptr, view.color};
-    if (!view.picture) return {nullptr, PlainColor(view.patternColor, view.pattern, centre, view.size)};
-    return {&store.Get(view.picture, view.pattern, view.patternColor), kWhite};
+    const PictureRef& picture = view.GetPicture();
+    if (!on || view.Pattern() < 0) return {picture ? &picture : nullptr, view.GetColor()};
+    if (!picture) return {nullptr, PlainColor(view.PatternColor(), view.Pattern(), centre, view.Size())};
+    return {&store.Get(picture, view.Pattern(), view.PatternColor()), kWhite};
 }
 inline Look LookOf(const UiImage& image, bool on, PatternedPictures& store) {
     if (!on || image.pattern < 0) return {image.picture ? &image.picture : nullptr, image.color};

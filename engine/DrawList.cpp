@@ -65,27 +65,51 @@ void DrawList::Build(const Engine& engine, Shifts shifts) {
     ++builds_;
     shifts_ = std::move(shifts);
     std::sort(shifts_.begin(), shifts_.end(), [](const Shift& a, const Shift& b) { return std::less<const SceneObject*>{}(a.object, b.object); });
-    sprites_.clear();
     ui_.clear();
     colorBlindLook_ = engine.ColorBlindLook();
-    if (builds_ % 60 == 0) patterned_.Sweep();
     const Camera* camera = engine.MainCamera();
     hasCamera_ = camera != nullptr;
     background_ = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1.0f};
     eye_ = camera ? camera->Object().WorldPosition() : Vector3{};
     orthographicSize_ = camera ? camera->orthographicSize : 1.0f;
 
-    worldVersion_ = ++g_lastWorldVersion;
-    if (hasCamera_) {  // no camera, no world
-        for (const auto& root : engine.Roots())
-            if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f);
-        SortWorld();
+    // The world as the last walk found it, while nothing that walk read has changed since (the
+    // camera's place, size and background are not the world's: they are read above every time).
+    const World seen{engine.Serial(), engine.WorldChanges(), camera, colorBlindLook_, !shifts_.empty()};
+    if (seen.shifted || walked_.shifted || seen.engine != walked_.engine || seen.changes != walked_.changes ||
+        seen.camera != walked_.camera || seen.colorBlindLook != walked_.colorBlindLook) {
+        WalkWorld(engine);
+        walked_ = seen;
+    } else {
+        // The same picture, which this frame changed nowhere (as FindCells leaves an unchanged one).
+        Cells& c = cells_;
+        c.changedX0 = c.changedY0 = c.changedX1 = c.changedY1 = 0;
+        c.previous = c.version;
     }
     CollectUi(engine, 0, colorBlindLook_, 0);
     shifts_.clear();
-    FindCells();
     AddRing(engine);
     Finish();
+}
+
+void DrawList::WalkWorld(const Engine& engine) {
+    sprites_.clear();
+    // Only here, with no sprite left pointing into the store: a kept world's sprites may point at
+    // its patterned pictures.
+    if (builds_ - sweptAt_ >= 60) {
+        patterned_.Sweep();
+        sweptAt_ = builds_;
+    }
+    worldVersion_ = ++g_lastWorldVersion;
+    if (hasCamera_) {  // no camera, no world
+        for (const auto& root : engine.Roots()) {
+            MarkRead(*root);
+            if (root->ActiveSelf() && !root->IsDestroyed()) Collect(*root, {}, {1.0f, 1.0f}, 1.0f);
+        }
+        SortWorld();
+    }
+    FindCells();
+    worldSignature_ = SignWorld();
 }
 
 void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLayer) {
@@ -95,9 +119,20 @@ void DrawList::BuildOver(const DrawList& under, const Engine& engine, int fromLa
     orthographicSize_ = under.orthographicSize_;
     background_ = under.background_;
     colorBlindLook_ = under.colorBlindLook_;
-    sprites_ = under.sprites_;
-    cells_ = under.cells_;
-    worldVersion_ = under.worldVersion_;
+    // The same world number is the same sprites and picture: copied only when it is new.
+    if (worldVersion_ != under.worldVersion_) {
+        sprites_ = under.sprites_;
+        cells_ = under.cells_;
+        worldVersion_ = under.worldVersion_;
+        worldSignature_ = under.worldSignature_;
+    } else {
+        cells_.previous = under.cells_.previous;
+        cells_.changedX0 = under.cells_.changedX0;
+        cells_.changedY0 = under.cells_.changedY0;
+        cells_.changedX1 = under.cells_.changedX1;
+        cells_.changedY1 = under.cells_.changedY1;
+    }
+    walked_ = {};  // this world is another list's: the next Build walks its own
     ui_ = under.ui_;
     if (builds_ % 60 == 0) patterned_.Sweep();
     // The controls come after everything under them, whatever layers the played scene uses.
@@ -141,12 +176,12 @@ void DrawList::CollectInterface(const Engine& engine, std::vector<UiEntry>& out,
     const SceneObject* chain[kDepth];
     for (const SceneObject* canvas : engine.Canvases()) {
         // Whatever is read here is marked, live or not: showing it again changes the interface.
-        canvas->inInterface_ = true;
+        canvas->marks_ |= SceneObject::kInInterface;
         if (!canvas->ActiveSelf() || canvas->IsDestroyed()) continue;
         std::size_t depth = 0;
         bool live = true, deep = false;
         for (const SceneObject* o = canvas->Parent(); o && live; o = o->Parent()) {
-            o->inInterface_ = true;
+            o->marks_ |= SceneObject::kInInterface;
             live = o->ActiveSelf() && !o->IsDestroyed() && !hasCanvas(*o);
             if (depth < kDepth) chain[depth++] = o;
             else deep = true;
@@ -181,7 +216,7 @@ void DrawList::CollectInterface(const Engine& engine, std::vector<UiEntry>& out,
 
 void DrawList::VisitInterface(InterfaceWalk& walk, const SceneObject& object, Vector2 position, Vector2 scale, float alpha, bool faded,
                               const UiCanvas* canvas, int layer) {
-    object.inInterface_ = true;
+    object.marks_ |= SceneObject::kInInterface;
     position = position + object.LocalPosition().xy();
     if (const Shift* shift = FindShift(walk.shifts, object)) position = position + shift->by;
     layer = std::max(layer, object.OverlayLayer());
@@ -219,7 +254,7 @@ void DrawList::VisitInterface(InterfaceWalk& walk, const SceneObject& object, Ve
         }
     }
     for (const auto& child : object.Children()) {
-        child->inInterface_ = true;  // read, shown or hidden: showing it changes the interface
+        child->marks_ |= SceneObject::kInInterface;  // read, shown or hidden: showing it changes the interface
         if (child->IsDestroyed()) continue;
         const Shift* forced = child->ActiveSelf() ? nullptr : FindShift(walk.shifts, *child);  // an inactive one shown this frame
         if (child->ActiveSelf() || (forced && forced->shown == Shift::Shown::Shown))
@@ -279,7 +314,14 @@ void DrawList::Finish() {
     signature_ = s.h;
 }
 
+void DrawList::MarkRead(const SceneObject& object) {
+    // Written only when it changes: most of a board's grains keep theirs from walk to walk, and
+    // their memory then stays clean.
+    if (!(object.marks_ & SceneObject::kInWorld)) object.marks_ |= SceneObject::kInWorld;
+}
+
 void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha) {
+    MarkRead(object);
     position = position + object.LocalPosition();
     const Shift* shift = FindShift(shifts_, object);
     if (shift) {
@@ -317,6 +359,7 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
         }
         const SceneObject& child = *children[i];
         if (child.IsDestroyed()) continue;
+        MarkRead(child);  // read, shown or hidden: showing it changes the world
         if (!child.ActiveSelf()) {
             const Shift* forced = FindShift(shifts_, child);  // an inactive one shown this frame
             if (forced && forced->shown == Shift::Shown::Shown) Collect(child, position, scale, alpha);
@@ -337,12 +380,13 @@ void DrawList::Collect(const SceneObject& object, Vector3 position, Vector2 scal
 }
 
 void DrawList::AddSprite(const SpriteView& v, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown) {
-    if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.shown)) return;
-    if (!v.picture && !v.solidWhenEmpty) return;
-    const float hw = 0.5f * v.size.x * scale.x;
-    const float hh = 0.5f * v.size.y * scale.y;
+    if (shown == Shift::Shown::Hidden || (shown == Shift::Shown::AsItIs && !v.Shown())) return;
+    if (!v.GetPicture() && !v.SolidWhenEmpty()) return;
+    const Vector2 size = v.Size();
+    const float hw = 0.5f * size.x * scale.x;
+    const float hh = 0.5f * size.y * scale.y;
     const colorblind::Look look = colorblind::LookOf(v, position.xy(), colorBlindLook_, patterned_);
-    sprites_.push_back({v.drawOrder, look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
+    sprites_.push_back({v.DrawOrder(), look.picture, position.x - hw, position.y - hh, position.x + hw, position.y + hh,
                         ToRgba8(look.color, alpha), false});
 }
 
@@ -417,7 +461,10 @@ void DrawList::FindCells() {
             ch = h;
         }
     }
-    if (cw <= 0.0f || ch <= 0.0f) return;
+    if (!(cw > 0.0f && ch > 0.0f)) {  // grains shrunk to nothing: no grid to put them on
+        NoPicture(c);
+        return;
+    }
     // The grid's origin stays from frame to frame while the cell does, so the picture keeps its place.
     const bool sameGrid = c.present && Near(c.cellWidth, cw, 1e-4f * cw) && Near(c.cellHeight, ch, 1e-4f * ch);
     if (!sameGrid) {
@@ -449,8 +496,9 @@ void DrawList::FindCells() {
             rMax = std::max(rMax, ir);
         }
     }
-    if (cMax < cMin) {  // nothing on a grid after all
+    if (cMax < cMin) {  // nothing on a grid after all (the whole run scaled as it vanishes)
         for (std::size_t i = best; i < bestEnd; ++i) sprites_[i].onGrid = false;
+        NoPicture(c);
         return;
     }
     // The picture only grows while the grid stays, so a grain coming or going changes a pixel and
@@ -517,16 +565,15 @@ void DrawList::FindCells() {
         c.changedY0 = y0;
         c.changedX1 = x1;
         c.changedY1 = y1;
+    } else {
+        // The same picture: no change, against itself. A painter that holds an older one (it
+        // missed the list that made this) must take the whole picture.
+        c.previous = c.version;
     }
 }
 
-std::uint64_t DrawList::SignAllButSand() const {
+std::uint64_t DrawList::SignWorld() const {
     Signer s;
-    s.Value(hasCamera_);
-    s.Value(eye_);
-    s.Value(orthographicSize_);
-    s.Value(background_);
-    s.Value(colorBlindLook_);
     // Where the sand's picture lies, though not what it holds.
     s.Value(cells_.present);
     s.Value(cells_.cellWidth);
@@ -547,6 +594,17 @@ std::uint64_t DrawList::SignAllButSand() const {
         s.Value(it.y1);
         s.Value(it.color);
     }
+    return s.h;
+}
+
+std::uint64_t DrawList::SignAllButSand() const {
+    Signer s;
+    s.Value(hasCamera_);
+    s.Value(eye_);
+    s.Value(orthographicSize_);
+    s.Value(background_);
+    s.Value(colorBlindLook_);
+    s.Value(worldSignature_);  // signed once for each walk of the world
     for (const UiEntry& it : ui_) {
         s.Value(it.canvasOrder);
         s.Value(it.position);

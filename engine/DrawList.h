@@ -159,6 +159,9 @@ private:
     struct InterfaceWalk;
     static void VisitInterface(InterfaceWalk& walk, const SceneObject& object, Vector2 position, Vector2 scale, float alpha, bool faded,
                                const UiCanvas* canvas, int layer);
+    // The world's part: its sprites in order and the sand's picture, from the scene as it stands.
+    void WalkWorld(const Engine& engine);
+    static void MarkRead(const SceneObject& object);
     void Collect(const SceneObject& object, Vector3 position, Vector2 scale, float alpha);
     void AddSprite(const SpriteView& view, Vector3 position, Vector2 scale, float alpha, Shift::Shown shown);
     // This frame's interface, from `engine`, after what `ui_` holds from `first` on: only what is
@@ -170,6 +173,7 @@ private:
     void FindCells();
     void AddRing(const Engine& engine);
     void Finish();
+    std::uint64_t SignWorld() const;
     std::uint64_t SignAllButSand() const;
     static void NewVersion(Cells& cells);
     static void NoPicture(Cells& cells);  // the sand is drawn as sprites this frame
@@ -195,4 +199,15 @@ private:
     bool changed_ = true;
     std::uint64_t builds_ = 0;
     std::uint64_t worldVersion_ = 0;
+    std::uint64_t worldSignature_ = 0;  // of the sprites and where the picture lies, as walked
+    // What the world's last walk saw: while an engine's build finds the same, the world is kept.
+    struct World {
+        std::uint64_t engine = 0;   // Engine::Serial(); 0 none
+        std::uint64_t changes = 0;  // Engine::WorldChanges()
+        const Camera* camera = nullptr;
+        bool colorBlindLook = false;
+        bool shifted = false;  // drawn with shifts (a drag between two steps): walked again
+    };
+    World walked_;
+    std::uint64_t sweptAt_ = 0;  // the build whose walk last swept the patterned pictures
 };

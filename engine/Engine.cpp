@@ -74,7 +74,9 @@ void Engine::ClearScene() {
 
 SceneObject& Engine::Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
     NoteActivityChanged();
-    if (parent && parent->inInterface_) NoteInterfaceChanged();  // a new child of a laid-out object
+    // A new child of an object a draw list read, or a new root: what it holds may be drawn.
+    if (!parent) NoteWorldChanged();
+    else if (parent->marks_) parent->Edited();
     SceneObject& ref = *object;
     if (parent) {
         object->parent_ = parent;
@@ -130,7 +132,7 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
         return;
     }
     object.destroyPending_ = true;
-    if (object.inInterface_) NoteInterfaceChanged();
+    if (object.marks_) object.Edited();
     destroyQueue_.push_back(&object);
 }
 
@@ -167,7 +169,7 @@ Engine::ForgetOutcome Engine::Forget(SceneObject& root) {
         SceneObject* o = forgetStack_.back();
         forgetStack_.pop_back();
         o->removed_ = true;
-        if (o->inInterface_) NoteInterfaceChanged();
+        if (o->marks_) o->Edited();
         // A grain has neither parts nor a running clip: its components need not be looked at.
         if (o->partsHere_ > 0 || o->registeredAnimations_ > 0) {
             for (auto& c : o->components_) {

@@ -119,7 +119,10 @@ public:
     void Reload() override { reloadPending_ = true; }
     const std::string& Name() const override { return sceneName_; }
     Camera* MainCamera() const override { return mainCamera_; }
-    void SetMainCamera(Camera* camera) override { mainCamera_ = camera; }
+    void SetMainCamera(Camera* camera) override {
+        mainCamera_ = camera;
+        NoteWorldChanged();
+    }
     bool ColorBlindLook() const override { return colorBlindLook_; }
     void SetColorBlindLook(bool on) override { colorBlindLook_ = on; }
     std::optional<int> LaunchValue(const std::string& key) const override {
@@ -146,7 +149,7 @@ public:
     // The interface of the scene as it stands, as every frame's draw list lays it out
     // (DrawList::CollectInterface, without shifts and without the colour-blind look), hidden and
     // faded items included: what the button hit test reads. Made again only when the interface
-    // changed since it was last made: an object the walk read (SceneObject::inInterface_) moved,
+    // changed since it was last made: an object the walk read (SceneObject::marks_) moved,
     // scaled, faded, was shown, hidden or destroyed or had a child added; a button, canvas, image
     // or label came or went; an overlay opened or closed. So a tap costs no walk while the interface
     // stands still, whether or not any frame is drawn (a headless run draws none). The components'
@@ -170,6 +173,16 @@ public:
     long long ButtonChanges() const { return buttonChanges_; }
     // Counts every change of what the interface holds or where (see Interface()).
     void NoteInterfaceChanged() { ++interfaceChanges_; }
+    // Counts every change of what the world's part of a draw list reads: an object the world's walk
+    // read (SceneObject::marks_) moved, scaled, faded, was shown, hidden or destroyed, had a child
+    // or a component added or its sprite changed; a root came; the scene was cleared; the camera
+    // was changed. A draw list keeps its world while this count stands (DrawList::Build); a count,
+    // not a flag, so that any number of lists built from one engine each see every change.
+    void NoteWorldChanged() { ++worldChanges_; }
+    std::uint64_t WorldChanges() const { return worldChanges_; }
+    // This engine among all made in the process (from 1): a list that kept the world of one engine
+    // does not take another made later at the same address for it.
+    std::uint64_t Serial() const { return serial_; }
     // A component attached to an object or leaving the scene with it: a button or a canvas is
     // NoteButtonsChanged, an image or a label NoteInterfaceChanged, anything else nothing.
     void NoteComponentCameOrWent(const Component& c) {
@@ -270,6 +283,8 @@ private:
     Camera* mainCamera_ = nullptr;
     long long buttonChanges_ = 0;      // buttons or canvases that came or went
     std::uint64_t interfaceChanges_ = 0;
+    std::uint64_t worldChanges_ = 0;
+    std::uint64_t serial_;
     bool colorBlindLook_ = false;
     std::map<std::string, int> launchValues_;
     double fixedAccumulator_ = 0.0;

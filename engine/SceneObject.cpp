@@ -27,7 +27,7 @@ bool SceneObject::ActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     EngineOf(*this).NoteActivityChanged();
-    if (inInterface_) InterfaceEdited();
+    if (marks_) Edited();
     if (EngineOf(*this).Building()) {
         activeSelf_ = active;
         return;
@@ -119,11 +119,20 @@ void SceneObject::CountParts(int delta) {
     for (SceneObject* o = this; o; o = o->parent_) o->partsInTree_ += delta;
 }
 
-void SceneObject::InterfaceEdited() { EngineOf(*this).NoteInterfaceChanged(); }
+void SceneObject::Edited() {
+    if (marks_ & kInInterface) EngineOf(*this).NoteInterfaceChanged();
+    if (marks_ & kInWorld) WorldEdited();
+}
+
+void SceneObject::WorldEdited() {
+    marks_ &= static_cast<std::uint8_t>(~kInWorld);
+    EngineOf(*this).NoteWorldChanged();
+}
 
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     EngineOf(*this).NoteComponentCameOrWent(*c);
+    if (marks_ & kInWorld) WorldEdited();
     const bool behaviour = c->AsBehaviour() != nullptr;
     if (Engine::IsPart(*c)) {
         ++partsHere_;

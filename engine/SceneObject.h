@@ -19,12 +19,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Routine.h"
@@ -96,19 +98,81 @@ public:
     }
 };
 
-// A world-space picture drawn through the main camera.
+// Whether two values hold the same bytes (numbers, and the small value types of platform/Types.h,
+// which have no padding): a setter given the value it holds changes nothing.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A world-space picture drawn through the main camera. Its fields are set through its setters, so
+// that a view the last draw list read tells the engine it changed (see SceneObject::WorldEdited).
 class SpriteView : public ComponentOf<SpriteView> {
 public:
-    PictureRef picture;           // nullptr draws a plain rectangle in `color`, unless solidWhenEmpty is off
-    Color color = kWhite;         // tint
-    bool shown = true;
-    bool solidWhenEmpty = true;   // off: a view without a picture draws nothing (an emptied holder)
-    int drawOrder = 0;            // higher draws later (on top)
-    Vector2 size{0.05f, 0.05f};   // world units, before the object's scale
+    // nullptr draws a plain rectangle in the colour, unless SolidWhenEmpty() is off.
+    const PictureRef& GetPicture() const { return picture_; }
+    void SetPicture(PictureRef picture) {
+        if (picture_ == picture) return;
+        picture_ = std::move(picture);
+        Edited();
+    }
+    Color GetColor() const { return color_; }  // tint
+    void SetColor(Color color) {
+        if (SameBits(color_, color)) return;
+        color_ = color;
+        Edited();
+    }
+    bool Shown() const { return shown_; }
+    void SetShown(bool shown) {
+        if (shown_ == shown) return;
+        shown_ = shown;
+        Edited();
+    }
+    // Off: a view without a picture draws nothing (an emptied holder).
+    bool SolidWhenEmpty() const { return solidWhenEmpty_; }
+    void SetSolidWhenEmpty(bool solid) {
+        if (solidWhenEmpty_ == solid) return;
+        solidWhenEmpty_ = solid;
+        Edited();
+    }
+    int DrawOrder() const { return drawOrder_; }  // higher draws later (on top)
+    void SetDrawOrder(int order) {
+        if (drawOrder_ == order) return;
+        drawOrder_ = order;
+        Edited();
+    }
+    Vector2 Size() const { return size_; }  // world units, before the object's scale
+    void SetSize(Vector2 size) {
+        if (SameBits(size_, size)) return;
+        size_ = size;
+        Edited();
+    }
     // The colour-blind look (engine/ColorBlindLook.h): while the scene draws it, a view with a
-    // pattern (0 to 6; -1 none) is drawn in `patternColor` with that pattern's cells marked.
-    int pattern = -1;
-    Color patternColor = kWhite;
+    // pattern (0 to 6; -1 none) is drawn in its pattern colour with that pattern's cells marked.
+    int Pattern() const { return pattern_; }
+    void SetPattern(int pattern) {
+        if (pattern_ == pattern) return;
+        pattern_ = pattern;
+        Edited();
+    }
+    Color PatternColor() const { return patternColor_; }
+    void SetPatternColor(Color color) {
+        if (SameBits(patternColor_, color)) return;
+        patternColor_ = color;
+        Edited();
+    }
+
+private:
+    void Edited() const;  // below, once SceneObject is known
+
+    PictureRef picture_;
+    Color color_ = kWhite;
+    bool shown_ = true;
+    bool solidWhenEmpty_ = true;
+    int drawOrder_ = 0;
+    Vector2 size_{0.05f, 0.05f};
+    int pattern_ = -1;
+    Color patternColor_ = kWhite;
 };
 
 // A picture on the UI canvas; `fillAmount` 0 to 1 cuts it from the left (progress bars).
@@ -397,21 +461,21 @@ public:
 
     Vector3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 p) {
+        if (marks_) [[unlikely]] EditTo(localPosition_, p);
         localPosition_ = p;
-        if (inInterface_) [[unlikely]] InterfaceEdited();
     }
     Vector3 WorldPosition() const;
     void SetWorldPosition(Vector3 p);
     Vector2 LocalScale() const { return localScale_; }
     void SetLocalScale(Vector2 s) {
+        if (marks_) [[unlikely]] EditTo(localScale_, s);
         localScale_ = s;
-        if (inInterface_) [[unlikely]] InterfaceEdited();
     }
     Vector2 WorldScale() const;
     float Alpha() const { return alpha_; }  // fades the object and its children
     void SetAlpha(float a) {
+        if (marks_) [[unlikely]] EditTo(alpha_, a);
         alpha_ = a;
-        if (inInterface_) [[unlikely]] InterfaceEdited();
     }
     float WorldAlpha() const;
 
@@ -449,7 +513,8 @@ public:
 private:
     friend class Engine;
     friend class OverlayStack;
-    friend class DrawList;  // marks what it lays out on a canvas (inInterface_)
+    friend class DrawList;  // marks what it reads (marks_)
+    friend class SpriteView;
     void Attach(std::unique_ptr<Component> c);
     // Adds `c` to the list (and to the quick lookup) without bringing it alive.
     void Keep(std::unique_ptr<Component> c);
@@ -457,8 +522,17 @@ private:
     void HierarchyDeactivated();
     // Adds `delta` to the part counts of this subtree and of every subtree above it.
     void CountParts(int delta);
-    // Tells the engine that an object of the interface moved, scaled or faded (see inInterface_).
-    [[gnu::cold]] void InterfaceEdited();
+    // Tells the engine that an object a draw list read moved, scaled, faded, was shown, hidden or
+    // destroyed or had a child added (see marks_).
+    [[gnu::cold]] void Edited();
+    // Edited() unless `field` is `value` already, to the bit: a pose set again as it stands (a
+    // holder put back in its place every step) changes nothing drawn.
+    template <class T>
+    void EditTo(const T& field, const T& value) {
+        if (!SameBits(field, value)) Edited();
+    }
+    // The same for what only the world's walk reads of it (a component came, its sprite changed).
+    [[gnu::cold]] void WorldEdited();
 
     // What the frame's passes read of every grain comes first, in one cache line where the object
     // starts on one.
@@ -470,11 +544,19 @@ private:
     bool hasTimedDestroy_ = false;
     bool routineOwner_ = false;  // has owned a routine at some time
     std::uint8_t overlayLayer_ = 0;  // where it stands in the scene's OverlayStack (1 the bottom); 0 not in it
-    // Read by an interface walk (DrawList::CollectInterface: a canvas, what lies above it, what
-    // lies under it, shown or hidden): from then on its moves, fades, showing, hiding, destroying
-    // and new children tell the engine, so that the interface it keeps for the button hit test is
-    // made again only when it changed. The board's grains never are, and pay one test of this byte.
-    mutable bool inInterface_ = false;
+    // Which walks of a draw list have read the object, one bit each; an edit of a marked object
+    // tells the engine, and the setters pay one test of this byte for both.
+    //   kInInterface: read by an interface walk (DrawList::CollectInterface: a canvas, what lies
+    //     above it, what lies under it, shown or hidden). From then on its moves, fades, showing,
+    //     hiding, destroying and new children count an interface change, so that the interface the
+    //     engine keeps for the button hit test is made again only when it changed.
+    //   kInWorld: read by the world's walk (DrawList::Collect: every object it reaches, and the
+    //     children it passes over, inactive ones too). The same edits, a component attached and
+    //     any change to its sprite count a world change, which clears the bit: the next walk marks
+    //     again whatever it reads, so a grain the settling moves many times between two walks tells
+    //     the engine once.
+    static constexpr std::uint8_t kInInterface = 1, kInWorld = 2;
+    mutable std::uint8_t marks_ = 0;
     int ownedRoutines_ = 0;
     // The parts that must hear of the object leaving the scene, or go with it at once: behaviours,
     // audio sources, buttons and a routine owner's mark. A subtree without any (a board's grains)
@@ -541,3 +623,6 @@ private:
     bool deep_ = false;
 };
 
+inline void SpriteView::Edited() const {
+    if (HasObject() && (Object().marks_ & SceneObject::kInWorld)) [[unlikely]] Object().WorldEdited();
+}

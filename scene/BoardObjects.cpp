@@ -26,8 +26,8 @@ SceneObject& BuildGrainTemplate(Scene& scene, SceneObject& board) {
     SceneObject& grain = scene.CreateObject("pixel", &board);
     grain.SetActive(false);  // a template: clones are made active
     auto& view = grain.AddComponent<SpriteView>();
-    view.size = {0.05f, 0.05f};
-    view.drawOrder = 10;
+    view.SetSize({0.05f, 0.05f});
+    view.SetDrawOrder(10);
     auto& anim = grain.AddComponent<Animation>();
     anim.SetEnabled(false);
     auto vanish = std::make_shared<AnimationClip>(*Clip("Destroy", 0.25f, ClipTime::Game, [](SceneObject& o, float t) {
@@ -55,8 +55,8 @@ void BuildWalls(Scene& scene, SceneObject& essentials, PixelBoard& board) {
     walls.RightWall = &right.Object();
     // In the colour-blind look the walls flash in the look's colour of the cleared sand, unpatterned.
     for (SpriteView* v : {&left, &right}) {
-        v->pattern = colorblind::kPlain;
-        v->patternColor = kInk;
+        v->SetPattern(colorblind::kPlain);
+        v->SetPatternColor(kInk);
     }
     auto from = std::make_shared<std::array<Color, 4>>();  // each wall's colour and look colour as the flash began
     std::array<SpriteView*, 2> views{&left, &right};
@@ -66,14 +66,14 @@ void BuildWalls(Scene& scene, SceneObject& essentials, PixelBoard& board) {
             Color& f = (*from)[2 * k];
             Color& look = (*from)[2 * k + 1];
             if (t == 0.0f) {
-                f = views[k]->color;
-                look = views[k]->patternColor;
+                f = views[k]->GetColor();
+                look = views[k]->PatternColor();
             }
             const float u = t < 0.35f ? 0.0f : (t - 0.35f) / 0.65f;
-            views[k]->color = toInk(f, u);
-            views[k]->patternColor = toInk(look, u);
+            views[k]->SetColor(toInk(f, u));
+            views[k]->SetPatternColor(toInk(look, u));
             const float s = 1.0f + 0.6f * (1.0f - u) * (t < 0.35f ? 1.0f : 1.0f - u);
-            views[k]->size = {0.1f * s, 5.3f};
+            views[k]->SetSize({0.1f * s, 5.3f});
         }
     }));
     board.WallAnim = &wallObj;

@@ -29,7 +29,7 @@ void BuildHolders(Scene& scene, SceneObject& essentials, PixelBoard& board) {
         auto& voice = holder.Object().AddComponent<AudioSource>();
         voice.clip = pop;
         voice.volume = 0.6f;
-        holder.solidWhenEmpty = false;  // an emptied holder shows nothing, not a block that reads as a square
+        holder.SetSolidWhenEmpty(false);  // an emptied holder shows nothing, not a block that reads as a square
         board.shapesHolder[static_cast<std::size_t>(i)] = &holder;
     }
     SpriteView& projection = Sprite(scene, &essentials, "shapeProjection", {2.1f, 2.55f}, {1.0f, 5.1f}, kWhite, 1,

@@ -36,10 +36,10 @@ SpriteView& Sprite(Scene& scene, SceneObject* parent, const std::string& name, V
     SceneObject& o = scene.CreateObject(name, parent);
     o.SetLocalPosition(position);
     auto& view = o.AddComponent<SpriteView>();
-    view.size = size;
-    view.color = color;
-    view.drawOrder = drawOrder;
-    view.picture = std::move(picture);
+    view.SetSize(size);
+    view.SetColor(color);
+    view.SetDrawOrder(drawOrder);
+    view.SetPicture(std::move(picture));
     return view;
 }
 

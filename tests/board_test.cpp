@@ -233,7 +233,7 @@ TEST_F(BoardFixture, GrainsShadeOneInTenDarkerAndKeepTheirColourNumber) {
         auto* px = grain.GetComponent<Pixel>();
         px->SetPixelColor(3, base);
         EXPECT_EQ(px->GetPixelColorNum(), 3);
-        const Color got = grain.GetComponent<SpriteView>()->color;
+        const Color got = grain.GetComponent<SpriteView>()->GetColor();
         EXPECT_EQ(got.a, base.a);
         if (got == base) ++plain;
         else if (got.r == base.r * 0.9f && got.b == base.b * 0.9f) ++darker10;

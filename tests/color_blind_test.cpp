@@ -240,8 +240,8 @@ TEST_P(ColorBlindDrawing, AHolderAndTheUnlockScreensSandShowTheLookAndItsPattern
     engine.SetColorBlindLook(true);
     session->RunFrames(40);  // the holders fill a third of a second apart
     SpriteView& holder = *board->shapesHolder[0];
-    ASSERT_TRUE(holder.picture);
-    const int k = board->GetColorNum(holder.color);
+    ASSERT_TRUE(holder.GetPicture());
+    const int k = board->GetColorNum(holder.GetColor());
     ASSERT_GE(k, 0);
     ASSERT_LT(k, 7);
     const Color look = board->colorBlindColors[static_cast<std::size_t>(k)];
@@ -260,8 +260,8 @@ TEST_P(ColorBlindDrawing, AHolderAndTheUnlockScreensSandShowTheLookAndItsPattern
     session->RunFrames(2);
     const auto& marker = *board->shapeProjection->GetComponent<SpriteView>();
     ASSERT_TRUE(board->shapeProjection->ActiveInHierarchy());
-    EXPECT_EQ(marker.patternColor, look);
-    EXPECT_EQ(marker.pattern, colorblind::kPlain);
+    EXPECT_EQ(marker.PatternColor(), look);
+    EXPECT_EQ(marker.Pattern(), colorblind::kPlain);
     session->Touches().Up(0, camera.WorldToScreen({2.0f, 3.0f}));
     session->RunFrames(2);
 

@@ -55,8 +55,8 @@ TEST_F(DragFollowTest, AFrameBetweenStepsShowsTheShapeAndItsPreviewAtTheLatestFi
     // Below the board (out of every square) the held picture shows.
     Move(0, {2.8f, -0.5f});
     Frames(3);
-    ASSERT_TRUE(Holder(1).shown);
-    const PictureRef* picture = &Holder(1).picture;
+    ASSERT_TRUE(Holder(1).Shown());
+    const PictureRef* picture = &Holder(1).GetPicture();
     const Vector3 stepped = Holder(1).Object().WorldPosition();
     // No finger news: the frame shows the scene as the step left it.
     EXPECT_TRUE(Drawn(Draw().Sprites(), picture, {stepped.x, stepped.y}));
@@ -77,7 +77,7 @@ TEST_F(DragFollowTest, AFrameBetweenStepsShowsTheShapeAndItsPreviewAtTheLatestFi
     ASSERT_TRUE(MarkerShown());
     std::vector<Vector3> previewAt;
     for (const SceneObject* grain : Preview()) previewAt.push_back(grain->WorldPosition());
-    const PictureRef* markerPicture = &board->shapeProjection->GetComponent<SpriteView>()->picture;
+    const PictureRef* markerPicture = &board->shapeProjection->GetComponent<SpriteView>()->GetPicture();
 
     Move(0, {2.5f, 0.5f});
     between = Draw().Sprites();
@@ -125,25 +125,25 @@ TEST_F(DragFollowTest, AFrameBetweenStepsSwapsThePictureAndThePreviewWhereTheNex
         StartDrag(folder.Path());
         Move(0, c.from);
         Frames(3);
-        const bool heldBefore = Holder(1).shown;
+        const bool heldBefore = Holder(1).Shown();
         ASSERT_EQ(heldBefore, !PreviewShown());
         std::vector<Vector3> previewBefore;
         for (const SceneObject* grain : Preview()) previewBefore.push_back(grain->WorldPosition());
 
         Move(0, c.to);
         const std::vector<DrawList::Sprite> between = Draw().Sprites();
-        EXPECT_EQ(Holder(1).shown, heldBefore);  // only the drawing changed
+        EXPECT_EQ(Holder(1).Shown(), heldBefore);  // only the drawing changed
         Frames(1);
-        ASSERT_NE(Holder(1).shown, heldBefore) << "the step did not swap them";
+        ASSERT_NE(Holder(1).Shown(), heldBefore) << "the step did not swap them";
         ASSERT_FALSE(Preview().empty());
-        const PictureRef* picture = &Holder(1).picture;
+        const PictureRef* picture = &Holder(1).GetPicture();
         const Vector3 held = Holder(1).Object().WorldPosition();
         const auto grainAt = [&](Vector3 at) {
             for (const auto& s : between)
                 if (!s.picture && std::fabs(0.5f * (s.x0 + s.x1) - at.x) < 1e-4f && std::fabs(0.5f * (s.y0 + s.y1) - at.y) < 1e-4f) return true;
             return false;
         };
-        if (Holder(1).shown) {
+        if (Holder(1).Shown()) {
             EXPECT_TRUE(Drawn(between, picture, {held.x, held.y}));
             for (const Vector3& at : previewBefore) EXPECT_FALSE(grainAt(at));
             for (const SceneObject* grain : Preview()) EXPECT_FALSE(grainAt(grain->WorldPosition()));

@@ -9,6 +9,7 @@
 #include "engine/Button.h"
 #include "engine/DrawList.h"
 #include "engine/UiLayout.h"
+#include "backends/sdl/SdlOffscreen.h"
 #include "tests/TestSupport.h"
 #include "tests/sdl_support.h"
 
@@ -55,7 +56,7 @@ TEST_F(DrawListTest, TheSandIsOnePictureOfAPixelPerGrainChangedOnlyWhereAGrainWe
     for (const auto& rc : {std::pair{0, 0}, {0, 84}, {17, 40}, {29, 84}, {29, 0}}) {
         const SceneObject* grain = grains[static_cast<std::size_t>(rc.first)][static_cast<std::size_t>(rc.second)];
         ASSERT_NE(grain, nullptr);
-        const Rgba8 c = ToRgba8(grain->GetComponent<SpriteView>()->color, 1.0f);
+        const Rgba8 c = ToRgba8(grain->GetComponent<SpriteView>()->GetColor(), 1.0f);
         const std::uint32_t want = c.r | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16) | 0xFF000000u;
         EXPECT_EQ(PixelOf(cells, rc.first, rc.second), want) << rc.first << "," << rc.second;
     }
@@ -104,6 +105,72 @@ TEST_F(DrawListTest, ASandPictureChangeIsOnlyAgainstThePictureItWasMadeFrom) {
 
     board->CellGrid().Grains()[5][5]->SetActive(false);
     EXPECT_EQ(Build().Board().previous, mine);
+}
+
+// A painter that did not paint every list built (the window's and a screenshot's share one
+// engine's) takes a later list whose sand changed nothing as what it is: the picture of the list it
+// missed, not a change against the one it holds.
+TEST_F(DrawListTest, APainterThatMissedAListPaintsTheSandAsItIsNow) {
+    LaySand(*board, 10, [](int, int c) { return c / 6 % 3; });
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject&)> between;  // after the list the painter missed
+    };
+    const Case cases[] = {
+        {"nothing else changed", [](SceneObject&) {}},
+        {"a grain moved and put back", [](SceneObject& grain) {
+             const Vector3 at = grain.LocalPosition();
+             grain.SetLocalPosition(at + Vector3{0.0f, 1.0f, 0.0f});
+             grain.SetLocalPosition(at);
+         }},
+    };
+    int col = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto painter = OffscreenView::Create(1080, 1920, &error);
+        auto fresh = OffscreenView::Create(1080, 1920, &error);
+        ASSERT_TRUE(painter && fresh) << error;
+        SceneObject* grain = board->CellGrid().Grains()[4][col];
+        col += 20;
+        painter->Draw(session->GetEngine());
+        grain->GetComponent<SpriteView>()->SetColor({0.1f, 0.2f, 0.9f, 1.0f});
+        Build();  // another painter's frame
+        c.between(*grain);
+        painter->Draw(session->GetEngine());
+        fresh->Draw(session->GetEngine());
+        const Vector2 at = session->GetEngine().MainCamera()->WorldToScreen(grain->WorldPosition().xy());
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        EXPECT_EQ(fresh->PixelAt(x, y), 0x1A33E6u);
+        EXPECT_EQ(painter->PixelAt(x, y), fresh->PixelAt(x, y));
+    }
+}
+
+// The whole board vanishing at once (a revive): every grain fading or shrinking off the grid, and
+// the sand's picture must not go on showing the board as it stood under them.
+TEST_F(DrawListTest, SandThatAllLeftTheGridLeavesNoPictureBehind) {
+    LaySand(*board, 10, [](int, int c) { return c / 6 % 3; });
+    const std::function<void(SceneObject&)> vanishing[] = {
+        [](SceneObject& grain) { grain.SetAlpha(0.5f); },
+        [](SceneObject& grain) { grain.SetLocalScale({0.0f, 0.0f}); },
+    };
+    for (const auto& vanish : vanishing) {
+        for (const auto& row : board->CellGrid().Grains())
+            for (SceneObject* grain : row)
+                if (grain) {
+                    grain->SetAlpha(1.0f);
+                    grain->SetLocalScale({1.0f, 1.0f});
+                }
+        ASSERT_TRUE(Build().Board().present);
+        for (const auto& row : board->CellGrid().Grains())
+            for (SceneObject* grain : row)
+                if (grain) vanish(*grain);
+        const DrawList& list = Build();
+        for (const DrawList::Sprite& s : list.Sprites()) EXPECT_FALSE(s.onGrid);
+        if (list.Board().present) {
+            for (const std::uint32_t pixel : list.Board().pixels) ASSERT_EQ(pixel, 0u) << "a grain no longer there";
+        }
+    }
 }
 
 TEST_F(DrawListTest, AGrainFlungFarOffTheBoardMakesNoHugePictureAndIsStillDrawn) {

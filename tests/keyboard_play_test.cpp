@@ -38,7 +38,7 @@ struct KeyboardFixture : PlayFixture {
     }
     bool Held(int holder) {
         return PixelBoardAccess::shapeHolderIndex(*board) == holder && input->IsTouchDown() && PreviewShown() &&
-               !Holder(holder).shown;
+               !Holder(holder).Shown();
     }
 };
 
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, KeyboardPick, ::testing::Values(0, 1, 2));
 
 TEST_F(KeyboardFixture, PickingAnotherHolderPutsTheFirstShapeBackAndTheSameDigitPicksItAgain) {
     StartWithHolders();
-    const auto picture0 = Holder(0).picture;
+    const auto picture0 = Holder(0).GetPicture();
     Press(Key::One);
     Frames(3);
     ASSERT_TRUE(Held(0));
@@ -69,7 +69,7 @@ TEST_F(KeyboardFixture, PickingAnotherHolderPutsTheFirstShapeBackAndTheSameDigit
     Frames(4);
     EXPECT_TRUE(Held(2));
     EXPECT_TRUE(HolderAtRest(0));
-    EXPECT_EQ(Holder(0).picture, picture0) << "put back, not dropped";
+    EXPECT_EQ(Holder(0).GetPicture(), picture0) << "put back, not dropped";
     EXPECT_FALSE(Falling());
 
     Press(Key::Three);
@@ -137,7 +137,7 @@ TEST_P(KeyboardDrop, DropsTheShapeAsAFingerReleasedAtTheAimWould) {
     Frames(2);
     touched->RunFrames(2);
     EXPECT_TRUE(Falling());
-    EXPECT_EQ(Holder(1).picture, nullptr) << "the holder is used";
+    EXPECT_EQ(Holder(1).GetPicture(), nullptr) << "the holder is used";
     EXPECT_FALSE(input->IsTouchDown());
     Frames(400);
     touched->RunFrames(400);
@@ -181,7 +181,7 @@ TEST_F(KeyboardFixture, EscapeOpensAndClosesTheSettingsPuttingAHeldShapeBackFirs
     Frames(3);
     EXPECT_TRUE(IsShown(GetScene(), "SettingsScreen"));
     EXPECT_TRUE(HolderAtRest(0));
-    EXPECT_NE(Holder(0).picture, nullptr);
+    EXPECT_NE(Holder(0).GetPicture(), nullptr);
     EXPECT_FALSE(Falling());
     Press(Key::Escape);
     Frames(3);

@@ -77,23 +77,23 @@ TEST_F(DragFixture, EachHolderDragsPreviewsReleasesAndItsShapeSettles) {
     for (int holder = 0; holder < 3; ++holder) {
         SCOPED_TRACE("holder " + std::to_string(holder));
         const int shape = PixelBoardAccess::shapeNumInHolder(*board)[static_cast<std::size_t>(holder)];
-        const Color colour = Holder(holder).color;
+        const Color colour = Holder(holder).GetColor();
         const int colorNum = board->GetColorNum(colour);
         const int before = OccupiedCells();
         const int finger = 10 + holder;
 
         BeginDrag(finger, holder);
         EXPECT_TRUE(MarkerShown());
-        EXPECT_EQ(board->shapeProjection->GetComponent<SpriteView>()->color, colour);
+        EXPECT_EQ(board->shapeProjection->GetComponent<SpriteView>()->GetColor(), colour);
         ASSERT_EQ(static_cast<int>(Preview().size()), MaskGrains(shape)) << "built at the drag's start";
         EXPECT_FALSE(PreviewShown()) << "hidden while the finger is in its square";
-        EXPECT_TRUE(Holder(holder).shown);
+        EXPECT_TRUE(Holder(holder).Shown());
         EXPECT_NEAR(Holder(holder).Object().WorldPosition().y, HolderCentre(holder).y + 0.6f, 1e-4) << "the picture rides above the finger";
-        EXPECT_GT(Holder(holder).drawOrder, 5);
+        EXPECT_GT(Holder(holder).DrawOrder(), 5);
 
         // Over the board the picture gives way to the preview, which follows the finger.
         MoveTo(finger, {2.0f, 3.0f});
-        EXPECT_FALSE(Holder(holder).shown);
+        EXPECT_FALSE(Holder(holder).Shown());
         EXPECT_TRUE(PreviewShown());
         ASSERT_NE(MiddleGrain(), nullptr);
         EXPECT_NEAR(MiddleGrain()->WorldPosition().x, 2.0f, 1e-4);
@@ -112,7 +112,7 @@ TEST_F(DragFixture, EachHolderDragsPreviewsReleasesAndItsShapeSettles) {
         EXPECT_TRUE(LoggedNumber(ToScreen({4.4f, 3.0f}).y)) << "the release point's screen y";
         EXPECT_TRUE(Preview().empty());
         EXPECT_FALSE(MarkerShown());
-        EXPECT_EQ(Holder(holder).picture, nullptr);
+        EXPECT_EQ(Holder(holder).GetPicture(), nullptr);
         EXPECT_EQ(PixelBoardAccess::shapeNumInHolder(*board)[static_cast<std::size_t>(holder)], -1);
         EXPECT_TRUE(HolderAtRest(holder));
         ASSERT_TRUE(Falling()) << "the release starts the fall";
@@ -173,10 +173,10 @@ TEST_F(DragFixture, WhereTheFingerLiftsDecidesDropOrCancel) {
         MoveTo(1, c.lift);
         // Back over a holder or below the line the picture returns and the preview hides.
         EXPECT_EQ(PreviewShown(), c.drops);
-        EXPECT_EQ(Holder(0).shown, !c.drops);
+        EXPECT_EQ(Holder(0).Shown(), !c.drops);
         Lift(1, c.lift);
         EXPECT_EQ(Falling(), c.drops);
-        EXPECT_EQ(Holder(0).picture == nullptr, c.drops);
+        EXPECT_EQ(Holder(0).GetPicture() == nullptr, c.drops);
         EXPECT_EQ(PixelBoardAccess::shapeNumInHolder(*board)[0], c.drops ? -1 : 1);
         ExpectNoDragLeft(c.what);
         if (c.drops) {
@@ -290,7 +290,7 @@ TEST_F(DragFixture, ATouchWhileAShapeIsFallingDoesNothing) {
     MoveTo(1, {1.5f, 3.0f});
     Lift(1, {1.5f, 3.0f});
     ExpectNoDragLeft("after the landing");
-    EXPECT_NE(Holder(1).picture, nullptr);
+    EXPECT_NE(Holder(1).GetPicture(), nullptr);
     EXPECT_EQ(OccupiedCells(), 256);
 
     // A fresh touch works again.
@@ -323,7 +323,7 @@ TEST_F(DragFixture, AScreenThatBlocksTheControlsEndsTheDrag) {
     ExpectNoDragLeft("after the block");
     Lift(1, {1.0f, 3.0f});
     EXPECT_FALSE(Falling()) << "lifting the dropped finger releases nothing";
-    EXPECT_NE(Holder(1).picture, nullptr);
+    EXPECT_NE(Holder(1).GetPicture(), nullptr);
     EXPECT_EQ(GrainObjects(), 0);
 }
 
@@ -337,7 +337,7 @@ TEST_F(DragFixture, AnEmptiedHolderDragsNothing) {
     Lift(1, {2.0f, 3.0f});
     EXPECT_EQ(LogCount("No shape in holder"), 2);
     EXPECT_FALSE(Falling());
-    EXPECT_EQ(Holder(0).picture, nullptr);
+    EXPECT_EQ(Holder(0).GetPicture(), nullptr);
     EXPECT_EQ(PixelBoardAccess::shapeNumInHolder(*board)[0], -1);
     ExpectNoDragLeft("empty holder");
     EXPECT_EQ(GrainObjects(), 0);
@@ -504,7 +504,7 @@ TEST_F(DragFixture, BrokenOrCrowdedInputLeavesNoDragAndNoPreviewBehind) {
                 break;
         }
         ExpectNoDragLeft(c.what);
-        EXPECT_EQ(Holder(0).picture == nullptr, c.drops);
+        EXPECT_EQ(Holder(0).GetPicture() == nullptr, c.drops);
         WaitUntilQuiet();
         EXPECT_EQ(OccupiedCells(), c.drops ? 256 : 0);
         EXPECT_EQ(GrainObjects(), OccupiedCells());

@@ -56,7 +56,7 @@ struct PlayFixture : ::testing::Test {
     SpriteView& Holder(int i) { return *board->shapesHolder[static_cast<std::size_t>(i)]; }
     bool HoldersAllFilled() {
         for (int i = 0; i < 3; ++i)
-            if (!Holder(i).picture) return false;
+            if (!Holder(i).GetPicture()) return false;
         return true;
     }
     // Runs frames until the refill has put a shape in every holder.
@@ -67,13 +67,13 @@ struct PlayFixture : ::testing::Test {
     // Puts shape `shape` in palette colour `colorNum` into holder i, as the refill would.
     void SetHolder(int i, int shape, int colorNum) {
         PixelBoardAccess::shapeNumInHolder(*board)[static_cast<std::size_t>(i)] = shape;
-        Holder(i).picture = board->shapeSprites[static_cast<std::size_t>(shape)];
-        Holder(i).color = board->pixelColors[static_cast<std::size_t>(colorNum)];
+        Holder(i).SetPicture(board->shapeSprites[static_cast<std::size_t>(shape)]);
+        Holder(i).SetColor(board->pixelColors[static_cast<std::size_t>(colorNum)]);
     }
     bool HolderAtRest(int i) {
         const Vector2 rest = PixelBoardAccess::shapesHolderPositions(*board)[static_cast<std::size_t>(i)];
         const Vector3 at = Holder(i).Object().WorldPosition();
-        return at.x == rest.x && at.y == rest.y && Holder(i).shown && Holder(i).drawOrder == 5;
+        return at.x == rest.x && at.y == rest.y && Holder(i).Shown() && Holder(i).DrawOrder() == 5;
     }
 
     std::vector<SceneObject*>& Preview() { return *PixelBoardAccess::tempShapePixelsList(*board); }

@@ -32,7 +32,7 @@ TEST_F(HolderFixture, EmptyHoldersRefillOneByOneOnRealTime) {
     session->Prefs().SetInt("TutorialPassed", 1);
     board = FindComponent<PixelBoard>(GetScene(), "PixelBoard");
     GiveHoldersAClip();
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Holder(i).picture, nullptr) << "the scene starts with empty holders";
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Holder(i).GetPicture(), nullptr) << "the scene starts with empty holders";
 
     // A screen that stops game time does not hold the refill back.
     Frames(1);
@@ -45,7 +45,7 @@ TEST_F(HolderFixture, EmptyHoldersRefillOneByOneOnRealTime) {
     for (int n = 0; n < 60; ++n) {
         Frames(1);
         for (int i = 0; i < 3; ++i) {
-            if (filledAt[i] < 0 && Holder(i).picture) {
+            if (filledAt[i] < 0 && Holder(i).GetPicture()) {
                 filledAt[i] = GetScene().Time().RealTime() - started;
                 auto* pop = Holder(i).Object().GetComponent<Animation>();
                 EXPECT_EQ(pop->CurrentState(), "Pop") << i;
@@ -53,8 +53,8 @@ TEST_F(HolderFixture, EmptyHoldersRefillOneByOneOnRealTime) {
                 const int shape = PixelBoardAccess::shapeNumInHolder(*board)[static_cast<std::size_t>(i)];
                 ASSERT_GE(shape, 0);
                 ASSERT_LE(shape, 7);
-                EXPECT_EQ(Holder(i).picture, board->shapeSprites[static_cast<std::size_t>(shape)]);
-                EXPECT_LT(board->GetColorNum(Holder(i).color), 3) << "a palette colour of the first three";
+                EXPECT_EQ(Holder(i).GetPicture(), board->shapeSprites[static_cast<std::size_t>(shape)]);
+                EXPECT_LT(board->GetColorNum(Holder(i).GetColor()), 3) << "a palette colour of the first three";
             }
         }
     }
@@ -71,15 +71,15 @@ TEST_F(HolderFixture, NoRefillWhileOneHolderIsFilledAndOneRefillOnceAllAreEmpty)
     Start();
     GiveHoldersAClip();
     WaitForHolders();
-    Holder(0).picture = nullptr;
-    Holder(1).picture = nullptr;
+    Holder(0).SetPicture(nullptr);
+    Holder(1).SetPicture(nullptr);
     Frames(120);
-    EXPECT_EQ(Holder(0).picture, nullptr);
-    EXPECT_EQ(Holder(1).picture, nullptr);
+    EXPECT_EQ(Holder(0).GetPicture(), nullptr);
+    EXPECT_EQ(Holder(1).GetPicture(), nullptr);
     EXPECT_FALSE(PixelBoardAccess::isFillingShapeHolder(*board));
 
     session->Recorded()->ClearCues();
-    Holder(2).picture = nullptr;
+    Holder(2).SetPicture(nullptr);
     Frames(1);
     EXPECT_TRUE(PixelBoardAccess::isFillingShapeHolder(*board));
     Frames(45);
@@ -89,12 +89,12 @@ TEST_F(HolderFixture, NoRefillWhileOneHolderIsFilledAndOneRefillOnceAllAreEmpty)
 
 TEST_F(HolderFixture, GameOverDuringARefillLeavesTheRestEmpty) {
     Start();
-    for (int n = 0; n < 60 && !Holder(0).picture; ++n) Frames(1);
-    ASSERT_NE(Holder(0).picture, nullptr);
+    for (int n = 0; n < 60 && !Holder(0).GetPicture(); ++n) Frames(1);
+    ASSERT_NE(Holder(0).GetPicture(), nullptr);
     PixelBoardAccess::gameOverFlag(*board) = true;
     Frames(40);
-    EXPECT_EQ(Holder(1).picture, nullptr);
-    EXPECT_EQ(Holder(2).picture, nullptr);
+    EXPECT_EQ(Holder(1).GetPicture(), nullptr);
+    EXPECT_EQ(Holder(2).GetPicture(), nullptr);
 }
 
 TEST_F(HolderFixture, NewShapeColoursFollowTheScoreAndTheTutorial) {
@@ -115,8 +115,8 @@ TEST_F(HolderFixture, NewShapeColoursFollowTheScoreAndTheTutorial) {
         for (int n = 0; n < 400; ++n) {
             const int shape = n % 8;
             PixelBoardAccess::CreateTetrominoRandom(*board, &Holder(1), shape);
-            EXPECT_EQ(Holder(1).picture, board->shapeSprites[static_cast<std::size_t>(shape)]);
-            seen.insert(board->GetColorNum(Holder(1).color));
+            EXPECT_EQ(Holder(1).GetPicture(), board->shapeSprites[static_cast<std::size_t>(shape)]);
+            seen.insert(board->GetColorNum(Holder(1).GetColor()));
         }
         std::set<int> expected;
         for (int k = 0; k < c.colours; ++k) expected.insert(k);
@@ -161,8 +161,8 @@ TEST_F(HolderFixture, ResetPutsEveryHolderBackShownAtDrawOrderFive) {
         EXPECT_NEAR(rest.y, HolderCentre(i).y, 1e-6);
     }
     Holder(1).Object().SetWorldPosition(Vector3(3.0f, 2.0f, 0.0f));
-    Holder(1).shown = false;
-    Holder(1).drawOrder = 40;
+    Holder(1).SetShown(false);
+    Holder(1).SetDrawOrder(40);
     PixelBoardAccess::ResetShapeHolderPositions(*board);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(HolderAtRest(i)) << i;
 }

@@ -103,15 +103,15 @@ TEST_F(SandEquivalence, RegionSearchChoosesTheSameRegionAsTheLiteralFill) {
             PixelBoardAccess::PlaceGrain(*board, kRows - 1, kCols - 1, *pool.back());
         }
         const auto ref = sandref::FindRegion(States(), Grains());
-        left->color = sentinel;
+        left->SetColor(sentinel);
         const auto ours = PixelBoardAccess::IsConnectedEdgeToEdge(*board);
         ASSERT_EQ(ours != nullptr, ref.region != nullptr);
         if (ref.region) {
             ++withRegion;
             EXPECT_TRUE(*ours == *ref.region);
-            EXPECT_EQ(left->color, Grains()[ref.startRow][0]->GetComponent<SpriteView>()->color);
+            EXPECT_EQ(left->GetColor(), Grains()[ref.startRow][0]->GetComponent<SpriteView>()->GetColor());
         } else {
-            EXPECT_EQ(left->color, sentinel) << "no flash without a region";
+            EXPECT_EQ(left->GetColor(), sentinel) << "no flash without a region";
         }
         // The fill on its own, from a few cells, into a grid that already holds a filled patch.
         for (int n = 0; n < 3; ++n) {

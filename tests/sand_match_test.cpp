@@ -86,10 +86,10 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
         std::set<std::tuple<float, float, float>> shades;
         for (int col = 0; col < kCols; ++col) {
             band.insert(Grains()[0][col]);
-            const Color k = Grains()[0][col]->GetComponent<SpriteView>()->color;
+            const Color k = Grains()[0][col]->GetComponent<SpriteView>()->GetColor();
             shades.insert({k.r, k.g, k.b});
         }
-        const Color flash = Grains()[0][0]->GetComponent<SpriteView>()->color;
+        const Color flash = Grains()[0][0]->GetComponent<SpriteView>()->GetColor();
         const int popsBefore = Pops(*session);
         StartCheck();
 
@@ -102,8 +102,8 @@ TEST_F(SandMatch, BandClearScoresTheCappedComboPerGrainWithItsEffects) {
         EXPECT_TRUE(PixelBoardAccess::fallingIsPaused(*board));
         EXPECT_GT(shades.size(), 1u) << "shades of one colour number match each other";
         auto* walls = board->WallAnim.Object()->GetComponent<WallAnim>();
-        EXPECT_EQ(walls->LeftWall->GetComponent<SpriteView>()->color, flash);
-        EXPECT_EQ(walls->RightWall->GetComponent<SpriteView>()->color, flash);
+        EXPECT_EQ(walls->LeftWall->GetComponent<SpriteView>()->GetColor(), flash);
+        EXPECT_EQ(walls->RightWall->GetComponent<SpriteView>()->GetColor(), flash);
         // The grains are handed to their vanishing clip, which removes them; nothing destroys them directly.
         for (SceneObject* g : band) {
             EXPECT_FALSE(g->IsDestroyed());

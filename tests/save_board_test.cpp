@@ -123,7 +123,7 @@ TEST_F(SaveBoard, AFileOfPaletteColourThreeRestoresThatColour) {
     WriteSave(text);
     Start();
     ASSERT_EQ(ColorAt(0, 0), 3);
-    const Color drawn = board->CellGrid().Grains()[0][0]->GetComponent<SpriteView>()->color;
+    const Color drawn = board->CellGrid().Grains()[0][0]->GetComponent<SpriteView>()->GetColor();
     const Color palette = board->pixelColors[3];
     // One of the three shades of that colour.
     bool shade = false;

@@ -53,7 +53,7 @@ protected:
     void Plain(int rows) {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < PixelBoard::numCols; ++c)
-                board->CellGrid().Grains()[r][c]->GetComponent<SpriteView>()->color = board->pixelColors[0];
+                board->CellGrid().Grains()[r][c]->GetComponent<SpriteView>()->SetColor(board->pixelColors[0]);
     }
 
     TempDir dir;
@@ -130,16 +130,16 @@ TEST_F(SdlRenderCache, CameraShakeMovesTheGrains) {
 TEST_F(SdlRenderCache, ATintChangeRecoloursACachedPicture) {
     session->RunFrames(40);  // the holders fill
     SpriteView* holder = board->shapesHolder[0];
-    ASSERT_TRUE(holder && holder->picture) << "the first holder has no shape";
+    ASSERT_TRUE(holder && holder->GetPicture()) << "the first holder has no shape";
     const Vector2 centre = ScreenOf(holder->Object().WorldPosition().xy());
     const auto blue = [](Rgb p) { return p.b > 200 && p.r < 40 && p.g < 40; };
     const auto green = [](Rgb p) { return p.g > 200 && p.r < 40 && p.b < 40; };
 
-    holder->color = Color(0.0f, 0.0f, 1.0f);
+    holder->SetColor(Color(0.0f, 0.0f, 1.0f));
     view->Draw(GetEngine());
     const int blueBefore = Count(centre, 90, blue);
     EXPECT_GT(blueBefore, 500);
-    holder->color = Color(0.0f, 1.0f, 0.0f);
+    holder->SetColor(Color(0.0f, 1.0f, 0.0f));
     view->Draw(GetEngine());
     EXPECT_EQ(Count(centre, 90, blue), 0);
     EXPECT_EQ(Count(centre, 90, green), blueBefore);
@@ -215,7 +215,7 @@ TEST_F(SdlRenderCache, PaintingOnlyTheChangedSandGivesTheWholeFramesPixels) {
         std::function<void()> change;
         bool sandOnly;
     } steps[] = {
-        {"one grain recoloured", [&] { grain(20, 40)->GetComponent<SpriteView>()->color = Color(0.1f, 0.2f, 0.9f); }, true},
+        {"one grain recoloured", [&] { grain(20, 40)->GetComponent<SpriteView>()->SetColor(Color(0.1f, 0.2f, 0.9f)); }, true},
         {"a column of grains gone, under the labels and the hint",
          [&] {
              for (int r = 0; r < rows; r += 3) grain(r, 42)->SetActive(false);
@@ -223,7 +223,7 @@ TEST_F(SdlRenderCache, PaintingOnlyTheChangedSandGivesTheWholeFramesPixels) {
          true},
         {"grains at the four corners", [&] {
              for (auto [r, c] : {std::pair{0, 0}, {0, cols - 1}, {rows - 1, 0}, {rows - 1, cols - 1}})
-                 grain(r, c)->GetComponent<SpriteView>()->color = Color(1.0f, 1.0f, 1.0f);
+                 grain(r, c)->GetComponent<SpriteView>()->SetColor(Color(1.0f, 1.0f, 1.0f));
          },
          true},
         {"a grain and a label together",

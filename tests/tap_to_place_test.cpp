@@ -54,7 +54,7 @@ struct TapFixture : PlayFixture {
     }
     bool HoldersAllFilledOrSomeLeft() {
         for (int i = 0; i < 3; ++i)
-            if (Holder(i).picture) return true;
+            if (Holder(i).GetPicture()) return true;
         return false;
     }
     // The log lines of the drag: the touch scan's and the release's.
@@ -117,7 +117,7 @@ TEST_F(TapFixture, APickedUpShapeShowsInThePreviewMovesWithTapsAndGoesBackOnItsH
     ASSERT_FALSE(Preview().empty());
     EXPECT_TRUE(Preview().front()->ActiveInHierarchy());
     EXPECT_NEAR(board->shapeProjection->WorldPosition().x, 2.1f, 0.06f);
-    EXPECT_FALSE(Holder(1).shown);
+    EXPECT_FALSE(Holder(1).Shown());
 
     // A tap on another column moves it there and drops nothing.
     Tap(2, {3.0f, 3.0f});

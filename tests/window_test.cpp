@@ -323,7 +323,7 @@ TEST_F(WindowPlay, WithNoGpuTheWindowShowsTheScreenshotsPixelsAndPaintsAChangedG
     };
     EXPECT_EQ(differing(), 0);
 
-    Board().CellGrid().Grains()[12][30]->GetComponent<SpriteView>()->color = Color(0.1f, 0.2f, 0.9f);
+    Board().CellGrid().Grains()[12][30]->GetComponent<SpriteView>()->SetColor(Color(0.1f, 0.2f, 0.9f));
     const long long presented = window.Presented();
     window.Present(engine);
     EXPECT_EQ(window.Presented(), presented + 1);
