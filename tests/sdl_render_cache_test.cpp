@@ -1,5 +1,6 @@
 // The offscreen picture keeps rasterised text, resampled and tinted pictures and the grain layout
 // between frames: whatever changes in the scene must still change on screen, and leave nothing behind.
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -244,6 +245,98 @@ TEST_F(SdlRenderCache, PaintingOnlyTheChangedSandGivesTheWholeFramesPixels) {
         const bool all = box.x0 == 0 && box.y0 == 0 && box.x1 == 1080 && box.y1 == 1920;
         EXPECT_EQ(all, !step.sandOnly) << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
         EXPECT_EQ(differing(), 0);
+    }
+}
+
+// A frame of an unchanged world painted whole again (the window uncovered, a label counting up
+// over a still board) reuses the grains' runs and rows it worked out before: its pixels are a
+// fresh painter's, and a changed world is worked out again.
+TEST_F(SdlRenderCache, AWholeFrameOfAnUnchangedWorldReusesItsRunsAndGivesAFreshPaintersPixels) {
+    session->RunFrames(40);
+    ASSERT_GT(LaySand(*board, PixelBoard::numRows, [](int r, int c) { return (c / 12 + r / 9) % 7; }), 0);
+    GetEngine().ForEachObject([](SceneObject& o) {
+        if (auto* l = o.GetComponent<TextLabel>(); l && l->text.empty()) l->text = "12,345";
+    });
+    const auto labels = [&](const std::string& text) {
+        GetEngine().ForEachObject([&](SceneObject& o) {
+            if (auto* l = o.GetComponent<TextLabel>(); l && !l->text.empty() && std::isdigit(static_cast<unsigned char>(l->text[0]))) l->text = text;
+        });
+    };
+    const auto grain = [&](int r, int c) { return board->CellGrid().Grains()[r][c]; };
+    view->Draw(GetEngine());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool runsKept;
+    } steps[] = {
+        {"the labels change", [&] { labels("987"); }, true},
+        {"the surface was drawn over", [&] { view->Renderer().Invalidate(); }, true},
+        {"a grain gone (painted in part)", [&] { grain(40, 20)->SetActive(false); }, false},
+        {"drawn over after that", [&] { view->Renderer().Invalidate(); }, false},
+        {"and again, with the labels", [&] {
+             view->Renderer().Invalidate();
+             labels("5");
+         },
+         true},
+        {"the camera moved", [&] { GetEngine().MainCamera()->Object().SetLocalPosition(GetEngine().MainCamera()->Object().LocalPosition() + Vector3{0.01f, 0.0f, 0.0f}); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const long long before = view->Renderer().RunsWorkedOut();
+        view->Draw(GetEngine());
+        EXPECT_EQ(view->Renderer().RunsWorkedOut() == before, step.runsKept);
+        std::string error;
+        auto fresh = OffscreenView::Create(1080, 1920, &error);
+        ASSERT_TRUE(fresh) << error;
+        fresh->Draw(GetEngine());
+        int differing = 0;
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) differing += view->PixelAt(x, y) != fresh->PixelAt(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Grains a later opaque layer covers (the board's well under a full board) are not painted at
+// all; what shows is exactly what painting every one of them gives.
+TEST_F(SdlRenderCache, LeavingCoveredGrainsUnpaintedGivesThePixelsOfPaintingThemAll) {
+    session->RunFrames(40);
+    std::string error;
+    auto all = OffscreenView::Create(1080, 1920, &error);
+    ASSERT_TRUE(all) << error;
+    all->Renderer().SetSkipCovered(false);
+    const auto grain = [&](int r, int c) { return board->CellGrid().Grains()[r][c]; };
+    const struct {
+        const char* what;
+        std::function<void()> lay;
+    } boards[] = {
+        {"a full board", [&] { LaySand(*board, PixelBoard::numRows, [](int r, int c) { return (c / 12 + r / 9) % 7; }); }},
+        {"holes in it, and a grain half faded",
+         [&] {
+             for (int r = 0; r < PixelBoard::numRows; r += 7)
+                 for (int c = r % 5; c < PixelBoard::numCols; c += 9) grain(r, c)->SetActive(false);
+             grain(50, 50)->SetAlpha(0.5f);
+         }},
+        {"a grain scaled off the grid, and the camera a little aside",
+         [&] {
+             grain(60, 30)->SetLocalScale({1.4f, 0.7f});
+             SceneObject& camera = GetEngine().MainCamera()->Object();
+             camera.SetLocalPosition(camera.LocalPosition() + Vector3{0.0137f, -0.0071f, 0.0f});
+         }},
+        {"the lower half emptied", [&] {
+             for (int r = 0; r < PixelBoard::numRows / 2; ++r)
+                 for (int c = 0; c < PixelBoard::numCols; ++c) grain(r, c)->SetActive(false);
+         }},
+    };
+    for (const auto& step : boards) {
+        SCOPED_TRACE(step.what);
+        step.lay();
+        view->Draw(GetEngine());
+        all->Draw(GetEngine());
+        int differing = 0;
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) differing += view->PixelAt(x, y) != all->PixelAt(x, y);
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -12,24 +12,106 @@
 
 using namespace sdl_pixels;
 
+void SceneRenderer::FindShownPieces() {
+    // A pixel that an opaque segment of a later layer covers is painted over by it whatever lies
+    // under it (the segment writes every pixel it covers, reading none), so an earlier segment
+    // leaves it alone: the board's well under a full board of sand is not painted at all. Each
+    // segment is cut, at the rows where the later segments over it begin and end, into the
+    // rectangles none of them covers.
+    pieces_.clear();
+    pieceFirst_.assign(segments_.size() + 1, 0);
+    std::vector<std::size_t> over;
+    std::vector<int> cuts;
+    std::vector<std::pair<int, int>> covered;
+    std::size_t layerOf = 0;
+    for (std::size_t k = 0; k < segments_.size(); ++k) {
+        while (layerOf < layers_.size() && k >= layers_[layerOf].segLast) ++layerOf;
+        const std::size_t later = layerOf < layers_.size() ? layers_[layerOf].segLast : segments_.size();
+        const Segment& s = segments_[k];
+        pieceFirst_[k] = pieces_.size();
+        over.clear();
+        cuts.assign({s.y0, s.y1});
+        for (std::size_t o = later; o < segments_.size(); ++o) {
+            const Segment& t = segments_[o];
+            if (t.y1 <= s.y0 || t.y0 >= s.y1 || t.x1 <= s.x0 || t.x0 >= s.x1) continue;
+            over.push_back(o);
+            if (t.y0 > s.y0) cuts.push_back(t.y0);
+            if (t.y1 < s.y1) cuts.push_back(t.y1);
+        }
+        if (over.empty()) {
+            pieces_.push_back({s.x0, s.y0, s.x1, s.y1});
+            continue;
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const int ya = cuts[c], yb = cuts[c + 1];
+            covered.clear();
+            for (const std::size_t o : over)
+                if (segments_[o].y0 <= ya && segments_[o].y1 >= yb) covered.emplace_back(segments_[o].x0, segments_[o].x1);
+            std::sort(covered.begin(), covered.end());
+            int x = s.x0;
+            const auto shown = [&](int x0, int x1) {
+                if (x1 <= x0) return;
+                // One taller piece where the band above left the same columns showing.
+                for (std::size_t q = pieces_.size(); q-- > pieceFirst_[k];) {
+                    PixelRect& p = pieces_[q];
+                    if (p.y1 < ya) break;
+                    if (p.y1 == ya && p.x0 == x0 && p.x1 == x1) {
+                        p.y1 = yb;
+                        return;
+                    }
+                }
+                pieces_.push_back({x0, ya, x1, yb});
+            };
+            for (const auto& [c0, c1] : covered) {
+                if (c0 > x) shown(x, std::min(c0, s.x1));
+                x = std::max(x, c1);
+                if (x >= s.x1) break;
+            }
+            if (x < s.x1) shown(x, s.x1);
+        }
+    }
+    pieceFirst_[segments_.size()] = pieces_.size();
+}
+
 void SceneRenderer::PaintLayer(const Layer& layer) {
     SDL_RenderFlush(renderer_);
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
     const PixelRect& f = frameClip_;
     const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch); };
+    if (pieceFirst_.size() != segments_.size() + 1) FindShownPieces();
+    // A segment's rows are all one row, made of its runs once for the runs it was worked out with
+    // (its part on the surface) and kept: each row of its pieces is then one copy.
+    if (segmentRowAt_.size() != segments_.size()) {
+        segmentRowAt_.assign(segments_.size(), kNoRow);
+        segmentRows_.clear();
+    }
     for (std::size_t k = layer.segFirst; k < layer.segLast; ++k) {
         const Segment& s = segments_[k];
-        const int y0 = std::max(s.y0, f.y0), y1 = std::min(s.y1, f.y1);
-        const int x0 = std::max(s.x0, f.x0), x1 = std::min(s.x1, f.x1);
-        if (y1 <= y0 || x1 <= x0) continue;
-        std::uint32_t* top = rowAt(y0);
-        for (std::size_t r = s.first; r < s.last; ++r) {
-            const Run& run = runs_[r];
-            const int a = std::max(run.x0, f.x0), b = std::min(run.x1, f.x1);
-            if (b > a) FillPixels(top + a, b - a, 0xFF000000u | (run.rgba >> 8));
+        const int rx0 = std::max(s.x0, 0), rx1 = std::min(s.x1, direct_->w);
+        if (rx1 <= rx0 || s.y1 <= f.y0 || s.y0 >= f.y1) continue;
+        if (segmentRowAt_[k] == kNoRow) {
+            segmentRowAt_[k] = segmentRows_.size();
+            segmentRows_.resize(segmentRows_.size() + static_cast<std::size_t>(rx1 - rx0));
+            std::uint32_t* made = segmentRows_.data() + segmentRowAt_[k];
+            for (std::size_t r = s.first; r < s.last; ++r) {
+                const Run& run = runs_[r];
+                const int a = std::max(run.x0, rx0), b = std::min(run.x1, rx1);
+                if (b > a) FillPixels(made + (a - rx0), b - a, 0xFF000000u | (run.rgba >> 8));
+            }
         }
-        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
-        for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowAt(y) + x0, top + x0, bytes);
+        const std::uint32_t* row = segmentRows_.data() + segmentRowAt_[k];
+        const PixelRect whole{s.x0, s.y0, s.x1, s.y1};
+        const bool all = !skipCovered_;
+        for (std::size_t q = all ? 0 : pieceFirst_[k]; q < (all ? 1 : pieceFirst_[k + 1]); ++q) {
+            const PixelRect& p = all ? whole : pieces_[q];
+            const int y0 = std::max(p.y0, f.y0), y1 = std::min(p.y1, f.y1);
+            const int x0 = std::max({p.x0, f.x0, rx0}), x1 = std::min({p.x1, f.x1, rx1});
+            if (y1 <= y0 || x1 <= x0) continue;
+            const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+            for (int y = y0; y < y1; ++y) std::memcpy(rowAt(y) + x0, row + (x0 - rx0), bytes);
+        }
     }
     for (std::size_t k = layer.looseFirst; k < layer.looseLast; ++k) PaintRect(loose_[k].x0, loose_[k].y0, loose_[k].x1, loose_[k].y1, loose_[k].rgba);
 }
@@ -42,23 +124,32 @@ void SceneRenderer::PaintBackground(int x0, int y0, int x1, int y1, std::uint32_
     if (x1 <= x0 || y1 <= y0) return;
     // Pixels an opaque grain will cover anyway are left alone: on a full board that is most of
     // the well, and the fill is what a frame spends most of its time on.
-    if (rowSpans_.size() != static_cast<std::size_t>(direct_->h)) rowSpans_.assign(static_cast<std::size_t>(direct_->h), {});
-    for (int y = y0; y < y1; ++y) rowSpans_[static_cast<std::size_t>(y)].clear();
-    for (const Segment& s : segments_) {
-        const int sy0 = std::max(s.y0, y0), sy1 = std::min(s.y1, y1);
-        const int sx0 = std::max(s.x0, x0), sx1 = std::min(s.x1, x1);
-        if (sx1 <= sx0) continue;
-        for (int y = sy0; y < sy1; ++y) rowSpans_[static_cast<std::size_t>(y)].emplace_back(sx0, sx1);
+    // Found again only when the runs or the box are new.
+    const PixelRect box{x0, y0, x1, y1};
+    if (!rowSpansKept_ || box != rowSpansFor_) {
+        if (rowSpans_.size() != static_cast<std::size_t>(direct_->h)) rowSpans_.assign(static_cast<std::size_t>(direct_->h), {});
+        for (int y = y0; y < y1; ++y) rowSpans_[static_cast<std::size_t>(y)].clear();
+        for (const Segment& s : segments_) {
+            const int sy0 = std::max(s.y0, y0), sy1 = std::min(s.y1, y1);
+            const int sx0 = std::max(s.x0, x0), sx1 = std::min(s.x1, x1);
+            if (sx1 <= sx0) continue;
+            for (int y = sy0; y < sy1; ++y) rowSpans_[static_cast<std::size_t>(y)].emplace_back(sx0, sx1);
+        }
+        for (int y = y0; y < y1; ++y) {
+            auto& spans = rowSpans_[static_cast<std::size_t>(y)];
+            if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
+        }
+        rowSpansFor_ = box;
+        rowSpansKept_ = true;
     }
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch);
-        auto& spans = rowSpans_[static_cast<std::size_t>(y)];
+        const auto& spans = rowSpans_[static_cast<std::size_t>(y)];
         if (spans.empty()) {
             FillPixels(row + x0, x1 - x0, argb);
             continue;
         }
-        if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
         int x = x0;
         for (const auto& [a, b] : spans) {
             if (a > x) FillPixels(row + x, a - x, argb);

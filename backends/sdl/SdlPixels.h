@@ -102,10 +102,18 @@ inline void BlendCover(std::uint32_t* row, const std::uint8_t* cover, int n, std
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i colour = simd::TwoPixels(cr, cg, cb);
     const __m128i scale = _mm_set1_epi16(static_cast<short>(alpha));
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(0xFF000000u | rgb));
     for (; i + 4 <= n; i += 4) {
-        int four;
+        std::uint32_t four;
         std::memcpy(&four, cover + i, sizeof four);
-        __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+        // No cover leaves the pixels as they are, full cover (at full alpha) gives the colour:
+        // the arithmetic's own results, without it (text is mostly one or the other).
+        if (four == 0) continue;
+        if (four == 0xFFFFFFFFu && alpha == 255) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), solid);
+            continue;
+        }
+        __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
         if (alpha != 255) a = simd::Div255(_mm_mullo_epi16(a, scale));
         const __m128i pairs = _mm_unpacklo_epi16(a, a);
         const __m128i a01 = _mm_unpacklo_epi32(pairs, pairs), a23 = _mm_unpackhi_epi32(pairs, pairs);

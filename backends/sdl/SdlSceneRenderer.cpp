@@ -116,17 +116,33 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
         proj.cx = view.originX + 0.5f * static_cast<float>(gameWidth) * view.scale;
         proj.cy = view.originY + 0.5f * static_cast<float>(gameHeight) * view.scale;
     }
-    runs_.clear();
-    loose_.clear();
-    segments_.clear();
-    layers_.clear();
-
     if (direct_) {
         frameClip_ = {0, 0, direct_->w, direct_->h};
         if (sandOnly) frameClip_ = SandChange(list.Board(), proj);
         clip_ = frameClip_;
         SDL_RenderFlush(renderer_);
-        if (camera && batching_ == Batching::Batched) BuildRuns(proj);
+        const bool runs = camera && batching_ == Batching::Batched;
+        const RunsKey key{runs ? list.WorldVersion() : 0, proj.eye.x, proj.eye.y, proj.ppu, proj.cx, proj.cy, frameClip_, direct_->w, direct_->h};
+        if (!runsKept_ || key != runsKey_) {
+            runs_.clear();
+            loose_.clear();
+            segments_.clear();
+            layers_.clear();
+            rowSpansKept_ = false;
+            segmentRows_.clear();
+            segmentRowAt_.clear();
+            pieces_.clear();
+            pieceFirst_.clear();
+            if (runs) {
+                BuildRuns(proj);
+                ++runsWorkedOut_;
+            }
+            runsKey_ = key;
+            runsKept_ = true;
+            runsSprites_ = spriteCount_;
+        } else {
+            spriteCount_ = runsSprites_;
+        }
         const int sx0 = static_cast<int>(screenRect.x), sy0 = static_cast<int>(screenRect.y);
         const int sx1 = static_cast<int>(screenRect.x + screenRect.w), sy1 = static_cast<int>(screenRect.y + screenRect.h);
         if (!covered) {  // the letterbox, around the screen
@@ -138,6 +154,11 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
         }
         PaintBackground(sx0, sy0, sx1, sy1, 0xFF000000u | (Uint32{bc.r} << 16) | (Uint32{bc.g} << 8) | bc.b);
     } else {
+        runsKept_ = false;
+        runs_.clear();
+        loose_.clear();
+        segments_.clear();
+        layers_.clear();
         if (!covered) {
             SDL_SetRenderDrawColor(renderer_, fc.r, fc.g, fc.b, 255);
             SDL_RenderClear(renderer_);
@@ -269,7 +290,7 @@ void SceneRenderer::BuildRuns(const Projection& proj) {
             }
             segments_.push_back({r.x0, r.y0, r.x1, r.y1, k, k + 1});
         }
-        layers_.push_back({segFirst, segments_.size(), looseFirst, loose_.size()});
+        layers_.push_back({segFirst, segments_.size(), looseFirst, loose_.size(), i});
     }
 }
 void SceneRenderer::DrawWorld(const Projection& proj) {
@@ -283,17 +304,18 @@ void SceneRenderer::DrawWorld(const Projection& proj) {
         if (!it.picture && batching_ == Batching::Batched) {
             // Plain rectangles of one draw order (the grains): one fill call per colour. They sit on
             // the cell grid and do not overlap, so their order within the layer does not show.
-            std::size_t end = i;
-            while (end < world_.size() && !world_[end].picture && world_[end].drawOrder == it.drawOrder) ++end;
             if (direct_ && layer < layers_.size()) {
+                i = layers_[layer].spritesEnd;
                 PaintLayer(layers_[layer++]);
                 ++spriteCalls_;  // one pass for the whole layer
-            } else {
-                cellsDrawn_ = false;
-                if (!direct_ && list_->Board().present && list_->Board().first == i) DrawCells(proj);
-                FillRun(i, end, eye, ppu, cx, cy);
-                cellsDrawn_ = false;
+                continue;
             }
+            std::size_t end = i;
+            while (end < world_.size() && !world_[end].picture && world_[end].drawOrder == it.drawOrder) ++end;
+            cellsDrawn_ = false;
+            if (!direct_ && list_->Board().present && list_->Board().first == i) DrawCells(proj);
+            FillRun(i, end, eye, ppu, cx, cy);
+            cellsDrawn_ = false;
             i = end;
             continue;
         }

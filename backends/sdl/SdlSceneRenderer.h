@@ -69,6 +69,11 @@ public:
     static bool CanPaintDirectly(const struct SDL_Surface* surface);
     // The per-sprite mode exists only as the benchmark's comparison.
     void SetBatching(Batching batching) { batching_ = batching; }
+    // Off, every opaque grain is painted even where a later one covers it (for the tests' comparison).
+    void SetSkipCovered(bool skip) {
+        skipCovered_ = skip;
+        painted_ = false;
+    }
 
     // What the last frame cost: renderer calls for world sprites, and sprites drawn (in a frame painted
     // only in part, those that reach the part).
@@ -77,12 +82,16 @@ public:
 
     struct PixelRect {
         int x0, y0, x1, y1;  // half-open, output pixels
+        bool operator==(const PixelRect&) const = default;
     };
     // The part of the memory surface the last painted frame painted (all of it, or the box of sand
     // that changed); a frame not painted again leaves it as it was.
     PixelRect LastPainted() const { return frameClip_; }
     // How many frames have been painted (a frame not painted again is not counted).
     long long PaintedFrames() const { return frame_; }
+    // How many times the grains' runs were worked out from a draw list (a frame of the world the
+    // last one showed, laid out the same, keeps them).
+    long long RunsWorkedOut() const { return runsWorkedOut_; }
     // The memory surface no longer holds what was painted (something else drew on it): the next
     // frame is painted whole.
     void Invalidate() { painted_ = false; }
@@ -133,6 +142,7 @@ private:
     };
     struct Layer {
         std::size_t segFirst, segLast, looseFirst, looseLast;
+        std::size_t spritesEnd;  // where its run of plain sprites in the draw list ends
     };
     // World units to output pixels for this frame.
     struct Projection {
@@ -146,6 +156,7 @@ private:
     void BuildRuns(const Projection& proj);
     PixelRect SandChange(const DrawList::Cells& board, const Projection& proj) const;
     void PaintLayer(const Layer& layer);
+    void FindShownPieces();
     void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
     void DrawWorld(const Projection& proj);
     void DrawUi(int gameWidth, int gameHeight, ViewTransform view);
@@ -170,6 +181,7 @@ private:
     FontSet& fonts_;
     struct SDL_Surface* direct_ = nullptr;
     Batching batching_ = Batching::Batched;
+    bool skipCovered_ = true;
     long long frame_ = 0;
     int spriteCalls_ = 0;
     int spriteCount_ = 0;
@@ -219,4 +231,29 @@ private:
     std::vector<Run> scratch_;
     std::vector<int> counts_;
     std::vector<std::vector<std::pair<int, int>>> rowSpans_;       // opaque runs crossing each output row
+    // The runs and segments above, the background's row spans, and what they were worked out for:
+    // a frame of the same world (DrawList::WorldVersion), projected and clipped the same, keeps
+    // them (a window uncovered, a screen's labels counting up over a still board).
+    struct RunsKey {
+        std::uint64_t world = 0;
+        float eyeX = 0.0f, eyeY = 0.0f, ppu = 0.0f, cx = 0.0f, cy = 0.0f;
+        PixelRect clip{0, 0, 0, 0};
+        int width = 0, height = 0;
+        bool operator==(const RunsKey&) const = default;
+    };
+    RunsKey runsKey_;
+    bool runsKept_ = false;        // runs_ and the rest hold what runsKey_ says
+    int runsSprites_ = 0;          // the sprites BuildRuns counted for them
+    long long runsWorkedOut_ = 0;
+    PixelRect rowSpansFor_{0, 0, 0, 0};  // the background box rowSpans_ were found for, with the runs
+    bool rowSpansKept_ = false;
+    // Each kept segment's row, the part of it on the surface, at segmentRowAt_[segment] in
+    // segmentRows_ (kNoRow: not made yet).
+    static constexpr std::size_t kNoRow = ~std::size_t{0};
+    std::vector<std::uint32_t> segmentRows_;
+    std::vector<std::size_t> segmentRowAt_;
+    // What of each segment shows: the rectangles no opaque segment of a later layer covers,
+    // pieces_[pieceFirst_[k], pieceFirst_[k + 1]) for segment k (FindShownPieces).
+    std::vector<PixelRect> pieces_;
+    std::vector<std::size_t> pieceFirst_;
 };
