@@ -1,7 +1,8 @@
 // Drawing cost of a full board into the 1080 x 1920 offscreen surface of the software renderer:
 // a frame painted whole (as after the surface was drawn over, or the layout changed); a frame of
 // the board standing still (its draw list built, nothing painted again); a frame where one grain
-// changed (painted only around it), and whole again with one call per grain, against the batched
+// changed (painted only around it); both at once (the world walked again and painted whole); and
+// whole again with one call per grain, against the batched
 // runs, and in the colour-blind look (its patterns break rows of one shade into more runs); the
 // window's way through an SDL renderer; and, as the yardstick a frame is held to, a plain copy of
 // a surface of that size.
@@ -64,6 +65,7 @@ enum class Frame {
     Whole,     // the board as it stands, painted whole every frame
     Still,     // the board as it stands: the draw list shows what the surface holds, nothing is painted
     OneGrain,  // one grain changes colour every frame: only the box around it is painted
+    WholeAndOneGrain,  // both: the world walked again and the frame painted whole, the worst a frame meets
 };
 
 void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, bool colorBlindLook, Frame frame,
@@ -82,8 +84,8 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
     int frames = 0;
     long long paintedPixels = 0;
     for (auto _ : state) {
-        if (frame == Frame::Whole) fixture.view->Renderer().Invalidate();
-        if (frame == Frame::OneGrain) {
+        if (frame == Frame::Whole || frame == Frame::WholeAndOneGrain) fixture.view->Renderer().Invalidate();
+        if (frame == Frame::OneGrain || frame == Frame::WholeAndOneGrain) {
             const bool other = ++frames % 2 != 0;
             changing->SetColor(other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : was);
             changing->SetPatternColor(other ? Color{0.1f, 0.2f, 0.9f, 1.0f} : patternWas);
@@ -108,6 +110,7 @@ void BM_RenderFrame(benchmark::State& state, SceneRenderer::Batching batching, b
 BENCHMARK_CAPTURE(BM_RenderFrame, full, SceneRenderer::Batching::Batched, false, Frame::Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, still, SceneRenderer::Batching::Batched, false, Frame::Still)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, moving, SceneRenderer::Batching::Batched, false, Frame::OneGrain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, wholeAndMoving, SceneRenderer::Batching::Batched, false, Frame::WholeAndOneGrain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, perGrain, SceneRenderer::Batching::OneCallPerSprite, false, Frame::Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, colorBlind, SceneRenderer::Batching::Batched, true, Frame::Whole)->Unit(benchmark::kMillisecond);
 // The window's way through an SDL renderer, here SDL's software one: the sand as one streaming
