@@ -23,6 +23,13 @@ bool Near(Rgb a, Rgb b, int tolerance = 2) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 Rgb Of(Color c) { return {To255(c.r), To255(c.g), To255(c.b)}; }
+// How many pixels of two 1080 x 1920 pictures differ.
+int Differing(const OffscreenView& a, const OffscreenView& b) {
+    int n = 0;
+    for (int y = 0; y < 1920; ++y)
+        for (int x = 0; x < 1080; ++x) n += a.PixelAt(x, y) != b.PixelAt(x, y);
+    return n;
+}
 
 class SdlRenderCache : public ::testing::Test {
 protected:
@@ -202,12 +209,6 @@ TEST_F(SdlRenderCache, PaintingOnlyTheChangedSandGivesTheWholeFramesPixels) {
     auto whole = OffscreenView::Create(1080, 1920, &error);
     ASSERT_TRUE(whole) << error;
     const auto grain = [&](int r, int c) { return board->CellGrid().Grains()[r][c]; };
-    const auto differing = [&] {
-        int n = 0;
-        for (int y = 0; y < 1920; ++y)
-            for (int x = 0; x < 1080; ++x) n += view->PixelAt(x, y) != whole->PixelAt(x, y);
-        return n;
-    };
     view->Draw(GetEngine());
     const int rows = PixelBoard::numRows, cols = PixelBoard::numCols;
     const struct {
@@ -244,7 +245,7 @@ TEST_F(SdlRenderCache, PaintingOnlyTheChangedSandGivesTheWholeFramesPixels) {
         const auto box = view->Renderer().LastPainted();
         const bool all = box.x0 == 0 && box.y0 == 0 && box.x1 == 1080 && box.y1 == 1920;
         EXPECT_EQ(all, !step.sandOnly) << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
-        EXPECT_EQ(differing(), 0);
+        EXPECT_EQ(Differing(*view, *whole), 0);
     }
 }
 
@@ -290,10 +291,7 @@ TEST_F(SdlRenderCache, AWholeFrameOfAnUnchangedWorldReusesItsRunsAndGivesAFreshP
         auto fresh = OffscreenView::Create(1080, 1920, &error);
         ASSERT_TRUE(fresh) << error;
         fresh->Draw(GetEngine());
-        int differing = 0;
-        for (int y = 0; y < 1920; ++y)
-            for (int x = 0; x < 1080; ++x) differing += view->PixelAt(x, y) != fresh->PixelAt(x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differing(*view, *fresh), 0);
     }
 }
 
@@ -333,10 +331,7 @@ TEST_F(SdlRenderCache, LeavingCoveredGrainsUnpaintedGivesThePixelsOfPaintingThem
         step.lay();
         view->Draw(GetEngine());
         all->Draw(GetEngine());
-        int differing = 0;
-        for (int y = 0; y < 1920; ++y)
-            for (int x = 0; x < 1080; ++x) differing += view->PixelAt(x, y) != all->PixelAt(x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differing(*view, *all), 0);
     }
 }
 
