@@ -21,6 +21,14 @@ out="$(realpath "$out")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# Plays the script $work/$1.jsonl headless in the data folder $work/$1 (at $size, if set), which
+# takes the screenshot $1.png.
+take() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/$1" --script "$work/$1.jsonl" \
+    ${size:+--screen "$size"} || { echo "screens: $1 failed" >&2; exit 1; }
+  echo "screens: $out/$1.png"
+}
+
 # Into play with the tutorial behind us: $2 (script lines) before the scene starts, $3 once play
 # shows, then the screenshot $1.png.
 shoot() {
@@ -36,9 +44,7 @@ shoot() {
   } >"$work/$name.jsonl"
   mkdir -p "$work/$name"
   [ -z "${save:-}" ] || cp "$save" "$work/$name/gamedata.json"
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/$name" --script "$work/$name.jsonl" \
-    ${size:+--screen "$size"} || { echo "screens: $name failed" >&2; exit 1; }
-  echo "screens: $out/$name.png"
+  take "$name"
 }
 
 # The menu as the game opens on it ($1 the name, $2 script lines first, $3 once it has run a while).
@@ -46,9 +52,7 @@ shoot_menu() {
   local name=$1
   { [ -z "$2" ] || echo "$2"; echo '{"frames": 40}'; echo "$3"; echo "{\"screenshot\": \"$out/$name.png\"}"; } >"$work/$name.jsonl"
   mkdir -p "$work/$name"
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin" --headless --data-dir "$work/$name" --script "$work/$name.jsonl" \
-    ${size:+--screen "$size"} || { echo "screens: $name failed" >&2; exit 1; }
-  echo "screens: $out/$name.png"
+  take "$name"
 }
 
 # A saved game of $1 points with rows 0 to 29 (or to $3 - 1) in stripes of three colours that clear

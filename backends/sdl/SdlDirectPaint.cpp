@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "backends/sdl/SdlPixels.h"
 #include "backends/sdl/SdlSceneRenderer.h"
@@ -80,13 +81,8 @@ void SceneRenderer::PaintLayer(const Layer& layer) {
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
     const PixelRect& f = frameClip_;
     const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * direct_->pitch); };
-    if (pieceFirst_.size() != segments_.size() + 1) FindShownPieces();
     // A segment's rows are all one row, made of its runs once for the runs it was worked out with
     // (its part on the surface) and kept: each row of its pieces is then one copy.
-    if (segmentRowAt_.size() != segments_.size()) {
-        segmentRowAt_.assign(segments_.size(), kNoRow);
-        segmentRows_.clear();
-    }
     for (std::size_t k = layer.segFirst; k < layer.segLast; ++k) {
         const Segment& s = segments_[k];
         const int rx0 = std::max(s.x0, 0), rx1 = std::min(s.x1, direct_->w);
@@ -103,9 +99,10 @@ void SceneRenderer::PaintLayer(const Layer& layer) {
         }
         const std::uint32_t* row = segmentRows_.data() + segmentRowAt_[k];
         const PixelRect whole{s.x0, s.y0, s.x1, s.y1};
-        const bool all = !skipCovered_;
-        for (std::size_t q = all ? 0 : pieceFirst_[k]; q < (all ? 1 : pieceFirst_[k + 1]); ++q) {
-            const PixelRect& p = all ? whole : pieces_[q];
+        const std::span<const PixelRect> shown =
+            skipCovered_ ? std::span<const PixelRect>(pieces_).subspan(pieceFirst_[k], pieceFirst_[k + 1] - pieceFirst_[k])
+                         : std::span<const PixelRect>(&whole, 1);
+        for (const PixelRect& p : shown) {
             const int y0 = std::max(p.y0, f.y0), y1 = std::min(p.y1, f.y1);
             const int x0 = std::max({p.x0, f.x0, rx0}), x1 = std::min({p.x1, f.x1, rx1});
             if (y1 <= y0 || x1 <= x0) continue;

@@ -124,19 +124,13 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
         const bool runs = camera && batching_ == Batching::Batched;
         const RunsKey key{runs ? list.WorldVersion() : 0, proj.eye.x, proj.eye.y, proj.ppu, proj.cx, proj.cy, frameClip_, direct_->w, direct_->h};
         if (!runsKept_ || key != runsKey_) {
-            runs_.clear();
-            loose_.clear();
-            segments_.clear();
-            layers_.clear();
-            rowSpansKept_ = false;
-            segmentRows_.clear();
-            segmentRowAt_.clear();
-            pieces_.clear();
-            pieceFirst_.clear();
+            ForgetRuns();
             if (runs) {
                 BuildRuns(proj);
                 ++runsWorkedOut_;
             }
+            FindShownPieces();
+            segmentRowAt_.assign(segments_.size(), kNoRow);
             runsKey_ = key;
             runsKept_ = true;
             runsSprites_ = spriteCount_;
@@ -154,11 +148,7 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
         }
         PaintBackground(sx0, sy0, sx1, sy1, 0xFF000000u | (Uint32{bc.r} << 16) | (Uint32{bc.g} << 8) | bc.b);
     } else {
-        runsKept_ = false;
-        runs_.clear();
-        loose_.clear();
-        segments_.clear();
-        layers_.clear();
+        ForgetRuns();
         if (!covered) {
             SDL_SetRenderDrawColor(renderer_, fc.r, fc.g, fc.b, 255);
             SDL_RenderClear(renderer_);
@@ -195,6 +185,19 @@ void SceneRenderer::Draw(const DrawList& list, int gameWidth, int gameHeight, Vi
     if (frame_ % 60 == 0) Sweep();
     world_ = &kNoSprites;
     list_ = nullptr;
+}
+
+void SceneRenderer::ForgetRuns() {
+    runs_.clear();
+    loose_.clear();
+    segments_.clear();
+    layers_.clear();
+    segmentRows_.clear();
+    segmentRowAt_.clear();
+    pieces_.clear();
+    pieceFirst_.clear();
+    rowSpansKept_ = false;
+    runsKept_ = false;
 }
 
 SceneRenderer::PixelRect SceneRenderer::SandChange(const DrawList::Cells& board, const Projection& proj) const {

@@ -156,7 +156,10 @@ private:
     void BuildRuns(const Projection& proj);
     PixelRect SandChange(const DrawList::Cells& board, const Projection& proj) const;
     void PaintLayer(const Layer& layer);
+    // Cuts each segment into the pieces of it that show (pieces_), once for the runs worked out.
     void FindShownPieces();
+    // Drops the runs and everything worked out from them: the next frame works them out again.
+    void ForgetRuns();
     void PaintBackground(int x0, int y0, int x1, int y1, std::uint32_t argb);
     void DrawWorld(const Projection& proj);
     void DrawUi(int gameWidth, int gameHeight, ViewTransform view);
